@@ -26,8 +26,10 @@
 // ApplySettings runs the construction sequence: the sheet is read (programs
 // start with every value 0), the sheet's current program is selected through
 // the ordinary program selection (so every change handler runs once with 0),
-// then OnInitialize, then OnCreate. CreateEffect then sets the record's user
-// pointer and connects to the host.
+// then OnInitialize, then OnCreate. CreateEffect then connects to the host.
+//
+// The record's `object` field leads from the record to its module; `user`
+// belongs to the host and is never written here (see CreateEffect).
 //
 // Plug-in code never sees an opcode: it works through SetParameter,
 // SetParameterAutomated, GetParameter, the program value store, EditorForm,
@@ -267,9 +269,17 @@ enum class TConnectMode {
 // Releases a module made by CreateEffect: Shutdown, then delete.
 void ReleaseModule(TVSTModule *module) noexcept;
 
-// The entry glue: construct, set the record's user pointer, connect, return the
-// record. Any error gives null; a module whose construction finished but whose
-// connection failed is released (OnDestroy runs) before null is returned.
+// The entry glue: construct, connect, return the record. Any error gives null;
+// a module whose construction finished but whose connection failed is released
+// (OnDestroy runs) before null is returned.
+//
+// Mended host-compatibility fault: the entry used to store the module in the
+// record's `user` field before asking the host its version. That field is the
+// host's own: a host may take a non-null `user` in a callback as its object
+// for the record, and one that does answers the version request of an
+// unknown object with 0, so the entry returned null there and the plug-in
+// could not be loaded. The framework finds its module through `object` only
+// (TVSTModule::FromEffect); `user` stays null until the host sets it.
 template <class TModule> AEffect *CreateEffect(HostCallback host,
                                                TConnectMode mode = TConnectMode::cmRequireHostVersion) noexcept {
   // Construction runs the change handlers and the first designs in extended
@@ -282,7 +292,6 @@ template <class TModule> AEffect *CreateEffect(HostCallback host,
     return nullptr;
   }
   try {
-    module->Effect()->user = module;
     if (mode == TConnectMode::cmRequireHostVersion)
       module->Connect(host);
     else

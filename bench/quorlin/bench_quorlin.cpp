@@ -31,7 +31,6 @@ enum class Routine { kNone, kPeak, kIIR };
 void ProcessBlocks(benchmark::State &state, Routine routine, bool inPlace) {
   auto *module = new quorlin::TPMModule([] { return std::make_unique<SilentEditor>(); });
   vst2::AEffect *effect = module->Effect();
-  effect->user = module;
   if (routine != Routine::kNone) {
     effect->setParameter(effect, 0, routine == Routine::kIIR ? 1.0f : 0.0f);
     effect->dispatcher(effect, vst2::effEditOpen, 0, 0, nullptr, 0.0f);

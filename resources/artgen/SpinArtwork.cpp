@@ -1,17 +1,23 @@
-// The spin editor's artwork. Everything the editor places on it is fixed here:
-//   type caption's printed word inside x 26..48, y 23..33 (a click area), the
-//   type value at 60,19 and the colour value at 76,57 (labels drawn by the
-//   editor, light lavender, 9 px), the dial (127 x 127 at 223,19) with its speed
-//   scale, the Hz value at 357,29 and the web address inside x 345..440, y 9..20.
+// The spin editor's artwork. The press areas come from resources/SpinLayout.h
+// (the type and colour fields with their step marks, the type caption's printed
+// word, the web address); the rest the editor places on it is fixed here: the
+// type value at 60,19 and the colour value at 76,57 (labels drawn by the
+// editor, light lavender, 9 px), the dial (127 x 127 at 223,19) with its speed
+// scale, the Hz value at 357,29.
 #include "SpinArtwork.h"
 
+#include "resources/SpinLayout.h"
 #include "resources/Vendor.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace artgen {
 namespace {
+
+using resources::spin_layout::TPictureRect;
+namespace layout = resources::spin_layout;
 
 constexpr int kWidth = 454, kHeight = 237;
 
@@ -35,7 +41,9 @@ const Colour kValueText = Hex(0xedeafd);    // the editor's label colour
 const Colour kCyan = Hex(0x62dcec), kMagenta = Hex(0xe07ae9);
 const Colour kDisplay = Hex(0x0b0a18);
 
-void InsetDisplay(cairo_t *cr, double x, double y, double w, double h) {
+// An inset display covering exactly the pixels of `box`, its edge line included.
+void InsetDisplay(cairo_t *cr, const TPictureRect &box) {
+  const double x = box.Left + 0.5, y = box.Top + 0.5, w = box.Width - 1, h = box.Height - 1;
   RoundedRect(cr, x, y, w, h, 4);
   cairo_pattern_t *fill = cairo_pattern_create_linear(0, y, 0, y + h);
   AddStop(fill, 0, Hex(0x07060f));
@@ -87,29 +95,43 @@ void Backdrop(cairo_t *cr, cairo_surface_t *surface) {
   AddGrain(surface, 0.012, 0x51ed);
 }
 
-void TypeAndColourFields(const Fonts &fonts, cairo_t *cr) {
-  Panel(cr, 12, 10, 192, 76);
-  // The type caption: its printed word fills the click area x 26..48, y 23..33.
+// The baseline and centre of a word printed inside `box`.
+double CentreX(const TPictureRect &box) { return box.Left + (box.Width - 1) / 2.0; }
+double Baseline(const TPictureRect &box) { return box.Bottom() - 2; }
+
+// The step marks at a field's right end: a thin divider, then a triangle
+// pointing left (step back) and one pointing right (step forward), each
+// centred in its press box.
+void StepMarks(cairo_t *cr, const TPictureRect &field) {
+  const TPictureRect back = layout::StepBackMark(field), forward = layout::StepForwardMark(field);
+  SetColour(cr, Hex(0x6a64a0, 0.45));
+  cairo_rectangle(cr, back.Left - 1, field.Top + 4, 1, field.Height - 8);
+  cairo_fill(cr);
   SetColour(cr, kInk);
-  UseFont(cr, fonts.bold, 10);
-  DrawText(cr, 37, 31, "type", Align::Centre);
-  InsetDisplay(cr, 55, 17, 142, 19);
-  UseFont(cr, fonts.bold, 10);
-  SetColour(cr, kInk);
-  DrawText(cr, 26, 70, "colour", Align::Left);
-  InsetDisplay(cr, 71, 55, 126, 19);
-  // Hint at the presses that step the fields: left forward, right back.
-  SetColour(cr, kInkDim);
-  UseFont(cr, fonts.regular, 7.5);
-  DrawText(cr, 180, 47.5, "click to step", Align::Right);
-  for (int dir = -1; dir <= 1; dir += 2) {
-    const double x = 189 + dir * 4.5;
-    cairo_move_to(cr, x + dir * 2.5, 44.5);
-    cairo_line_to(cr, x - dir * 2.5, 42);
-    cairo_line_to(cr, x - dir * 2.5, 47);
+  const double cy = field.Top + field.Height / 2.0;
+  for (const auto &[box, dir] : {std::pair{back, -1}, std::pair{forward, 1}}) {
+    const double cx = box.Left + box.Width / 2.0;
+    cairo_move_to(cr, cx + dir * 3.0, cy);
+    cairo_line_to(cr, cx - dir * 3.0, cy - 4.0);
+    cairo_line_to(cr, cx - dir * 3.0, cy + 4.0);
     cairo_close_path(cr);
     cairo_fill(cr);
   }
+}
+
+void TypeAndColourFields(const Fonts &fonts, cairo_t *cr) {
+  Panel(cr, 12, 10, 192, 76);
+  // The type caption: its printed word fills its press area (a random type).
+  SetColour(cr, kInk);
+  UseFont(cr, fonts.bold, 10);
+  DrawText(cr, CentreX(layout::kRandomTypeArea), Baseline(layout::kRandomTypeArea), "type", Align::Centre);
+  InsetDisplay(cr, layout::kTypeField);
+  StepMarks(cr, layout::kTypeField);
+  UseFont(cr, fonts.bold, 10);
+  SetColour(cr, kInk);
+  DrawText(cr, 26, 70, "colour", Align::Left);
+  InsetDisplay(cr, layout::kColourField);
+  StepMarks(cr, layout::kColourField);
 }
 
 void SpeedCaption(const Fonts &fonts, cairo_t *cr) {
@@ -191,14 +213,15 @@ void DialScale(const Fonts &fonts, cairo_t *cr) {
 void HzReadout(const Fonts &fonts, cairo_t *cr) {
   // The value label sits at 357,29 (about 14 px high).
   Panel(cr, 349, 21, 98, 43);
-  InsetDisplay(cr, 353, 26, 88, 19);
+  InsetDisplay(cr, {352, 25, 90, 21});
   SetColour(cr, kInk);
   UseFont(cr, fonts.bold, 8);
   DrawSpaced(cr, 398, 56, "SHIFT", 1.2, Align::Centre);
 }
 
 void WebAddress(const Fonts &fonts, cairo_t *cr) {
-  // Printed inside the click area x 345..440, y 9..20.
+  // Printed inside its press area, two pixels clear of either side.
+  const TPictureRect area = layout::kWebAddressArea;
   std::string address(resources::kVendorWebAddress);
   const auto scheme = address.find("://");
   if (scheme != std::string::npos)
@@ -207,12 +230,12 @@ void WebAddress(const Fonts &fonts, cairo_t *cr) {
     address.pop_back();
   UseFont(cr, fonts.regular, 9);
   double size = 9;
-  while (TextWidth(cr, address) > 92 && size > 6) {
+  while (TextWidth(cr, address) > area.Width - 4 && size > 6) {
     size -= 0.25;
     UseFont(cr, fonts.regular, size);
   }
   SetColour(cr, kInk);
-  DrawText(cr, 392.5, 18, address, Align::Centre);
+  DrawText(cr, CentreX(area), Baseline(area), address, Align::Centre);
 }
 
 void SpinEmblem(cairo_t *cr, double cx, double cy, double r) {

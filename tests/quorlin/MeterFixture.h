@@ -104,7 +104,6 @@ public:
   explicit Meter(std::shared_ptr<EditorProbe> probe = std::make_shared<EditorProbe>()) : probe_(std::move(probe)) {
     HostLog::Instance().Clear();
     module_ = new quorlin::TPMModule(TestEditorFactory(probe_));
-    module_->Effect()->user = module_;
     module_->KeepHost(&RecordingHost);
     effect_ = module_->Effect();
   }

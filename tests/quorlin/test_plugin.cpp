@@ -47,7 +47,7 @@ TEST(QuorlinPlugin, RecordDescribesAStereoAnalysisPlugInWithOneParameterAndProgr
   EXPECT_EQ(p->NumInputs(), 2);
   EXPECT_EQ(p->NumOutputs(), 2);
   EXPECT_EQ(p->Effect().initialDelay, 0);
-  EXPECT_NE(p->Effect().user, nullptr);
+  EXPECT_EQ(p->Effect().user, nullptr); // the host's field
   EXPECT_EQ(p->Category(), vst2::kPlugCategAnalysis);
   EXPECT_EQ(p->EffectName(), "Quorlin");
   EXPECT_EQ(p->ProductString(), "Quorlin");

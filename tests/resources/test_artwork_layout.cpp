@@ -1,6 +1,7 @@
 // Where things sit on the artwork: what the editors' click areas, labels and
 // frame arithmetic rely on.
 #include "Embedded.h"
+#include "resources/SpinLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,73 @@ TEST(SpinBackground, PrintedWordsFillTheirClickAreas) {
   {
     SCOPED_TRACE("type caption");
     ExpectPrintOnlyInside(bg, {26, 23, 48, 33}, {14, 14, 54, 40}, 120);
+  }
+}
+
+// The box a printed field covers: the columns and rows, within three pixels
+// round `expected`, where some pixel differs clearly from the panel three
+// pixels outside the expected box (in the same row, or the same column).
+Box MeasuredField(const Rgba &img, const resources::spin_layout::TPictureRect &expected) {
+  auto differs = [&](int x, int y, int refX, int refY) {
+    return std::fabs(Luminance(img.At(x, y)) - Luminance(img.At(refX, refY))) > 15;
+  };
+  Box found{-1, -1, -1, -1};
+  for (int x = expected.Left - 3; x <= expected.Right() + 3; ++x)
+    for (int y = expected.Top + 5; y <= expected.Bottom() - 5; ++y)
+      if (differs(x, y, expected.Left - 3, y)) {
+        if (found.x0 < 0)
+          found.x0 = x;
+        found.x1 = x;
+        break;
+      }
+  for (int y = expected.Top - 3; y <= expected.Bottom() + 3; ++y)
+    for (int x = expected.Left + 5; x <= expected.Right() - 2 * resources::spin_layout::kStepMarkWidth - 5; ++x)
+      if (differs(x, y, x, expected.Top - 3)) {
+        if (found.y0 < 0)
+          found.y0 = y;
+        found.y1 = y;
+        break;
+      }
+  return found;
+}
+
+// The type and colour fields are printed exactly where the editor takes
+// presses for them, and their step marks lie in their press boxes: the back
+// mark points left (more print in its box's right half, the triangle's base),
+// the forward mark right.
+TEST(SpinBackground, FieldsAndStepMarksArePrintedWhereTheyArePressed) {
+  namespace layout = resources::spin_layout;
+  const Rgba bg = Decode("TWIRLIX");
+  ASSERT_EQ(bg.width, 454);
+  for (const auto &[name, field] : {std::pair{"type field", layout::kTypeField},
+                                   std::pair{"colour field", layout::kColourField}}) {
+    SCOPED_TRACE(name);
+    const Box measured = MeasuredField(bg, field);
+    EXPECT_EQ(measured.x0, field.Left);
+    EXPECT_EQ(measured.x1, field.Right());
+    EXPECT_EQ(measured.y0, field.Top);
+    EXPECT_EQ(measured.y1, field.Bottom());
+
+    const layout::TPictureRect back = layout::StepBackMark(field), forward = layout::StepForwardMark(field);
+    int left[2] = {0, 0}, right[2] = {0, 0}, elsewhere = 0;
+    for (int y = field.Top; y <= field.Bottom(); ++y)
+      for (int x = field.Left; x <= field.Right(); ++x) {
+        if (Luminance(bg.At(x, y)) <= 120)
+          continue;
+        const layout::TPictureRect *boxes[2] = {&back, &forward};
+        bool inMark = false;
+        for (int m = 0; m < 2; ++m)
+          if (boxes[m]->Contains(x, y)) {
+            inMark = true;
+            (2 * x < 2 * boxes[m]->Left + boxes[m]->Width - 1 ? left[m] : right[m]) += 1;
+          }
+        elsewhere += inMark ? 0 : 1;
+      }
+    EXPECT_EQ(elsewhere, 0) << "print in the field outside its step marks";
+    EXPECT_GT(left[0] + right[0], 10) << "no back mark";
+    EXPECT_GT(left[1] + right[1], 10) << "no forward mark";
+    EXPECT_GT(right[0], left[0]) << "the back mark does not point left";
+    EXPECT_GT(left[1], right[1]) << "the forward mark does not point right";
   }
 }
 

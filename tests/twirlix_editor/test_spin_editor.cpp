@@ -11,6 +11,7 @@
 
 #include "SpinEditorFixture.h"
 #include "gui/Png.h"
+#include "resources/SpinLayout.h"
 
 using namespace spin_editor_test;
 using nimbrel::twirlix::kSpinLabelColour;
@@ -157,6 +158,112 @@ TEST_F(SpinEditor, ColourIndexIsTheEditorsOwnNotTheHostsCount) {
   Press(kColourX, kColourY);
   EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, 8.0f)}}));
   EXPECT_EQ(Caption(kSpinLabelColour), "medium");
+}
+
+// --- Fields ----------------------------------------------------------------------
+
+namespace layout = resources::spin_layout;
+
+// What a press on a field does, as a press on its label would.
+enum class Step { kNothing, kBack, kForward, kResend };
+
+struct FieldPress {
+  const char *where;
+  int x, y;
+  vst2::HeadlessMouseButton button;
+  Step step;
+};
+
+// Presses at a field's corners and centre, on its step marks (centres and
+// corners) and its divider, and just outside it on every side.
+std::vector<FieldPress> PressesOn(const layout::TPictureRect &f) {
+  const layout::TPictureRect back = layout::StepBackMark(f), forward = layout::StepForwardMark(f);
+  const int cx = (f.Left + f.Right()) / 2, cy = (f.Top + f.Bottom()) / 2;
+  const int backX = (back.Left + back.Right()) / 2, forwardX = (forward.Left + forward.Right()) / 2;
+  return {
+      {"top left corner", f.Left, f.Top, vst2::kButtonLeft, Step::kForward},
+      {"bottom left corner", f.Left, f.Bottom(), vst2::kButtonRight, Step::kBack},
+      {"centre, left", cx, cy, vst2::kButtonLeft, Step::kForward},
+      {"centre, right", cx, cy, vst2::kButtonRight, Step::kBack},
+      {"centre, middle", cx, cy, vst2::kButtonMiddle, Step::kResend},
+      {"divider before the marks", back.Left - 1, cy, vst2::kButtonRight, Step::kBack},
+      {"back mark centre, left", backX, cy, vst2::kButtonLeft, Step::kBack},
+      {"back mark top left", back.Left, f.Top, vst2::kButtonMiddle, Step::kBack},
+      {"back mark bottom right", back.Right(), f.Bottom(), vst2::kButtonLeft, Step::kBack},
+      {"forward mark centre, right", forwardX, cy, vst2::kButtonRight, Step::kForward},
+      {"forward mark bottom left", forward.Left, f.Bottom(), vst2::kButtonLeft, Step::kForward},
+      {"top right corner", f.Right(), f.Top, vst2::kButtonRight, Step::kForward},
+      {"bottom right corner", f.Right(), f.Bottom(), vst2::kButtonMiddle, Step::kForward},
+      {"left of the field", f.Left - 1, cy, vst2::kButtonLeft, Step::kNothing},
+      {"right of the field", f.Right() + 1, cy, vst2::kButtonLeft, Step::kNothing},
+      {"above the field", cx, f.Top - 1, vst2::kButtonLeft, Step::kNothing},
+      {"below the field", cx, f.Bottom() + 1, vst2::kButtonRight, Step::kNothing},
+      {"beyond the top left corner", f.Left - 1, f.Top - 1, vst2::kButtonLeft, Step::kNothing},
+      {"beyond the bottom right corner", f.Right() + 1, f.Bottom() + 1, vst2::kButtonLeft, Step::kNothing},
+  };
+}
+
+// Each press from the same start: type 4 ("stereo d"), 8 coefficients
+// ("medium", colour index 3), in a freshly opened editor.
+class Fields : public SpinEditor {
+protected:
+  void Restart() {
+    plugin->CloseEditor();
+    SetByText(kProcessType, "4");
+    SetByText(kCoefficients, "8");
+    OpenEditor();
+    ClearNotices();
+  }
+};
+
+TEST_F(Fields, TheTypeFieldStepsWhereverItIsPrinted) {
+  for (const FieldPress &p : PressesOn(layout::kTypeField)) {
+    SCOPED_TRACE(std::string(p.where) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+    Restart();
+    Press(p.x, p.y, p.button);
+    const int sent = p.step == Step::kBack ? 3 : p.step == Step::kForward ? 5 : 4;
+    if (p.step == Step::kNothing) {
+      EXPECT_TRUE(Notices().empty());
+    } else {
+      EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(sent))}}));
+    }
+    EXPECT_EQ(Tag(kSpinLabelType), sent);
+    EXPECT_EQ(Caption(kSpinLabelType), plugin->ParameterDisplay(kProcessType));
+    EXPECT_EQ(plugin->ParameterDisplay(kCoefficients), "8") << "the colour moved";
+  }
+}
+
+TEST_F(Fields, TheColourFieldStepsWhereverItIsPrinted) {
+  for (const FieldPress &p : PressesOn(layout::kColourField)) {
+    SCOPED_TRACE(std::string(p.where) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+    Restart();
+    Press(p.x, p.y, p.button);
+    const int sent = p.step == Step::kBack ? 4 : p.step == Step::kForward ? 16 : 8;
+    const int tag = p.step == Step::kBack ? 2 : p.step == Step::kForward ? 4 : 3;
+    if (p.step == Step::kNothing) {
+      EXPECT_TRUE(Notices().empty());
+    } else {
+      EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, static_cast<float>(sent))}}));
+    }
+    EXPECT_EQ(Tag(kSpinLabelColour), tag);
+    EXPECT_EQ(plugin->ParameterDisplay(kCoefficients), std::to_string(sent));
+    EXPECT_EQ(plugin->ParameterDisplay(kProcessType), "stereo d") << "the type moved";
+  }
+}
+
+// Between and around the fields, the panel they are printed on takes no press.
+TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
+  Restart();
+  const int between = (layout::kTypeField.Bottom() + layout::kColourField.Top) / 2;
+  for (const auto &[x, y] : {std::pair{126, between}, {layout::kColourField.Left - 5, 64}, {190, between},
+                             {200, 26}, {20, 50}, {126, 80}}) {
+    for (vst2::HeadlessMouseButton button : {vst2::kButtonLeft, vst2::kButtonRight}) {
+      Press(x, y, button);
+      EXPECT_TRUE(Notices().empty()) << "press at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(Tag(kSpinLabelType), 4);
+  EXPECT_EQ(Tag(kSpinLabelColour), 3);
 }
 
 // --- Printed areas -------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The spin editor on a real display: Twirlix.so loaded through its entry, its
 // editor opened into a parent window on a private Xvfb server, a press on the
 // type label made with synthetic pointer events, and a screenshot of the
-// editor's window compared with the headless render of the same state.
+// editor's window compared with the headless render of the same state; then
+// presses all over the printed type and colour fields, as a musician makes them.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/HostLibrary.h"
+#include "resources/SpinLayout.h"
 #include "tests/support/X11EditorTest.h"
 #include "twirlix/editor/SpinEditorRequests.h"
 #include "vst2/HeadlessEditor.h"
@@ -60,6 +62,59 @@ TEST_F(SpinEditorX11, APressOnTheTypeLabelStepsTheTypeAndTheWindowShowsTheHeadle
 
   plugin->CloseEditor();
   EXPECT_TRUE(Children().empty());
+}
+
+// Presses at the fields' corners, centres and step marks, with the X server's
+// buttons 1 (left), 2 (middle) and 3 (right), reach the plug-in as steps of
+// its type and coefficient count; presses just outside the fields do nothing.
+TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
+  namespace layout = resources::spin_layout;
+  auto plugin = host::Plugin::Load(kPluginPath);
+  plugin->Open(); // program 0: "mono" (type 5), 8 coefficients ("medium")
+  ASSERT_TRUE(plugin->OpenEditor(ParentHandle()));
+  IdleFor(*plugin, 50ms);
+  plugin->Callbacks().Clear();
+
+  const layout::TPictureRect type = layout::kTypeField, colour = layout::kColourField;
+  const auto middleOf = [](const layout::TPictureRect &r) { return (r.Left + r.Right()) / 2; };
+  const int typeY = (type.Top + type.Bottom()) / 2, colourY = (colour.Top + colour.Bottom()) / 2;
+  struct Case {
+    const char *where;
+    int x, y, button;
+    int parameter;        // -1: the press must do nothing
+    const char *display;  // the parameter's display afterwards
+  };
+  const Case cases[] = {
+      {"type field centre", middleOf(type), typeY, 1, 1, "mono l"},
+      {"type field bottom left corner", type.Left, type.Bottom(), 3, 1, "mono"},
+      {"type back mark", middleOf(layout::StepBackMark(type)), typeY, 1, 1, "stereo d"},
+      {"type top right corner (forward mark)", type.Right(), type.Top, 3, 1, "mono"},
+      {"colour field centre", middleOf(colour), colourY, 2, 0, "8"},
+      {"colour back mark", middleOf(layout::StepBackMark(colour)), colourY, 1, 0, "4"},
+      {"colour top left corner", colour.Left, colour.Top, 1, 0, "8"},
+      {"colour bottom right corner (forward mark)", colour.Right(), colour.Bottom(), 3, 0, "16"},
+      {"left of the type field", type.Left - 1, typeY, 1, -1, nullptr},
+      {"right of the colour field", colour.Right() + 1, colourY, 3, -1, nullptr},
+      {"between the fields", middleOf(type), (type.Bottom() + colour.Top) / 2, 1, -1, nullptr},
+      {"below the colour field", middleOf(colour), colour.Bottom() + 1, 1, -1, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.where) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    const std::size_t before = plugin->Callbacks().Count(vst2::audioMasterAutomate);
+    Click(c.x, c.y, c.button);
+    if (c.parameter < 0) {
+      IdleFor(*plugin, 100ms);
+      EXPECT_EQ(plugin->Callbacks().Count(vst2::audioMasterAutomate), before);
+      continue;
+    }
+    ASSERT_TRUE(IdleUntil(*plugin, [&] { return plugin->Callbacks().Count(vst2::audioMasterAutomate) > before; }));
+    const std::vector<host::CallbackRecord> notices = plugin->Callbacks().Records(vst2::audioMasterAutomate);
+    EXPECT_EQ(notices.back().index, c.parameter);
+    EXPECT_EQ(plugin->ParameterDisplay(c.parameter), c.display);
+  }
+  EXPECT_EQ(plugin->ParameterDisplay(1), "mono");
+  EXPECT_EQ(plugin->ParameterDisplay(0), "16");
+  plugin->CloseEditor();
 }
 
 } // namespace

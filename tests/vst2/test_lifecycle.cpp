@@ -35,7 +35,8 @@ TEST_F(Lifecycle, RecordDescribesTheModule) {
   EXPECT_EQ(effect->uniqueID, 0x5473744D); // "TstM", first character most significant
   EXPECT_EQ(effect->version, 1);
   EXPECT_EQ(effect->initialDelay, 0);
-  EXPECT_EQ(effect->object, effect->user);
+  EXPECT_NE(effect->object, nullptr);
+  EXPECT_EQ(effect->user, nullptr); // the host's field
   EXPECT_NE(effect->processReplacing, nullptr);
   EXPECT_EQ(effect->processDoubleReplacing, nullptr);
   EXPECT_EQ(Dispatch(effect, vst2::effGetProgram), 0);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/Extended.h"
 #include "gui/Png.h"
@@ -11,6 +12,7 @@
 #include "platform/Resources.h"
 #include "resources/DisplayFont.h"
 #include "resources/ResourceNames.h"
+#include "resources/SpinLayout.h"
 #include "resources/Vendor.h"
 #include "twirlix/Lfo.h"
 #include "twirlix/SpinTexts.h"
@@ -33,13 +35,21 @@ constexpr int kFontHeight = 9;
 constexpr int kDialFrames = 63;
 constexpr float kDialMax = 1300.0f;
 
-// The printed areas of the background that react to presses (inclusive).
-struct TArea {
-  int Left, Top, Right, Bottom;
-  bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
-};
-constexpr TArea kWebAddressArea{345, 9, 440, 20};
-constexpr TArea kRandomTypeArea{26, 23, 48, 33};
+namespace layout = resources::spin_layout;
+
+// The button a press at x, y on the background acts as on `field`'s label:
+// nothing outside the field, the step marks as a right (back) and a left
+// (forward) press whatever the button, the rest of the field as pressed.
+std::optional<gui::TMouseButton> FieldPress(const layout::TPictureRect &field, gui::TMouseButton button, int x,
+                                            int y) {
+  if (!field.Contains(x, y))
+    return std::nullopt;
+  if (layout::StepBackMark(field).Contains(x, y))
+    return gui::TMouseButton::mbRight;
+  if (layout::StepForwardMark(field).Contains(x, y))
+    return gui::TMouseButton::mbLeft;
+  return button;
+}
 
 gui::TFont DisplayFont(gui::TColor32 colour) {
   gui::TFont f;
@@ -198,15 +208,21 @@ void TFmTwirlix::LbColourMouseDown(gui::TControl &, gui::TMouseButton button, gu
   }
 }
 
-void TFmTwirlix::BackgroundMouseDown(gui::TControl &, gui::TMouseButton, gui::TShiftState, int x, int y) {
-  if (kWebAddressArea.Contains(x, y)) {
+void TFmTwirlix::BackgroundMouseDown(gui::TControl &, gui::TMouseButton button, gui::TShiftState shift, int x,
+                                     int y) {
+  // The fields: a press anywhere on the printed field is a press on its label.
+  if (const auto press = FieldPress(layout::kTypeField, button, x, y))
+    LbTypeMouseDown(LbType, *press, shift, x - LbType.Left(), y - LbType.Top());
+  if (const auto press = FieldPress(layout::kColourField, button, x, y))
+    LbColourMouseDown(LbColour, *press, shift, x - LbColour.Left(), y - LbColour.Top());
+  if (layout::kWebAddressArea.Contains(x, y)) {
     // The result is not examined: a browser that does not start changes nothing here.
     if (WebOpener)
       WebOpener(resources::kVendorWebAddress);
     else
       platform::OpenWebAddress(resources::kVendorWebAddress);
   }
-  if (kRandomTypeArea.Contains(x, y)) {
+  if (layout::kRandomTypeArea.Contains(x, y)) {
     std::int32_t r = 0;
     do
       r = 1 + platform::Random(kRandomTypeCount);

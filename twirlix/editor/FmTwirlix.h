@@ -5,6 +5,7 @@
 // label steps the process type, pressing the colour label steps the
 // coefficient count, turning the dial sets the LFO speed; two printed areas of
 // the picture react to presses (a random process type, the vendor's web page).
+// The press areas are those of the artwork (resources/SpinLayout.h).
 //
 // The form keeps a non-owning Module reference, set right after construction;
 // nothing that runs during construction uses it. The module's change handlers
@@ -23,6 +24,12 @@
 //  - A picture that cannot be found or decoded leaves its control empty (the
 //    window still opens); nothing is reported, as nothing can be shown to the
 //    host.
+//  - The type and colour fields react wherever they are printed, not only on
+//    their labels' text: a musician aims at the field, and the caption text
+//    alone is a small fraction of it. A press on a field is a press on its
+//    label (same handler and buttons); the field's printed step marks step
+//    back (pointing left, as a right press) and forward (pointing right, as a
+//    left press) with any button, so stepping back needs no right button.
 //  - The web page goes through the platform's opener (on Linux xdg-open,
 //    started without a shell); WebOpener may replace it (tests: a recorder).
 #include <cstdint>

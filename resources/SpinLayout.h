@@ -1,0 +1,41 @@
+#pragma once
+// Where the spin editor's printed fields and press areas lie on its background
+// picture ("TWIRLIX", 454 x 237), in picture pixels, which are also the
+// editor's client pixels. The artwork generator draws from these figures and
+// the editor takes its press areas from them, so what a musician sees and
+// what reacts to a press cannot drift apart.
+namespace resources::spin_layout {
+
+struct TPictureRect {
+  int Left, Top, Width, Height;
+  constexpr int Right() const { return Left + Width - 1; } // inclusive
+  constexpr int Bottom() const { return Top + Height - 1; } // inclusive
+  constexpr bool Contains(int x, int y) const { return x >= Left && x <= Right() && y >= Top && y <= Bottom(); }
+};
+
+// The type and colour fields: inset displays (edge line included) in which the
+// editor writes the process type and the coefficient count. A press anywhere
+// on a field steps it as a press on its label does.
+inline constexpr TPictureRect kTypeField{54, 16, 144, 21};
+inline constexpr TPictureRect kColourField{70, 54, 128, 21};
+
+// The two step marks printed at a field's right end, each in a box of the
+// field's height: the back mark (pointing left) steps as a right press does,
+// the forward mark (pointing right) as a left press does.
+inline constexpr int kStepMarkWidth = 14;
+constexpr TPictureRect StepBackMark(const TPictureRect &field) {
+  return {field.Right() + 1 - 2 * kStepMarkWidth, field.Top, kStepMarkWidth, field.Height};
+}
+constexpr TPictureRect StepForwardMark(const TPictureRect &field) {
+  return {field.Right() + 1 - kStepMarkWidth, field.Top, kStepMarkWidth, field.Height};
+}
+
+// The printed word of the type caption (x 26..48, y 23..33): a random type.
+inline constexpr TPictureRect kRandomTypeArea{26, 23, 23, 11};
+// The printed web address (x 345..440, y 9..20): the vendor's web page.
+inline constexpr TPictureRect kWebAddressArea{345, 9, 96, 12};
+
+static_assert(kRandomTypeArea.Right() == 48 && kRandomTypeArea.Bottom() == 33);
+static_assert(kWebAddressArea.Right() == 440 && kWebAddressArea.Bottom() == 20);
+
+} // namespace resources::spin_layout
