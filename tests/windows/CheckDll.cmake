@@ -1,14 +1,15 @@
 # Reads a plug-in DLL's headers with objdump and checks what a host relies on,
 # without running anything of the DLL (so it also holds where wine cannot run):
 #   cmake -DOBJDUMP=... -DDLL=... -DFORMAT=pei-i386|pei-x86-64 -DMAGIC=010b|020b
-#         [-DRC_SCRIPT=<plug-in>.rc] -P CheckDll.cmake
+#         [-DRC_SCRIPT=<plug-in>.rc] [-DMAX_BYTES=n] -P CheckDll.cmake
 #  - the machine type (file format) and the optional header's magic (PE32 / PE32+);
 #  - the export table: exactly VSTPluginMain and main, undecorated, at one address;
 #  - the imports: system DLLs only (the C++ runtime, libgcc and winpthread are
 #    linked in, so the DLL is one self-contained file);
 #  - the resources: every one the plug-in's resource script names is in the
 #    resource section, of its type and name, and not empty;
-#  - no debug information (the DLL is what a user installs; it lies beside it).
+#  - no debug information (the DLL is what a user installs; it lies beside it),
+#    and at most MAX_BYTES.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -109,6 +110,10 @@ if(RC_SCRIPT)
   endif()
 endif()
 
+file(SIZE ${DLL} size)
+if(MAX_BYTES AND size GREATER MAX_BYTES)
+  string(APPEND errors "${size} bytes, more than ${MAX_BYTES}; ")
+endif()
 execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR sections MATCHES "[ \t]\\.debug_")
   string(APPEND errors "carries debug information (.debug_* sections); ")
@@ -117,4 +122,4 @@ endif()
 if(errors)
   message(FATAL_ERROR "${DLL}: ${errors}")
 endif()
-message(STATUS "${DLL}: ${FORMAT}, magic ${MAGIC}, exports [${names}], imports [${imports}], resources [${resources}]")
+message(STATUS "${DLL}: ${size} bytes, ${FORMAT}, magic ${MAGIC}, exports [${names}], imports [${imports}], resources [${resources}]")
