@@ -1,7 +1,9 @@
 # nimbrel_add_plugin(<target> OUTPUT_NAME <name> SOURCES ... LIBS ...)
 # Builds a VST 2 plug-in as a self-contained shared library without the "lib"
 # prefix into ${NIMBREL_PLUGIN_DIR}. It carries its own copy of the C++ runtime
-# and exports only the two entry names, VSTPluginMain and main.
+# and exports only the two entry names, VSTPluginMain and main. Outside Debug
+# builds the file is stripped as it is linked (it is what a user installs, and
+# what the tests load); its debug information goes to ${NIMBREL_PLUGIN_DEBUG_DIR}.
 set(NIMBREL_PLUGIN_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/plugin)
 
 function(nimbrel_add_plugin target)
@@ -14,6 +16,11 @@ function(nimbrel_add_plugin target)
     LIBRARY_OUTPUT_DIRECTORY ${NIMBREL_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DSTRIP=${CMAKE_STRIP} -DREADELF=${CMAKE_READELF}
+            -DFILE=$<TARGET_FILE:${target}> -DDEBUG_DIR=${NIMBREL_PLUGIN_DEBUG_DIR} -DCONFIG=$<CONFIG>
+            -P ${NIMBREL_PLUGIN_SUPPORT_DIR}/SplitDebug.cmake
+    COMMENT "Stripping ${P_OUTPUT_NAME} (debug information to ${NIMBREL_PLUGIN_DEBUG_DIR})" VERBATIM)
   if(NOT WIN32)
     # The private runtime's exception pool is released at unload (see the file).
     target_sources(${target} PRIVATE ${NIMBREL_PLUGIN_SUPPORT_DIR}/RuntimeRelease.cpp)

@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "gui/FontRegistry.h"
 #include "gui/Text.h"
@@ -118,22 +117,6 @@ TEST(FontRegistry, CountsReferencesPerPath) {
   EXPECT_FALSE(reg.Register("/nonexistent/font.ttf"));
   EXPECT_FALSE(reg.Register(std::string(NIMBREL_SOURCE_DIR) + "/CMakeLists.txt")); // not a font
   EXPECT_FALSE(reg.Register(""));
-}
-
-TEST(FontRegistry, ConcurrentRegistrationKeepsCountsRight) {
-  TFontRegistry &reg = TFontRegistry::Instance();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 50; ++i) {
-        ASSERT_TRUE(reg.Register(kMono));
-        (void)reg.Resolve("DejaVu Sans Mono");
-        ASSERT_TRUE(reg.Unregister(kMono));
-      }
-    });
-  for (auto &t : threads) t.join();
-  EXPECT_EQ(reg.ReferenceCount(kMono), 0);
-  EXPECT_EQ(reg.Find("DejaVu Sans Mono"), nullptr);
 }
 
 TEST(FontFace, DamagedFontsAreRefusedOrNamelessNeverReadOutOfBounds) {

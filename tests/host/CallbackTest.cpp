@@ -1,4 +1,5 @@
-// The recording host callback: routing, answers and thread-safe recording.
+// The recording host callback: routing and answers (its recording from many
+// threads is tested in CallbackThreadsTest.cpp).
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -37,22 +38,6 @@ TEST(HostCallbacks, CallsAfterLoadGoToTheirOwnPlugin) {
   a->Resume(); // the probe announces that it wants MIDI
   EXPECT_EQ(a->Callbacks().Count(vst2::audioMasterWantMidi), 1u);
   EXPECT_EQ(b->Callbacks().Size(), 0u);
-}
-
-TEST(HostCallbacks, RecordingFromManyThreadsLosesNothing) {
-  auto plugin = host::Plugin::Load(Fixture("fixture_probe"));
-  plugin->Callbacks().Clear();
-  ASSERT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::FourCC('P', 'r', 'b', 'e')), 1);
-  const auto automations = plugin->Callbacks().Records(vst2::audioMasterAutomate);
-  ASSERT_EQ(automations.size(), 4u * 500u);
-  // Every thread's sequence arrived complete and in its own order.
-  std::vector<vst2::VstIntPtr> next(4, 0);
-  for (const auto &r : automations) {
-    ASSERT_GE(r.index, 0);
-    ASSERT_LT(r.index, 4);
-    EXPECT_EQ(r.value, next[static_cast<std::size_t>(r.index)]++);
-    EXPECT_EQ(r.opt, 0.5f);
-  }
 }
 
 TEST(HostCallbacks, AnswerTable) {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <climits>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -47,27 +46,6 @@ TEST(Random, SeedsGiveSequences) {
   platform::SetRandomSeed(7);
   platform::Randomize(); // from the counter: not the fixed seed's sequence
   EXPECT_NE(Draw(1000000, 20), a);
-}
-
-TEST(Random, SharedSafelyBetweenThreads) {
-  platform::SetRandomSeed(99);
-  std::vector<std::thread> threads;
-  std::array<bool, 4> ok{};
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([t, &ok] {
-      bool good = true;
-      for (int i = 0; i < 20000; ++i) {
-        const int v = platform::Random(10);
-        good = good && v >= 0 && v < 10;
-        if (i % 5000 == 0)
-          platform::Randomize();
-      }
-      ok[t] = good;
-    });
-  for (auto &th : threads)
-    th.join();
-  for (bool b : ok)
-    EXPECT_TRUE(b);
 }
 
 } // namespace

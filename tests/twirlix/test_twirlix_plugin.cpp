@@ -1,19 +1,16 @@
 // Twirlix.so as a host sees it: loaded through its exported entry by the host
 // library and driven only through the effect record (dispatcher, parameter and
-// audio entries).
+// audio entries). Automation from other threads: test_twirlix_plugin_threads.cpp.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/FpuGuard.h"
@@ -358,48 +355,6 @@ TEST(TwirlixPlugin, FactoryProgramsMatchTheReference) {
     EXPECT_TRUE(SameBits(outL, refL)) << "program " << c.program;
     EXPECT_TRUE(SameBits(outR, refR)) << "program " << c.program;
   }
-}
-
-// One thread processes while two others automate all four parameters (values
-// beyond 0..1 and NaN included) and switch programs.
-TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
-  auto p = LoadTwirlix();
-  std::atomic<bool> done{false};
-  std::atomic<long> changes{0};
-  auto automate = [&](unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> value(-0.2f, 1.2f);
-    vst2::AEffect *e = p->RawEffect();
-    for (long i = 0; !done.load(std::memory_order_relaxed); ++i) {
-      const int index = static_cast<int>(rng() % 4);
-      const float v = (i % 97 == 0) ? std::nanf("") : value(rng);
-      e->setParameter(e, index, v);
-      if (i % 37 == 0)
-        e->dispatcher(e, vst2::effSetProgram, 0, static_cast<vst2::VstIntPtr>(rng() % 6), nullptr, 0.0f);
-      if (i % 211 == 0)
-        e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, (i % 2) ? 48000.0f : 44100.0f);
-      changes.fetch_add(1, std::memory_order_relaxed);
-      if (i % 8 == 0)
-        std::this_thread::yield();
-    }
-  };
-  std::thread one(automate, 1u), two(automate, 2u);
-  const int block = 128;
-  std::vector<float> inL = Noise(block, 51), inR = Noise(block, 52), outL(block), outR(block);
-  vst2::AEffect *e = p->RawEffect();
-  long nonFinite = 0;
-  for (int b = 0; b < 4000; ++b) {
-    float *in[2] = {inL.data(), inR.data()};
-    float *out[2] = {outL.data(), outR.data()};
-    e->processReplacing(e, in, out, block);
-    for (int i = 0; i < block; ++i)
-      nonFinite += !std::isfinite(outL[i]) + !std::isfinite(outR[i]);
-  }
-  done = true;
-  one.join();
-  two.join();
-  EXPECT_EQ(nonFinite, 0);
-  EXPECT_GT(changes.load(), 100);
 }
 
 } // namespace

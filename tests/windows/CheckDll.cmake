@@ -1,0 +1,125 @@
+# Reads a plug-in DLL's headers with objdump and checks what a host relies on,
+# without running anything of the DLL (so it also holds where wine cannot run):
+#   cmake -DOBJDUMP=... -DDLL=... -DFORMAT=pei-i386|pei-x86-64 -DMAGIC=010b|020b
+#         [-DRC_SCRIPT=<plug-in>.rc] [-DMAX_BYTES=n] -P CheckDll.cmake
+#  - the machine type (file format) and the optional header's magic (PE32 / PE32+);
+#  - the export table: exactly VSTPluginMain and main, undecorated, at one address;
+#  - the imports: system DLLs only (the C++ runtime, libgcc and winpthread are
+#    linked in, so the DLL is one self-contained file);
+#  - the resources: every one the plug-in's resource script names is in the
+#    resource section, of its type and name, and not empty;
+#  - no debug information (the DLL is what a user installs; it lies beside it),
+#    and at most MAX_BYTES.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+set(errors "")
+if(NOT dump MATCHES "file format ${FORMAT}\n")
+  string(APPEND errors "not of file format ${FORMAT}; ")
+endif()
+if(NOT dump MATCHES "\nMagic[ \t]+${MAGIC}")
+  string(APPEND errors "optional header magic is not ${MAGIC}; ")
+endif()
+
+# The export name table: lines "\t[   0] VSTPluginMain" after its heading.
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[ 0-9]+\\] [^\n]+\n)+)" table "${dump}")
+string(REPLACE "\n" ";" lines "${CMAKE_MATCH_1}")
+set(names "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[ \t]*\\[[ 0-9]+\\] (.+)$")
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "VSTPluginMain;main")
+  string(APPEND errors "exports are [${names}], expected [VSTPluginMain;main]; ")
+endif()
+# Both names at one address (the address table lists one RVA per name).
+string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\] ([0-9a-f]+) Export RVA" rvas "${dump}")
+list(TRANSFORM rvas REPLACE ".*\\] ([0-9a-f]+) Export RVA" "\\1")
+list(REMOVE_DUPLICATES rvas)
+list(LENGTH rvas rva_count)
+if(NOT rva_count EQUAL 1)
+  string(APPEND errors "the two names lead to ${rva_count} addresses [${rvas}]; ")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+list(TRANSFORM imports REPLACE "DLL Name: " "")
+foreach(dll ${imports})
+  string(TOLOWER "${dll}" lower)
+  if(lower MATCHES "^(libstdc|libgcc|libwinpthread)")
+    string(APPEND errors "depends on ${dll}; ")
+  endif()
+endforeach()
+
+# The resource directory: "Entry:" lines indented by level (3 spaces: type,
+# 5: name, 7: language), each language's "Leaf:" line giving the data's size.
+# Names and types are upper case there; number 10 is RCDATA.
+set(resources "")
+string(FIND "${dump}" "The .rsrc Resource Directory section:" at)
+if(at GREATER -1)
+  string(SUBSTRING "${dump}" ${at} -1 rsrc)
+  string(REGEX REPLACE "\n[ \t]*\n.*" "" rsrc "${rsrc}") # up to the section's end
+  string(REPLACE ";" "," rsrc "${rsrc}")
+  string(REPLACE "\n" ";" rsrc_lines "${rsrc}")
+  set(type "")
+  set(name "")
+  foreach(line IN LISTS rsrc_lines)
+    if(line MATCHES "^[0-9a-f]+( +)Entry: (name: \\[[^]]*\\]: ([^,]+)|ID: 0x([0-9a-f]+)),")
+      string(LENGTH "${CMAKE_MATCH_1}" depth)
+      if(NOT "${CMAKE_MATCH_3}" STREQUAL "")
+        set(key "${CMAKE_MATCH_3}")
+      else()
+        math(EXPR number "0x${CMAKE_MATCH_4}")
+        set(key "#${number}")
+      endif()
+      if(depth EQUAL 3)
+        set(type "${key}")
+        if(type STREQUAL "#10")
+          set(type RCDATA)
+        endif()
+      elseif(depth EQUAL 5)
+        set(name "${key}")
+      endif()
+    elseif(line MATCHES "Leaf: Addr: 0x[0-9a-f]+, Size: 0x([0-9a-f]+)")
+      math(EXPR size "0x${CMAKE_MATCH_1}")
+      if(size GREATER 0)
+        list(APPEND resources "${type}/${name}")
+      endif()
+    endif()
+  endforeach()
+endif()
+if(RC_SCRIPT)
+  # Lines of the script: NAME TYPE "file".
+  file(STRINGS ${RC_SCRIPT} rc_lines REGEX "^[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"")
+  foreach(line IN LISTS rc_lines)
+    string(REGEX MATCH "^([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)" _ "${line}")
+    string(TOUPPER "${CMAKE_MATCH_1}" name)
+    string(TOUPPER "${CMAKE_MATCH_2}" type)
+    if(name MATCHES "^[0-9]+$")
+      set(name "#${name}")
+    endif()
+    if(NOT "${type}/${name}" IN_LIST resources)
+      string(APPEND errors "resource ${type} ${name} of ${RC_SCRIPT} is missing or empty; ")
+    endif()
+  endforeach()
+  if(NOT rc_lines)
+    string(APPEND errors "${RC_SCRIPT} names no resource; ")
+  endif()
+endif()
+
+file(SIZE ${DLL} size)
+if(MAX_BYTES AND size GREATER MAX_BYTES)
+  string(APPEND errors "${size} bytes, more than ${MAX_BYTES}; ")
+endif()
+execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR sections MATCHES "[ \t]\\.debug_")
+  string(APPEND errors "carries debug information (.debug_* sections); ")
+endif()
+
+if(errors)
+  message(FATAL_ERROR "${DLL}: ${errors}")
+endif()
+message(STATUS "${DLL}: ${size} bytes, ${FORMAT}, magic ${MAGIC}, exports [${names}], imports [${imports}], resources [${resources}]")
