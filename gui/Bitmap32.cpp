@@ -8,8 +8,8 @@
 namespace gui {
 
 TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
-  SetSize(width, height);
-  Clear(fill);
+  SetSize(width, height); // all pixels 0
+  if (fill != 0) Clear(fill);
 }
 
 TBitmap32::TBitmap32(const TBitmap32 &other)
