@@ -152,6 +152,8 @@ int main(int argc, char **argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--plugins") && i + 1 < argc)
       folders.emplace_back(argv[++i]);
+    else if (!std::strncmp(argv[i], "--benchmark", 11))
+      continue; // `./run bench` hands Google Benchmark's flags to every benchmark
     else {
       std::fprintf(stderr, "usage: %s [--rounds N] [--plugins DIR]...\n", argv[0]);
       return 2;

@@ -87,6 +87,8 @@ int main(int argc, char **argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--with-x11"))
       withX11 = true;
+    else if (!std::strncmp(argv[i], "--benchmark", 11))
+      continue; // `./run bench` hands Google Benchmark's flags to every benchmark
     else if (argv[i][0] == '-') {
       std::fprintf(stderr, "usage: %s [--rounds N] [--with-x11] PLUGIN.so...\n", argv[0]);
       return 2;
