@@ -10,21 +10,26 @@
 // folders, the builds compared, so that drift of the machine falls on all of
 // them alike. Reported: best and median of the cold opens, of the warm opens,
 // of the closes and of load (dlopen, entry, open request) over all rounds.
+// With --automate a second host thread sets parameters without pause while
+// the editor opens and closes, as a host playing automation does.
 //
-//   bench_editor_open [--rounds N] [--plugins DIR]...
+//   bench_editor_open [--rounds N] [--automate] [--plugins DIR]...
 //
 // DIR holds Twirlix.so and Quorlin.so (default: this build's plug-in folder).
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,9 +54,29 @@ struct Sample {
   double closes[kOpens] = {};
 };
 
+// While it lives, a host thread that sets every parameter in turn without pause.
+class Automation {
+public:
+  explicit Automation(vst2::AEffect *effect) : thread_([this, effect] {
+      for (unsigned i = 0; !stop_.load(std::memory_order_relaxed); ++i) {
+        const int count = effect->numParams > 0 ? effect->numParams : 1;
+        effect->setParameter(effect, static_cast<vst2::VstInt32>(i % static_cast<unsigned>(count)),
+                             static_cast<float>(i % 101) / 100.0f);
+      }
+    }) {}
+  ~Automation() {
+    stop_ = true;
+    thread_.join();
+  }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // In the child: load the plug-in, open and close its editor kOpens times.
 // Writes the figures as one line on `fd`; false on any failure.
-bool MeasureInChild(const std::string &path, int fd) {
+bool MeasureInChild(const std::string &path, bool automate, int fd) {
   Display *dpy = XOpenDisplay(nullptr);
   if (!dpy)
     return false;
@@ -66,6 +91,9 @@ bool MeasureInChild(const std::string &path, int fd) {
     auto plugin = host::Plugin::Load(path);
     plugin->Open();
     s.load = MsSince(t);
+    std::unique_ptr<Automation> automation;
+    if (automate)
+      automation = std::make_unique<Automation>(plugin->RawEffect());
     for (int i = 0; i < kOpens; ++i) {
       t = Clock::now();
       if (!plugin->OpenEditor(handle))
@@ -95,7 +123,7 @@ bool MeasureInChild(const std::string &path, int fd) {
 }
 
 // Runs one measurement in a fresh child process; false when it failed.
-bool MeasureOnce(const std::string &path, Sample &out) {
+bool MeasureOnce(const std::string &path, bool automate, Sample &out) {
   int fds[2];
   if (pipe(fds) != 0)
     return false;
@@ -104,7 +132,7 @@ bool MeasureOnce(const std::string &path, Sample &out) {
     return false;
   if (child == 0) {
     close(fds[0]);
-    const bool ok = MeasureInChild(path, fds[1]);
+    const bool ok = MeasureInChild(path, automate, fds[1]);
     _exit(ok ? 0 : 1);
   }
   close(fds[1]);
@@ -146,16 +174,19 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
   int rounds = 5;
+  bool automate = false;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--automate"))
+      automate = true;
     else if (!std::strcmp(argv[i], "--plugins") && i + 1 < argc)
       folders.emplace_back(argv[++i]);
     else if (!std::strncmp(argv[i], "--benchmark", 11))
       continue; // `./run bench` hands Google Benchmark's flags to every benchmark
     else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--plugins DIR]...\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--automate] [--plugins DIR]...\n", argv[0]);
       return 2;
     }
   }
@@ -178,7 +209,7 @@ int main(int argc, char **argv) {
     for (std::size_t k = 0; k < paths.size(); ++k) {
       const std::string &path = paths[(k + static_cast<std::size_t>(r)) % paths.size()];
       Sample s;
-      if (!MeasureOnce(path, s)) {
+      if (!MeasureOnce(path, automate, s)) {
         std::fprintf(stderr, "%s: the measurement failed\n", path.c_str());
         return 1;
       }
@@ -190,8 +221,8 @@ int main(int argc, char **argv) {
     }
 
   std::printf("editor open (open, one idle, XSync) on Xvfb, %d rounds of one process each, "
-              "%d opens per process; ms, best / median\n",
-              rounds, kOpens);
+              "%d opens per process%s; ms, best / median\n",
+              rounds, kOpens, automate ? ", a host thread automating meanwhile" : "");
   std::printf("%-60s %15s %15s %15s %15s\n", "plug-in", "load+construct", "cold open", "warm open", "close");
   for (const std::string &path : paths) {
     const Figures &f = figures[path];
