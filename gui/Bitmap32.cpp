@@ -8,13 +8,13 @@
 namespace gui {
 
 TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
-  SetSize(width, height);
-  Clear(fill);
+  SetSize(width, height); // all pixels 0
+  if (fill != 0) Clear(fill);
 }
 
 TBitmap32::TBitmap32(const TBitmap32 &other)
     : DrawMode(other.DrawMode), MasterAlpha(other.MasterAlpha), Resampler(other.Resampler), Font(other.Font),
-      width_(other.width_), height_(other.height_), pixels_(other.pixels_) {
+      width_(other.width_), height_(other.height_), pixels_(other.pixels_), shared_(other.shared_) {
   ResetState();
 }
 
@@ -27,6 +27,7 @@ TBitmap32 &TBitmap32::operator=(const TBitmap32 &other) {
     width_ = other.width_;
     height_ = other.height_;
     pixels_ = other.pixels_;
+    shared_ = other.shared_;
     ResetState();
   }
   return *this;
@@ -37,7 +38,24 @@ void TBitmap32::AssignPixels(const TBitmap32 &source) {
   width_ = source.width_;
   height_ = source.height_;
   pixels_ = source.pixels_;
+  shared_ = source.shared_;
   ResetState();
+}
+
+void TBitmap32::AssignPixels(TSharedBitmap picture) {
+  if (picture && picture.get() == this) return;
+  if (picture && picture->shared_) picture = picture->shared_; // show the pixels' owner directly
+  width_ = picture ? picture->width_ : 0;
+  height_ = picture ? picture->height_ : 0;
+  pixels_ = {};
+  shared_ = width_ > 0 && height_ > 0 ? std::move(picture) : nullptr;
+  ResetState();
+}
+
+void TBitmap32::MakePrivate() {
+  const TColor32 *bits = shared_->Bits();
+  pixels_.assign(bits, bits + static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+  shared_.reset();
 }
 
 void TBitmap32::SetSize(int width, int height) {
@@ -48,6 +66,7 @@ void TBitmap32::SetSize(int width, int height) {
   if (width != width_ || height != height_) {
     width_ = width;
     height_ = height;
+    shared_.reset();
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
   }
   ResetState();
@@ -55,12 +74,12 @@ void TBitmap32::SetSize(int width, int height) {
 
 TColor32 TBitmap32::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return pixels_[static_cast<std::size_t>(y) * width_ + x];
+  return Bits()[static_cast<std::size_t>(y) * width_ + x];
 }
 
 void TBitmap32::SetPixel(int x, int y, TColor32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<std::size_t>(y) * width_ + x] = c;
+  Bits()[static_cast<std::size_t>(y) * width_ + x] = c;
 }
 
 void TBitmap32::ResetState() {
@@ -86,7 +105,14 @@ void TBitmap32::RestoreState() {
   saved_.pop_back();
 }
 
-void TBitmap32::Clear(TColor32 c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+void TBitmap32::Clear(TColor32 c) {
+  if (shared_) { // every pixel is overwritten: nothing to copy first
+    shared_.reset();
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), c);
+    return;
+  }
+  std::fill(pixels_.begin(), pixels_.end(), c);
+}
 
 void TBitmap32::FillRect(const TRect &logical, TColor32 c) {
   const TRect r = Intersect(clip_, logical.Offset(origin_.X, origin_.Y));
@@ -122,6 +148,7 @@ void TBitmap32::DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src) co
 void TBitmap32::DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src, TDrawMode mode,
                        std::uint8_t masterAlpha) const {
   if (Empty() || target.Empty() || dst.IsEmpty() || src.IsEmpty()) return;
+  if (&target == this && target.shared_) target.MakePrivate(); // a draw onto itself reads what it writes
   TransferArgs args;
   args.source = this;
   args.sourceRect = src;
@@ -144,6 +171,7 @@ void TBitmap32::DrawTo(TBitmap32 &target, int x, int y) const {
 
 void TBitmap32::CopyTo(TBitmap32 &target, int x, int y) const {
   if (Empty() || target.Empty()) return;
+  if (&target == this && target.shared_) target.MakePrivate();
   TransferArgs args;
   args.source = this;
   args.sourceRect = BoundsRect();

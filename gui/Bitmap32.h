@@ -12,7 +12,17 @@
 //   inside the bitmap). SaveState / RestoreState keep both on a stack, so that a
 //   control can let its parent paint onto its own buffer.
 // * Font is carried along for paint handlers; the bitmap itself never reads it.
+//
+// A bitmap may show the pixels of an immutable picture shared with others
+// (AssignPixels of a TSharedBitmap, e.g. a picture decoded once per process,
+// SharedPng.h) instead of holding a copy. It then reads the shared pixels; its
+// first writing access of any kind (the non-const Bits and ScanLine, SetPixel,
+// every drawing operation onto it, DrawTo with it as the target) makes it a
+// private copy first, so it behaves exactly as if it had copied them. A
+// pointer from a reading accessor may therefore go stale at the next writing
+// access of the same bitmap; the shared picture itself never changes.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gui/FontDesc.h"
@@ -31,6 +41,10 @@ enum class TResampler : std::uint8_t {
   rsBilinear, // each destination pixel interpolates its four neighbours
 };
 
+class TBitmap32;
+// An immutable picture that several bitmaps (and threads) may read at once.
+using TSharedBitmap = std::shared_ptr<const TBitmap32>;
+
 class TBitmap32 {
 public:
   TBitmap32() = default;
@@ -48,6 +62,11 @@ public:
   // Copy size and pixels only, keeping this bitmap's settings (how a decoded
   // picture is loaded into a bitmap whose draw mode is already chosen).
   void AssignPixels(const TBitmap32 &source);
+  // The same for a shared picture, without copying its pixels (see above);
+  // null makes the bitmap empty.
+  void AssignPixels(TSharedBitmap picture);
+  // Whether the pixels are still those of a shared picture.
+  bool SharesPixels() const { return shared_ != nullptr; }
 
   // New size, all pixels 0 (transparent black); an unchanged size keeps the
   // pixels. Negative sizes count as 0; sizes above kMaxSide are refused with
@@ -60,10 +79,13 @@ public:
   bool Empty() const { return width_ == 0 || height_ == 0; }
   TRect BoundsRect() const { return RectOfSize(width_, height_); }
 
-  TColor32 *Bits() { return pixels_.data(); }
-  const TColor32 *Bits() const { return pixels_.data(); }
-  TColor32 *ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  const TColor32 *ScanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  TColor32 *Bits() {
+    if (shared_) MakePrivate();
+    return pixels_.data();
+  }
+  const TColor32 *Bits() const { return shared_ ? shared_->Bits() : pixels_.data(); }
+  TColor32 *ScanLine(int y) { return Bits() + static_cast<std::size_t>(y) * width_; }
+  const TColor32 *ScanLine(int y) const { return Bits() + static_cast<std::size_t>(y) * width_; }
   // Device-coordinate access; outside the bitmap reads 0 and writes nothing.
   TColor32 Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor32 c);
@@ -116,9 +138,12 @@ private:
     TRect clip;
   };
 
+  void MakePrivate(); // copy the shared picture's pixels into pixels_
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<TColor32> pixels_;
+  std::vector<TColor32> pixels_; // own pixels, unless shared_ is set
+  TSharedBitmap shared_;         // the picture whose pixels are shown, or null
   TPoint origin_{};
   TRect clip_{};
   std::vector<State> saved_;

@@ -40,7 +40,15 @@ TFontRegistry &TFontRegistry::Instance() {
   return registry;
 }
 
-bool TFontRegistry::Register(const std::string &path) {
+bool TFontRegistry::Register(const std::string &path) { return Add(path, nullptr); }
+
+bool TFontRegistry::Register(const std::string &path, std::span<const std::uint8_t> contents) {
+  return Add(path, &contents);
+}
+
+// Registers `path` with the given contents, or with what the file holds when
+// there are none.
+bool TFontRegistry::Add(const std::string &path, const std::span<const std::uint8_t> *contents) {
   if (path.empty()) return false;
   const std::string key = NormalPath(path);
   {
@@ -54,7 +62,12 @@ bool TFontRegistry::Register(const std::string &path) {
   // Read and parse outside the lock; a concurrent registration of the same
   // path is folded in below.
   std::vector<std::uint8_t> bytes;
-  if (!ReadFile(key, bytes)) return false;
+  if (contents) {
+    if (contents->empty() || contents->size() > kMaxFontFileBytes) return false;
+    bytes.assign(contents->begin(), contents->end());
+  } else if (!ReadFile(key, bytes)) {
+    return false;
+  }
   std::shared_ptr<const TFontFace> face = TFontFace::FromBytes(std::move(bytes));
   if (!face) return false;
   std::lock_guard lock(mutex_);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ public:
   // when the file cannot be read, is larger than kMaxFontFileBytes or is not a
   // font.
   bool Register(const std::string &path);
+  // The same for a font file whose contents the caller holds (it has just
+  // written them to `path`): the file is not read again.
+  bool Register(const std::string &path, std::span<const std::uint8_t> contents);
   // Drop one reference; the font disappears with the last. False when the path
   // is not registered.
   bool Unregister(const std::string &path);
@@ -55,6 +59,7 @@ private:
     std::shared_ptr<const TFontFace> face;
   };
   TFontRegistry() = default;
+  bool Add(const std::string &path, const std::span<const std::uint8_t> *contents);
   mutable std::mutex mutex_;
   std::vector<Entry> entries_; // in order of first registration
 };

@@ -1,6 +1,8 @@
 #include "gui/Png.h"
 
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -30,7 +32,16 @@ TBitmap32 DecodePng(std::span<const std::uint8_t> bytes) {
   const unsigned char *p = rgba.get();
   TColor32 *dst = out.Bits();
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  for (std::size_t i = 0; i < n; ++i, p += 4) dst[i] = Color32(p[0], p[1], p[2], p[3]);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Bytes R G B A read as one word are 0xAABBGGRR: swap red and blue.
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      dst[i] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i, p += 4) dst[i] = Color32(p[0], p[1], p[2], p[3]);
+  }
   return out;
 }
 

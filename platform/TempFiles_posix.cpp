@@ -55,9 +55,19 @@ std::filesystem::path CreateTempFile(const std::filesystem::path &folder, std::s
 
 bool WriteFileBytes(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::error_code &ec) {
   ec.clear();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Emptied only when it holds something: truncating makes ext4 write the new
+  // contents out at close (its guard for files rewritten in place), and a
+  // temporary file deleted soon after then waits for the freed blocks to be
+  // discarded, milliseconds for the display font at every library unload.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     ec = LastError();
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+    ec = LastError();
+    ::close(fd);
     return false;
   }
   std::size_t done = 0;

@@ -31,8 +31,8 @@ TFontInstallSystem TFontInstallSystem::Default() {
   s.DeleteFile = [](const std::filesystem::path &path) { return platform::RemoveFile(path); };
   // The toolkit draws with its own registry; on Windows the system's font
   // table gets the file too (platform/SystemFonts.h; nothing elsewhere).
-  s.AddFont = [](const std::string &path) {
-    const bool inRegistry = gui::TFontRegistry::Instance().Register(path);
+  s.AddFont = [](const std::string &path, std::span<const std::uint8_t> contents) {
+    const bool inRegistry = gui::TFontRegistry::Instance().Register(path, contents);
     const bool inSystem = platform::AddSystemFont(path);
     return inRegistry || inSystem;
   };
@@ -77,7 +77,7 @@ void TFontInstallation::Install() {
     return;
   if (font->empty() || font->data() == nullptr) {
     // No data: the empty file stays until unload; registering it fails.
-    registered_ = system_.AddFont(fontPath_.string());
+    registered_ = system_.AddFont(fontPath_.string(), {});
     return;
   }
   bool written = false;
@@ -90,7 +90,7 @@ void TFontInstallation::Install() {
     system_.DeleteFile(fontPath_); // a partly written file goes too
     return;
   }
-  registered_ = system_.AddFont(fontPath_.string());
+  registered_ = system_.AddFont(fontPath_.string(), *font);
 }
 
 void TFontInstallation::Remove() {

@@ -2,7 +2,8 @@
 // The display font's installation while the plug-in library is loaded: at
 // load the font carried among the library's resources ("TTFFONT" 30) is
 // written to a new temporary file with the prefix "FONT" in the system's
-// temporary folder and registered with the toolkit's font registry by path;
+// temporary folder and registered with the toolkit's font registry by path
+// (with the bytes just written, so the registry does not read the file back);
 // at unload it is withdrawn and the file deleted.
 //
 // Install (first start-up only):
@@ -56,8 +57,9 @@ struct TFontInstallSystem {
   std::function<bool(const std::filesystem::path &, std::span<const std::uint8_t>)> WriteFile;
   std::function<bool(const std::filesystem::path &)> FileExists;
   std::function<bool(const std::filesystem::path &)> DeleteFile;
-  // Make the font file usable by family name / withdraw it.
-  std::function<bool(const std::string &path)> AddFont;
+  // Make the font file usable by family name / withdraw it. `contents` are
+  // the bytes just written to the file, so that it need not be read back.
+  std::function<bool(const std::string &path, std::span<const std::uint8_t> contents)> AddFont;
   std::function<bool(const std::string &path)> RemoveFont;
 
   // The real ones: the linked resources, platform/TempFiles.h and the toolkit's

@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "gui/Form.h"
+#include "gui/x11/Xlib.h"
 
 namespace gui {
 namespace {
+
+// The Xlib functions; only called once Attach has found them (a display and
+// everything made on it exist only after that).
+const xlib::TXlib &X() { return *xlib::Xlib(); }
 
 // Collects the X errors of one display while a trap is open; errors of other
 // connections go to the handler that was installed before.
@@ -30,18 +35,18 @@ int TrapHandler(Display *display, XErrorEvent *event) {
 class ErrorTrap {
 public:
   explicit ErrorTrap(Display *d) : lock_(gTrapMutex), display_(d) {
-    XSync(display_, False);
+    X().Sync(display_, False);
     gTrapDisplay = display_;
     gTrapErrors = 0;
-    gPreviousHandler = XSetErrorHandler(TrapHandler);
+    gPreviousHandler = X().SetErrorHandler(TrapHandler);
   }
   ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(gPreviousHandler);
+    X().Sync(display_, False);
+    X().SetErrorHandler(gPreviousHandler);
     gTrapDisplay = nullptr;
   }
   bool Failed() {
-    XSync(display_, False);
+    X().Sync(display_, False);
     return gTrapErrors > 0;
   }
 
@@ -100,7 +105,7 @@ struct TX11Backend::Impl {
     FreeImage();
     if (w <= 0 || h <= 0) return true;
     pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+    image = X().CreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                          reinterpret_cast<char *>(pixels.data()), static_cast<unsigned>(w), static_cast<unsigned>(h),
                          32, w * 4);
     if (!image) return false;
@@ -111,7 +116,7 @@ struct TX11Backend::Impl {
     // Our pixels are in host order; Xlib swaps when the server differs.
     const std::uint32_t probe = 1;
     image->byte_order = *reinterpret_cast<const unsigned char *>(&probe) ? LSBFirst : MSBFirst;
-    XInitImage(image);
+    X().InitImage(image);
     return true;
   }
 
@@ -120,10 +125,10 @@ struct TX11Backend::Impl {
     if (display) {
       {
         ErrorTrap trap(display);
-        if (window && !windowGone) XDestroyWindow(display, window);
-        if (gc) XFreeGC(display, gc);
+        if (window && !windowGone) X().DestroyWindow(display, window);
+        if (gc) X().FreeGC(display, gc);
       }
-      XCloseDisplay(display);
+      X().CloseDisplay(display);
     }
     display = nullptr;
     window = 0;
@@ -141,14 +146,14 @@ bool TX11Backend::Attach(void *parent) {
   m.Close();
   m.windowGone = false;
   const Window parentWindow = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
-  if (!parentWindow) return false;
-  m.display = XOpenDisplay(nullptr);
+  if (!parentWindow || !xlib::Xlib()) return false;
+  m.display = X().OpenDisplay(nullptr);
   if (!m.display) return false;
   bool ok = false;
   {
     ErrorTrap trap(m.display);
     XWindowAttributes pa{};
-    if (XGetWindowAttributes(m.display, parentWindow, &pa) && !trap.Failed() && pa.visual &&
+    if (X().GetWindowAttributes(m.display, parentWindow, &pa) && !trap.Failed() && pa.visual &&
         pa.visual->c_class == TrueColor && (pa.depth == 24 || pa.depth == 32) && pa.visual->red_mask >> LowBit(pa.visual->red_mask) == 0xFF &&
         pa.visual->green_mask >> LowBit(pa.visual->green_mask) == 0xFF &&
         pa.visual->blue_mask >> LowBit(pa.visual->blue_mask) == 0xFF) {
@@ -163,13 +168,13 @@ bool TX11Backend::Attach(void *parent) {
       attrs.background_pixmap = None;
       attrs.border_pixel = 0;
       const int w = std::max(1, m.form.Width()), h = std::max(1, m.form.Height());
-      m.window = XCreateWindow(m.display, parentWindow, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+      m.window = X().CreateWindow(m.display, parentWindow, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWBorderPixel,
                                &attrs);
       if (m.window && !trap.Failed()) {
-        m.gc = XCreateGC(m.display, m.window, 0, nullptr);
-        XStoreName(m.display, m.window, m.form.Caption.c_str());
-        XMapWindow(m.display, m.window);
+        m.gc = X().CreateGC(m.display, m.window, 0, nullptr);
+        X().StoreName(m.display, m.window, m.form.Caption.c_str());
+        X().MapWindow(m.display, m.window);
         ok = m.gc && !trap.Failed() && m.MakeImage(m.form.Width(), m.form.Height());
       }
     }
@@ -178,7 +183,7 @@ bool TX11Backend::Attach(void *parent) {
     m.Close();
     return false;
   }
-  XFlush(m.display);
+  X().Flush(m.display);
   return true;
 }
 
@@ -190,9 +195,9 @@ std::int64_t TX11Backend::NowMs() const {
 void TX11Backend::PumpEvents() {
   Impl &m = *impl_;
   if (!m.display) return;
-  while (m.display && XPending(m.display) > 0) {
+  while (m.display && X().Pending(m.display) > 0) {
     XEvent ev;
-    XNextEvent(m.display, &ev);
+    X().NextEvent(m.display, &ev);
     if (ev.xany.window != m.window) continue;
     TMouseButton button;
     switch (ev.type) {
@@ -205,7 +210,7 @@ void TX11Backend::PumpEvents() {
         m.form.HandleMouseUp(button, ShiftOf(ev.xbutton.state), ev.xbutton.x, ev.xbutton.y);
       break;
     case MotionNotify:
-      while (XCheckTypedWindowEvent(m.display, m.window, MotionNotify, &ev)) {
+      while (X().CheckTypedWindowEvent(m.display, m.window, MotionNotify, &ev)) {
       } // only the latest position matters
       m.form.HandleMouseMove(ShiftOf(ev.xmotion.state), ev.xmotion.x, ev.xmotion.y);
       break;
@@ -227,7 +232,7 @@ void TX11Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
   ErrorTrap trap(m.display);
   TRect area = Intersect(dirty, frame.BoundsRect());
   if (!m.image || m.image->width != frame.Width() || m.image->height != frame.Height()) {
-    XResizeWindow(m.display, m.window, static_cast<unsigned>(frame.Width()), static_cast<unsigned>(frame.Height()));
+    X().ResizeWindow(m.display, m.window, static_cast<unsigned>(frame.Width()), static_cast<unsigned>(frame.Height()));
     if (!m.MakeImage(frame.Width(), frame.Height())) return;
     area = frame.BoundsRect();
   }
@@ -243,7 +248,7 @@ void TX11Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
       dst[x] = p;
     }
   }
-  XPutImage(m.display, m.window, m.gc, m.image, area.Left, area.Top, area.Left, area.Top,
+  X().PutImage(m.display, m.window, m.gc, m.image, area.Left, area.Top, area.Left, area.Top,
             static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
   if (trap.Failed()) m.windowGone = true;
 }

@@ -6,7 +6,8 @@
 // host's editor-idle calls (no threads of our own); the clock is monotonic.
 //
 // Attach fails cleanly (false, nothing left open) when there is no display,
-// the parent is not a window, or the parent's visual is not 24/32-bit
+// libX11 cannot be loaded (x11/Xlib.h: it is taken at the first Attach, not
+// linked), the parent is not a window, or the parent's visual is not 24/32-bit
 // TrueColor with 8-bit channels. X errors caused by our requests are trapped
 // around each group of requests, so a parent destroyed under us does not end
 // the process. Destroying the backend destroys the window and closes the

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "gui/Png.h"
+#include "gui/SharedPng.h"
 #include "platform/Resources.h"
 #include "resources/ResourceNames.h"
 
@@ -39,7 +39,8 @@ void LoadMeterImages(TDIBImageList &list) {
     const auto bytes = platform::FindResource(resources::kPictureType, spec.name);
     if (!bytes)
       throw std::runtime_error("picture " + name + " is missing");
-    gui::TBitmap32 bitmap = gui::DecodePng(*bytes);
+    gui::TBitmap32 bitmap;
+    bitmap.AssignPixels(gui::SharedPng(*bytes)); // decoded by the first window, then shared
     if (bitmap.Width() != spec.width || bitmap.Height() != spec.height)
       throw std::runtime_error("picture " + name + " has the wrong size");
     list.Add(name, std::move(bitmap), spec.masked);

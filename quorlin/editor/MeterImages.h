@@ -20,9 +20,10 @@ inline constexpr int kNeedleFrameWidth = 170;
 inline constexpr int kNeedleFrameHeight = 95;
 
 // Fills `list` (cleared first) with the seven pictures from the plug-in's
-// resources; all but the backgrounds are masked. Throws std::runtime_error
-// when a picture is missing, cannot be decoded or has the wrong size: a
-// window without its pictures is not made.
+// resources, decoded once per process and shared by every window; all but the
+// backgrounds are masked. Throws std::runtime_error when a picture is missing,
+// cannot be decoded or has the wrong size: a window without its pictures is
+// not made.
 void LoadMeterImages(TDIBImageList &list);
 
 } // namespace quorlin

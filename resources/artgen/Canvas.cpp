@@ -5,7 +5,11 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
+
+#include "UnfilteredPng.h"
 
 namespace artgen {
 
@@ -155,7 +159,18 @@ void PrepareMaskedPixels(cairo_surface_t *surface) {
 }
 
 void WritePng(cairo_surface_t *surface, const std::string &path) {
-  if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)
+  std::vector<std::uint8_t> png;
+  const auto collect = [](void *closure, const unsigned char *data, unsigned int length) {
+    auto *out = static_cast<std::vector<std::uint8_t> *>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (cairo_surface_write_to_png_stream(surface, collect, &png) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot encode " + path);
+  const std::vector<std::uint8_t> unfiltered = RewriteUnfiltered(png); // decodes faster in the editors
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char *>(unfiltered.data()), static_cast<std::streamsize>(unfiltered.size()));
+  if (!file.flush())
     throw std::runtime_error("cannot write " + path);
 }
 

@@ -119,6 +119,30 @@ TEST(FontRegistry, CountsReferencesPerPath) {
   EXPECT_FALSE(reg.Register(""));
 }
 
+// A caller that has just written a font file hands over its contents: they
+// are parsed as they are (the file itself is not read again), under the path's
+// reference count, with the same refusals as a file.
+TEST(FontRegistry, RegistersAFileFromTheContentsItsWriterHolds) {
+  TFontRegistry &reg = TFontRegistry::Instance();
+  const std::vector<std::uint8_t> mono = ReadAll(kMono);
+  const std::string path = "/nonexistent/written/DejaVuSansMono.ttf"; // never opened
+  ASSERT_TRUE(reg.Register(path, mono));
+  ASSERT_NE(reg.Find("DejaVu Sans Mono"), nullptr);
+  EXPECT_TRUE(reg.Register(path, mono));
+  EXPECT_EQ(reg.ReferenceCount(path), 2);
+  EXPECT_TRUE(reg.Unregister(path));
+  EXPECT_TRUE(reg.Unregister(path));
+  EXPECT_EQ(reg.Find("DejaVu Sans Mono"), nullptr);
+
+  const std::vector<std::uint8_t> text{'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'};
+  EXPECT_FALSE(reg.Register(path, text));
+  EXPECT_FALSE(reg.Register(path, {}));
+  EXPECT_FALSE(reg.Register(kMono, {})); // the contents count, not the file at the path
+  EXPECT_FALSE(reg.Register("", mono));
+  EXPECT_EQ(reg.ReferenceCount(path), 0);
+  EXPECT_EQ(reg.ReferenceCount(kMono), 0);
+}
+
 TEST(FontFace, DamagedFontsAreRefusedOrNamelessNeverReadOutOfBounds) {
   const std::vector<std::uint8_t> font = ReadAll(kSerif);
   ASSERT_GT(font.size(), 1000u);

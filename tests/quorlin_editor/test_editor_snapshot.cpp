@@ -84,3 +84,26 @@ TEST(QuorlinEditorSnapshot, BothLooksMatchTheReferencePictures) {
         gui::WritePngFile(std::string(NIMBREL_SOURCE_DIR) + "/docs/images/quorlin-editor.png", ToBitmap(lookA)));
   }
 }
+
+// Every editor of the process draws from the same decoded pictures: an editor
+// opened beside another instance's editor in look B, and that editor closed
+// and opened again, still match the reference pictures in both looks.
+TEST(QuorlinEditorSnapshot, EditorsBesideAndAfterOthersMatchTheReferencePictures) {
+  MeterSession first;
+  FeedTones(first);
+  first.Tick();
+  first.Plugin().Click(kStyleX, kStyleY); // look B
+  MeterSession second;
+  FeedTones(second);
+  second.Tick();
+  CompareWithReference(second.Render(), "quorlin-look-a.png");
+  CompareWithReference(first.Render(), "quorlin-look-b.png");
+
+  first.Close();
+  first.Open(); // look A again, the levels kept
+  first.Tick();
+  ASSERT_EQ(first.Needles(Look::A), std::make_pair(25, 42));
+  CompareWithReference(first.Render(), "quorlin-look-a.png");
+  second.Plugin().Click(kStyleX, kStyleY);
+  CompareWithReference(second.Render(), "quorlin-look-b.png");
+}

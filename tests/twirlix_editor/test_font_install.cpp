@@ -31,9 +31,9 @@ protected:
     system = TFontInstallSystem::Default();
     system.TempFolder = [this] { return folder; };
     const auto add = system.AddFont;
-    system.AddFont = [this, add](const std::string &path) {
+    system.AddFont = [this, add](const std::string &path, std::span<const std::uint8_t> contents) {
       adds.push_back(path);
-      return add(path);
+      return add(path, contents);
     };
     const auto remove = system.RemoveFont;
     system.RemoveFont = [this, remove](const std::string &path) {

@@ -7,6 +7,7 @@
 
 #include "core/Extended.h"
 #include "gui/Png.h"
+#include "gui/SharedPng.h"
 #include "platform/Locale.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -59,15 +60,16 @@ gui::TFont DisplayFont(gui::TColor32 colour) {
   return f;
 }
 
-// The picture resource `name` decoded, or nothing when it is missing or broken.
-std::optional<gui::TBitmap32> LoadPicture(std::string_view name) {
+// The picture resource `name` decoded (once per process, shared by every
+// editor), or null when it is missing or broken.
+gui::TSharedBitmap LoadPicture(std::string_view name) {
   const auto bytes = platform::FindResource(resources::kPictureType, name);
   if (!bytes)
-    return std::nullopt;
+    return nullptr;
   try {
-    return gui::DecodePng(*bytes);
+    return gui::SharedPng(*bytes);
   } catch (const gui::EPngError &) {
-    return std::nullopt;
+    return nullptr;
   }
 }
 
@@ -163,18 +165,18 @@ TFmTwirlix::TFmTwirlix() {
 }
 
 void TFmTwirlix::FormCreate() {
-  std::optional<gui::TBitmap32> background = LoadPicture(resources::kSpinBackground);
+  const gui::TSharedBitmap background = LoadPicture(resources::kSpinBackground);
   if (!background)
     return;
-  Background.Bitmap().AssignPixels(*background); // RGB pictures decode fully opaque
+  Background.Bitmap().AssignPixels(background); // RGB pictures decode fully opaque
   Background.Changed();
 
-  std::optional<gui::TBitmap32> strip = LoadPicture(resources::kSpinDialStrip);
+  const gui::TSharedBitmap strip = LoadPicture(resources::kSpinDialStrip);
   if (!strip)
     return;
   // Pixels only: the strip keeps its blend mode and bilinear resampler, and
   // the dial is not resized before NumGlyphs says how wide a frame is.
-  LFOSpeed.DialBitmap().AssignPixels(*strip);
+  LFOSpeed.DialBitmap().AssignPixels(strip);
   LFOSpeed.SetNumGlyphs(kDialFrames);
   LFOSpeed.SetAutoSize(true);
   LFOSpeed.Invalidate();
