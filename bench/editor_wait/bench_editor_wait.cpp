@@ -190,6 +190,8 @@ int main(int argc, char **argv) {
     if ((a == "--cycles" || a == "--rounds" || a == "--idle-ms") && i + 1 < argc) {
       const int v = std::atoi(argv[++i]);
       (a == "--cycles" ? o.cycles : a == "--rounds" ? o.rounds : o.idleMs) = std::max(1, v);
+    } else if (a.starts_with("--benchmark")) {
+      // `./run bench` passes Google Benchmark's options to every benchmark.
     } else if (a.starts_with("--")) {
       std::fprintf(stderr, "usage: %s [--cycles N] [--rounds R] [--idle-ms M] [plugin.so ...]\n", argv[0]);
       return 2;

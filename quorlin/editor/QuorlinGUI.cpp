@@ -82,6 +82,10 @@ void TFmRMSMeter::SetupMeter(TDIBKnob &meter, const char *name, int left) {
 
 void TFmRMSMeter::AttachModule(TPMModule *module) {
   Module = module;
+  ShowMode();
+}
+
+void TFmRMSMeter::ShowMode() {
   if (Module)
     Knob.SetTop(Module->RMSMode() ? kIndicatorTopRMS : kIndicatorTopPeak);
 }

@@ -29,8 +29,8 @@
 // Peak, so that what it shows and what the needles follow agree from the start.
 //
 // Threads: everything here runs on the editor's thread (the host's window
-// thread). The levels are read from the module without locks; each is a
-// single atomic float.
+// thread). The levels and the mode are read from the module without locks;
+// each is a single atomic.
 #include <cstdint>
 
 #include "gui/Form.h"
@@ -84,6 +84,7 @@ public:
 
 private:
   void SetupMeter(TDIBKnob &meter, const char *name, int left);
+  void ShowMode();
   void Press(int indicatorTop, float mode);
 };
 

@@ -1,10 +1,6 @@
 // Mouse dispatch of a form (capture, click, double click, enter/leave,
-// disabled and hidden controls, z-order), timers on the headless clock, and the
-// hand-over queue.
+// disabled and hidden controls, z-order) and timers on the headless clock.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 #include "gui/Form.h"
 #include "gui/HeadlessBackend.h"
@@ -225,30 +221,4 @@ TEST(Timer, HandlerMayDestroyTimersAndTimersOutliveTheirForm) {
   form.reset();
   EXPECT_EQ(survivor.Host(), nullptr);
   survivor.SetEnabled(true); // harmless without a host
-}
-
-TEST(PostQueue, OtherThreadsHandOverAndLateCallsAreDropped) {
-  auto form = std::make_unique<TForm>();
-  int applied = 0; // touched only on this (the editor's) thread
-  std::atomic<bool> done{false};
-  std::thread poster([&, queue = form->PostQueue()] {
-    for (int i = 0; i < 1000; ++i) queue->Post([&applied] { ++applied; });
-    done = true;
-  });
-  while (!done) form->RunPosted();
-  poster.join();
-  form->RunPosted();
-  EXPECT_EQ(applied, 1000);
-  // A throwing call does not stop the others.
-  form->Post([] { throw std::runtime_error("boom"); });
-  form->Post([&] { ++applied; });
-  EXPECT_EQ(form->RunPosted(), 2);
-  EXPECT_EQ(applied, 1001);
-  // A poster that kept the queue beyond the form's life is refused.
-  const std::shared_ptr<TPostQueue> kept = form->PostQueue();
-  form->Post([&] { ++applied; });
-  form.reset();
-  EXPECT_FALSE(kept->Post([&] { ++applied; }));
-  EXPECT_EQ(kept->RunPending(), 0);
-  EXPECT_EQ(applied, 1001);
 }

@@ -33,8 +33,6 @@ std::vector<Shown> gShown;
 
 class FakeEditor final : public vst2::IEditorWindow, public ITwirlixEditorView {
 public:
-  explicit FakeEditor(TTwirlixModule &module) : module_(module) { module_.SetEditorView(this); }
-  ~FakeEditor() override { module_.SetEditorView(nullptr); }
   int ClientWidth() const override { return 400; }
   int ClientHeight() const override { return 300; }
   bool AttachToParent(void *, bool) override { return true; }
@@ -44,26 +42,16 @@ public:
   void ShowProcessType(std::int32_t m) override { gShown.push_back({"type", float(m), 0}); }
   void ShowCoefficientCount(std::int32_t n) override { gShown.push_back({"count", float(n), 0}); }
   void ShowLfoSpeed(float x, float f) override { gShown.push_back({"speed", x, f}); }
-
-private:
-  TTwirlixModule &module_;
 };
 
-} // namespace
+std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &) { return std::make_unique<FakeEditor>(); }
 
-namespace nimbrel::twirlix {
-std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module, void *) {
-  return std::make_unique<FakeEditor>(module);
-}
-} // namespace nimbrel::twirlix
-
-namespace {
 
 class TwirlixModuleTest : public ::testing::Test {
 protected:
   void SetUp() override {
     gShown.clear();
-    effect = vst2::CreateEffect<TTwirlixModule>(&TestHost);
+    effect = vst2::CreateEffect<TTwirlixModule>(&TestHost, vst2::TConnectMode::cmRequireHostVersion, &MakeFakeEditor);
     ASSERT_NE(effect, nullptr);
     module = static_cast<TTwirlixModule *>(vst2::TVSTModule::FromEffect(effect));
   }

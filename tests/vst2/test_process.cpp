@@ -1,5 +1,5 @@
-// The audio entries: routines run through the record, bad blocks do nothing,
-// and routine switches and control requests from other threads are safe.
+// The audio entries: the sheet's routine runs through the record, bad blocks
+// do nothing, and control requests from other threads are safe.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -35,12 +35,6 @@ struct TBlock {
   }
 };
 
-template <int Mark> void FillRoutine(vst2::TVSTModule &, const float *const *, float *const *out, std::int32_t n) {
-  for (int c = 0; c < 2; ++c)
-    for (std::int32_t i = 0; i < n; ++i)
-      out[c][i] = static_cast<float>(Mark);
-}
-
 class Process : public TModuleTest {
 protected:
   void SetUp() override {
@@ -58,23 +52,6 @@ TEST_F(Process, BothEntriesRunTheInstalledRoutine) {
   }
 }
 
-TEST_F(Process, InstallingARoutineTakesEffectWithTheNextBlock) {
-  Module().SetOnProcess(&FillRoutine<3>);
-  EXPECT_EQ(Module().OnProcess(), &FillRoutine<3>);
-  EXPECT_EQ(Module().OnProcessReplacing(), &FillRoutine<3>);
-  TBlock a, b;
-  effect->processReplacing(effect, a.ins, a.outs, kFrames);
-  effect->process(effect, b.ins, b.outs, kFrames);
-  EXPECT_EQ(a.out[1][5], 3.0f);
-  EXPECT_EQ(b.out[0][7], 3.0f);
-  // The two entries can hold different routines.
-  Module().SetOnProcessReplacing(&FillRoutine<4>);
-  effect->processReplacing(effect, a.ins, a.outs, kFrames);
-  effect->process(effect, b.ins, b.outs, kFrames);
-  EXPECT_EQ(a.out[0][0], 4.0f);
-  EXPECT_EQ(b.out[0][0], 3.0f);
-}
-
 TEST_F(Process, BadBlocksDoNothing) {
   TBlock b;
   for (int frames : {0, -1, -100000})
@@ -90,7 +67,9 @@ TEST_F(Process, BadBlocksDoNothing) {
 }
 
 TEST_F(Process, NoRoutineGivesSilenceFromTheReplacingEntry) {
-  Module().SetOnProcess(nullptr);
+  Close();
+  Options().noRoutine = true;
+  Open();
   TBlock b;
   effect->process(effect, b.ins, b.outs, kFrames);
   EXPECT_TRUE(b.OutputsUntouched()); // accumulating: adds nothing
@@ -99,28 +78,22 @@ TEST_F(Process, NoRoutineGivesSilenceFromTheReplacingEntry) {
   EXPECT_EQ(b.out[1], std::vector<float>(kFrames, 0.0f));
 }
 
-// A block always finishes with the routine it started with, while another
-// thread switches routines and drives the control side.
-TEST_F(Process, RoutineSwitchesAndControlRequestsRaceWithAudio) {
+// Blocks run unharmed while another thread drives the control side.
+TEST_F(Process, ControlRequestsRaceWithAudio) {
   RecordHostCalls() = false;
-  Module().SetOnProcess(&FillRoutine<1>);
   std::atomic<bool> stop{false};
-  std::atomic<int> mixedBlocks{0}, blocks{0};
+  std::atomic<int> badBlocks{0}, blocks{0};
   std::thread audio([&] {
     TBlock b;
     while (!stop.load()) {
       effect->processReplacing(effect, b.ins, b.outs, kFrames);
-      const float first = b.out[0][0];
-      for (const auto &ch : b.out)
-        for (float v : ch)
-          if (v != first)
-            mixedBlocks.fetch_add(1);
+      if (b.out[0] != b.in[0] || b.out[1] != b.in[1])
+        badBlocks.fetch_add(1);
       blocks.fetch_add(1);
     }
   });
   std::thread control([&] {
     for (int i = 0; i < 400; ++i) {
-      Module().SetOnProcess(i % 2 ? &FillRoutine<1> : &FillRoutine<2>);
       effect->setParameter(effect, i % 4, static_cast<float>(i % 10) / 10.0f);
       char text[32];
       Dispatch(effect, vst2::effGetParamDisplay, i % 4, 0, text);
@@ -133,7 +106,7 @@ TEST_F(Process, RoutineSwitchesAndControlRequestsRaceWithAudio) {
     std::this_thread::yield();
   stop = true;
   audio.join();
-  EXPECT_EQ(mixedBlocks.load(), 0);
+  EXPECT_EQ(badBlocks.load(), 0);
   ClearLog();
 }
 
