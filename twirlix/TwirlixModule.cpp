@@ -101,6 +101,9 @@ void TTwirlixModule::VST2ModuleCreate(vst2::TVSTModule &) {
     // The remaining steps are skipped; the LFO still gets its start values.
   }
   control_.ResetLfo();
+  // The speed the host sees ("0.5" in "Mono Spin") is the speed it hears:
+  // the step for the stored LFO Speed, from the start components.
+  SetLfoSpeed(GetParameter(kParamLfoSpeed));
 }
 
 void TTwirlixModule::VST2ModuleDestroy(vst2::TVSTModule &) { engine_.DestroySplitters(); }

@@ -28,6 +28,9 @@
 //  - A program selection applies its four values one after the other; a block
 //    that runs concurrently may start between two of those steps, each of which
 //    is consistent in itself.
+//  - A fresh instance runs at the speed the host sees: creation ends by
+//    applying the current program's stored LFO Speed, after the LFO's start
+//    values (the rotator keeps its start components).
 #include <cstdint>
 #include <memory>
 #include <string>

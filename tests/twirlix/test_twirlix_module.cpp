@@ -89,11 +89,16 @@ TEST_F(TwirlixModuleTest, CreateStepState) {
       EXPECT_EQ(module->Engine().Splitter(k)->Coefficients()[i], expected[i]);
   }
   EXPECT_EQ(module->Engine().ProcessType(), 5);
-  // The stored speed 0.5 is not applied yet: the LFO stands at its start.
-  EXPECT_EQ(module->Engine().LfoStep().Cos, 1.0);
-  EXPECT_EQ(module->Engine().LfoStep().Sin, 0.0);
-  EXPECT_EQ(module->Engine().Lfo().LfoSin, 0.0);
-  EXPECT_EQ(module->Engine().Lfo().LfoCos, 1.0);
+  // The stored speed 0.5 (0.35 Hz) is applied at the end of creation; the
+  // rotator starts from its start components.
+  TLfoStep step;
+  ASSERT_TRUE(LfoStepFor(LfoFrequency(0.5f), 44100.0f, step));
+  EXPECT_EQ(module->Engine().LfoStep().Cos, step.Cos);
+  EXPECT_EQ(module->Engine().LfoStep().Sin, step.Sin);
+  EXPECT_NE(module->Engine().LfoStep().Sin, 0.0);
+  // After the first block of 16 frames the rotator has turned from (0, 1).
+  EXPECT_LT(module->Engine().Lfo().LfoSin, 0.0);
+  EXPECT_LT(module->Engine().Lfo().LfoCos, 1.0);
 }
 
 // Values as the host's text request delivers them, applied in this order.
