@@ -96,6 +96,7 @@ void TFmRMSMeter::DIBTimerTimer(TDIBTimer &) {
   try {
     LeftMeter.SetPosition(NeedlePosition(Module->GetLevel(0)));
     RightMeter.SetPosition(NeedlePosition(Module->GetLevel(1)));
+    ShowMode();
   } catch (...) {
     // A failed tick changes nothing more; the next one starts afresh.
   }
