@@ -10,12 +10,18 @@
 //
 //   bench_editor_wait [--cycles N] [--rounds R] [--idle-ms M] [plugin.so ...]
 //
+// The audio thread asks for real-time scheduling (SCHED_FIFO), as hosts give
+// their audio threads, so that the figures show waiting rather than the
+// scheduler's preemption on a busy machine; whether it got it is printed.
+//
 // Without plug-in paths it measures the two built plug-ins. Several paths (the
 // plug-ins of two builds, say) are measured interleaved, round by round, in
 // one process; each round prints its figures, and a summary gives, per
 // plug-in, the best and the worst round.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -54,6 +60,15 @@ struct Figures {
 vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
                                           void *, float) {
   return opcode == vst2::audioMasterVersion ? 2400 : 0;
+}
+
+std::atomic<bool> gRealtime{false};
+
+// Best effort: SCHED_FIFO for the calling thread.
+void AskForRealtime() {
+  sched_param p{};
+  p.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+  gRealtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
 
 struct Options {
@@ -99,6 +114,7 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const Options
   samples.reserve(static_cast<std::size_t>(o.cycles) * (o.idleMs + 400) * 2 + 1000);
 
   std::thread audio([&] {
+    AskForRealtime();
     constexpr int kFrames = 256;
     std::vector<float> in[2] = {std::vector<float>(kFrames, 0.1f), std::vector<float>(kFrames, -0.1f)};
     std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
@@ -229,6 +245,7 @@ int main(int argc, char **argv) {
       results[path].push_back(f);
     }
   }
+  std::printf("audio thread scheduling: %s\n", gRealtime ? "SCHED_FIFO" : "ordinary (SCHED_FIFO refused)");
   std::printf("summary (best and worst round by worst wait):\n");
   for (const std::string &path : o.plugins) {
     auto &runs = results[path];

@@ -21,12 +21,14 @@ StalledXServer::StalledXServer() {
       return;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::string name = "/tmp/.X11-unix/X";
+    name += std::to_string(number);
     std::memcpy(address.sun_path + 1, name.data(), name.size()); // sun_path[0] = 0: abstract
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(fd, 4) == 0) {
       listener_ = fd;
-      display_ = ":" + std::to_string(number);
+      display_ = ":";
+      display_ += std::to_string(number);
     } else {
       ::close(fd);
     }
