@@ -88,7 +88,7 @@ public:
   std::int32_t SmoothingLength() const { return FSmoothingLength.load(std::memory_order_relaxed); }
   // The settings last published: what the next block takes up. Read them where
   // no change can run at the same time.
-  const TMeterSettings &Settings() const { return FSettings; }
+  const TMeterSettings &PublishedSettings() const { return FSettings; }
   TIIRCoefficients IIRCoefficients() const { return FSettings.Coefficients; }
   // The smoothing filter's state of a channel (0 for another index). Owned by
   // the audio thread: read it only where no block can run at the same time.

@@ -15,7 +15,10 @@
 //   (TVSTModule::ApplyChange, e.g. an editor opening) are applications too.
 //   The module's application lock serialises them and nothing else ever holds
 //   it, so a thread waits for it at most one application (a splitter design,
-//   about 0.2 ms, is the longest). Program selection applies its values one
+//   about 0.2 ms, is the longest). The second framework copy's
+//   SetParameterAutomated holds it twice, for the store and for the handlers,
+//   with the host's notice between; a newer store of the same parameter in
+//   between supersedes its handlers. Program selection applies its values one
 //   application at a time; a selection that begins while another is still
 //   applying supersedes it (the older one stops before its next value), so
 //   one program's values are never mixed with another's.
@@ -49,10 +52,10 @@
 // Host calls
 //   The framework never calls the host while the calling thread holds a lock
 //   of ours. A host call made meanwhile (the notice of a nested
-//   SetParameterAutomated, a press's notice inside an idle call, the notices
-//   of a program's values) is kept and made, in its order, as soon as the
-//   thread's last lock of ours is released. A host that marshals callbacks to
-//   its GUI thread and waits there never waits on us waiting on it.
+//   SetParameterAutomated, a press's notice inside an idle call) is kept and
+//   made, in its order, as soon as the thread's last lock of ours is released.
+//   A host that marshals callbacks to its GUI thread and waits there never
+//   waits on us waiting on it.
 //
 // Locks: the application lock, the editor lock, and a lock held only to copy a
 // program name. Order: editor lock, then application lock; while an

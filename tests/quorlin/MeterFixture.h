@@ -138,7 +138,7 @@ public:
   }
 
   // The routine the next block runs.
-  quorlin::TMeterRoutine Routine() const { return module_->Settings().Routine; }
+  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().Routine; }
 
 private:
   std::shared_ptr<EditorProbe> probe_;
