@@ -2,19 +2,15 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzHarness.h"
-#include "quorlin/PluginEditor.h"
 #include "quorlin/QuorlinModule.h"
+#include "quorlin/editor/MeterEditorWindow.h"
 #include "vst2/VstModule.h"
 
 namespace {
 // The meter module with the plug-in's editor window, made as the exported
 // entry makes it (the callback kept, nothing asked of the host).
-class TFuzzedQuorlin final : public quorlin::TPMModule {
-public:
-  TFuzzedQuorlin() : TPMModule(quorlin::PluginEditorFactory()) {}
-};
 vst2::AEffect *MakeQuorlin(vst2::HostCallback host) {
-  return vst2::CreateEffect<TFuzzedQuorlin>(host, vst2::TConnectMode::cmKeepHost);
+  return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, &quorlin::CreateMeterEditor);
 }
 } // namespace
 

@@ -3,11 +3,15 @@
 
 #include "fuzz/FuzzHarness.h"
 #include "twirlix/TwirlixModule.h"
+#include "twirlix/editor/TwirlixEditorWindow.h"
 #include "vst2/VstModule.h"
 
 namespace {
-// What the exported VSTPluginMain does.
-vst2::AEffect *MakeTwirlix(vst2::HostCallback host) { return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host); }
+// The module with the plug-in's editor window, made as the exported entry makes it.
+vst2::AEffect *MakeTwirlix(vst2::HostCallback host) {
+  return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, vst2::TConnectMode::cmRequireHostVersion,
+                                                              &nimbrel::twirlix::CreateTwirlixEditor);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

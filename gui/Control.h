@@ -9,8 +9,8 @@
 // a control that is destroyed leaves its parent and orphans its children, and
 // its form forgets it (capture, hover, focus), so no dangling reference is left.
 //
-// Threading: controls are touched only on the editor's thread. Code on other
-// threads hands work over with TForm::Post.
+// Threading: controls are touched only on the editor's thread. What changes
+// elsewhere is pulled by the form's OnSync at its next serving round.
 #include <memory>
 #include <string>
 #include <vector>

@@ -36,10 +36,18 @@ TForm::Watch::~Watch() {
 TForm::TForm() { SetColor(clBtnFace); }
 
 TForm::~TForm() {
-  posts_->Close();
   for (TTimer *t : timers_) t->HostGone();
   timers_.clear();
   window_ = nullptr;
+}
+
+void TForm::Sync() {
+  if (!OnSync) return;
+  try {
+    OnSync();
+  } catch (...) {
+    // What the form shows stays as it was until the next round.
+  }
 }
 
 TControl *TForm::ControlAtPos(TPoint p, bool allowDisabled) {

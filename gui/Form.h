@@ -1,7 +1,6 @@
 #pragma once
 // A top-level window's control tree: the root control, the dispatcher of mouse
-// input, the owner of the painted image, the host of timers and the inbox of
-// work handed over from other threads.
+// input, the owner of the painted image and the host of timers.
 //
 // Mouse rules (client pixels of the form):
 // * A press goes to the topmost visible, enabled control under the pointer
@@ -23,7 +22,6 @@
 #include <vector>
 
 #include "gui/Control.h"
-#include "gui/PostQueue.h"
 
 namespace gui {
 
@@ -75,11 +73,12 @@ public:
   void AddTimer(TTimer *t);
   void RemoveTimer(TTimer *t);
 
-  // Work handed over from other threads (see PostQueue.h). RunPosted runs on
-  // the editor's thread at each idle and timer tick.
-  bool Post(std::function<void()> call) { return posts_->Post(std::move(call)); }
-  std::shared_ptr<TPostQueue> PostQueue() const { return posts_; }
-  int RunPosted() { return posts_->RunPending(); }
+  // The start of every serving round on the editor's thread (an idle call,
+  // the window's timer, a render, a move of the headless clock): the form's
+  // chance to take up what changed elsewhere, before timers fire and before
+  // anything is painted. Sync runs OnSync; an error it raises is swallowed.
+  std::function<void()> OnSync;
+  void Sync();
 
   // Called by controls that leave this form's tree or are destroyed.
   void ForgetControl(TControl *c);
@@ -105,7 +104,6 @@ private:
   TRect dirty_{};
   TWindowBackend *window_ = nullptr;
   std::vector<TTimer *> timers_;
-  std::shared_ptr<TPostQueue> posts_ = std::make_shared<TPostQueue>();
 
   std::optional<TPoint> cursor_;
   TControl *capture_ = nullptr;

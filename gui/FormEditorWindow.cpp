@@ -38,7 +38,7 @@ void TFormEditorWindow::RequestRepaint() { form_->InvalidateRect(form_->ClientRe
 
 void TFormEditorWindow::Idle() {
   try {
-    form_->RunPosted();
+    form_->Sync();
     if (!backend_) return;
     backend_->PumpEvents();
     if (!backend_) return;
@@ -66,7 +66,7 @@ std::intptr_t TFormEditorWindow::HeadlessRequest(std::int32_t request, std::intp
 std::intptr_t TFormEditorWindow::Render(void *ptr) {
   auto *image = static_cast<vst2::HeadlessImage *>(ptr);
   if (!image) return 0;
-  form_->RunPosted();
+  form_->Sync();
   form_->Render();
   const TBitmap32 &frame = form_->Buffer();
   const std::int64_t capacity = std::int64_t{image->width} * image->height;

@@ -6,8 +6,9 @@
 //   otherwise the platform's (an X11 child window inside the host's window).
 //   A null parent on a real display, no display, or a window that cannot be
 //   made answers false.
-// * Idle (the host's editor-idle call) runs what other threads posted, serves
-//   window events and due timers, and shows what was repainted.
+// * Idle (the host's editor-idle call) lets the form take up what changed
+//   elsewhere (TForm::OnSync), serves window events and due timers, and shows
+//   what was repainted.
 // * HeadlessRequest serves the headless protocol (vst2/HeadlessEditor.h):
 //   render into the caller's buffer, inject a mouse event, advance the virtual
 //   clock. Mouse and clock requests need the headless backend.

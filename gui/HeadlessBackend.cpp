@@ -13,7 +13,7 @@ void THeadlessBackend::Advance(std::int64_t ms) {
     const std::int64_t room = std::numeric_limits<std::int64_t>::max() - clock_;
     clock_ += ms < room ? ms : room;
   }
-  form_.RunPosted();
+  form_.Sync();
   form_.ServeTimers();
 }
 

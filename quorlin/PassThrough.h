@@ -1,8 +1,8 @@
 #pragma once
 // The meter's audio path: every input channel goes to its output unchanged, bit
-// for bit. The copy is overlap-safe, so in-place buffers are fine; a channel
-// whose input or output pointer is null is skipped, and a count <= 0 copies
-// nothing.
+// for bit. The copy is overlap-safe, so in-place buffers are fine. The block is
+// one the framework's entries have checked: `channels` channels present on
+// both sides, frames > 0.
 #include <cstdint>
 #include <cstring>
 
@@ -10,15 +10,10 @@ namespace quorlin {
 
 inline void PassChannelsThrough(const float *const *inputs, float *const *outputs, std::int32_t channels,
                                 std::int32_t frames) {
-  if (inputs == nullptr || outputs == nullptr || frames <= 0)
-    return;
   const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
-  for (std::int32_t ch = 0; ch < channels; ++ch) {
-    const float *in = inputs[ch];
-    float *out = outputs[ch];
-    if (in != nullptr && out != nullptr && in != out)
-      std::memmove(out, in, bytes);
-  }
+  for (std::int32_t ch = 0; ch < channels; ++ch)
+    if (inputs[ch] != outputs[ch])
+      std::memmove(outputs[ch], inputs[ch], bytes);
 }
 
 } // namespace quorlin

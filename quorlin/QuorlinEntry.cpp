@@ -1,25 +1,18 @@
 // The plug-in's exported entry: `VSTPluginMain` and `main` are one routine with
 // C linkage, taking the host callback and returning the effect record, or null
 // when the module cannot be made.
-#include "quorlin/PluginEditor.h"
+//
+// Here, where both are linked, the module gets its editor: the editor
+// library's factory.
 #include "quorlin/QuorlinModule.h"
+#include "quorlin/editor/MeterEditorWindow.h"
 #include "vst2/VstModule.h"
-
-namespace {
-
-// The meter module with the plug-in's editor window.
-class TQuorlinPlugin final : public quorlin::TPMModule {
-public:
-  TQuorlinPlugin() : TPMModule(quorlin::PluginEditorFactory()) {}
-};
-
-} // namespace
 
 // The host callback is kept without asking the host anything, so the meter
 // loads in any host (even one that passes no callback) and can still send the
 // host automation notices for Mode changes made in its editor.
 extern "C" NIMBREL_VST_EXPORT vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(vst2::HostCallback host) {
-  return vst2::CreateEffect<TQuorlinPlugin>(host, vst2::TConnectMode::cmKeepHost);
+  return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, &quorlin::CreateMeterEditor);
 }
 
 // `main` cannot be declared as a C++ function returning a pointer, so the second

@@ -1,6 +1,5 @@
 #include "quorlin/QuorlinModule.h"
 
-#include <mutex>
 #include <utility>
 
 #include "quorlin/PassThrough.h"
@@ -9,10 +8,9 @@ namespace quorlin {
 
 // The audio thread must never wait on these.
 static_assert(std::atomic<float>::is_always_lock_free);
-static_assert(std::atomic<TIIRCoefficients>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-TPMModule::TPMModule(TMeterEditorFactory createEditor) : FCreateEditor(std::move(createEditor)) {
+TPMModule::TPMModule(TEditorFactory createEditor) : FCreateEditor(std::move(createEditor)) {
   vst2::TModuleSettings s;
   s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing;
   s.Version = "0.0";
@@ -47,16 +45,11 @@ TPMModule::TPMModule(TMeterEditorFactory createEditor) : FCreateEditor(std::move
   s.OnEditOpen = vst2::Bind(this, &TPMModule::VST_EditOpen);
   s.OnEditClose = vst2::Bind(this, &TPMModule::VST2ModuleEditClose);
   s.OnGetVU = vst2::Bind(this, &TPMModule::VST2ModuleGetVU);
-  s.OnProcess = ProcessNoneRoutine();
-  s.OnProcessReplacing = ProcessNoneRoutine();
+  s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TPMModule::ProcessBlock>;
   ApplySettings(std::move(s));
 }
 
 TPMModule::~TPMModule() = default;
-
-vst2::TProcessAudioEvent TPMModule::ProcessNoneRoutine() { return vst2::Routine<&TPMModule::VST2ModuleProcessNone>; }
-vst2::TProcessAudioEvent TPMModule::ProcessPeakRoutine() { return vst2::Routine<&TPMModule::VST2ModuleProcessPeak>; }
-vst2::TProcessAudioEvent TPMModule::ProcessIIRRoutine() { return vst2::Routine<&TPMModule::VST2ModuleProcessIIR>; }
 
 // --- Public operations --------------------------------------------------------
 
@@ -73,68 +66,73 @@ float TPMModule::IIRState(std::int32_t index) const {
 }
 
 void TPMModule::SetRMSMode(bool value) {
-  // Whether an editor is shown is read under the lock that the framework holds
-  // while it opens or closes one, so the choice cannot go stale in between.
-  std::lock_guard<std::recursive_mutex> lock(ControlLock());
-  FRMSMode.store(value, std::memory_order_relaxed);
-  InstallRoutine(EditorForm() != nullptr);
+  ApplyChange([&] {
+    FRMSMode.store(value, std::memory_order_relaxed);
+    PublishSettings();
+  });
 }
 
 void TPMModule::SetSmoothingLength(std::int32_t value) {
   if (!IsValidSmoothingLength(value))
     return;
-  std::lock_guard<std::recursive_mutex> lock(ControlLock());
-  if (value == FSmoothingLength.load(std::memory_order_relaxed))
-    return;
-  FSmoothingLength.store(value, std::memory_order_relaxed);
-  FIIRCoefficients.store(IIRCoefficientsForLength(value), std::memory_order_relaxed);
+  ApplyChange([&] {
+    if (value == FSmoothingLength.load(std::memory_order_relaxed))
+      return;
+    FSmoothingLength.store(value, std::memory_order_relaxed);
+    FSettings.Coefficients = IIRCoefficientsForLength(value);
+    PublishSettings();
+  });
 }
 
-void TPMModule::InstallRoutine(bool measuring) {
-  if (!measuring)
-    SetOnProcess(ProcessNoneRoutine());
-  else if (FRMSMode.load(std::memory_order_relaxed))
-    SetOnProcess(ProcessIIRRoutine());
+void TPMModule::PublishSettings() {
+  if (!FMeasuring)
+    FSettings.Routine = TMeterRoutine::kNone;
   else
-    SetOnProcess(ProcessPeakRoutine());
+    FSettings.Routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
+  FExchange.Publish(FSettings);
 }
 
 // --- Processing routines --------------------------------------------------------
+
+const TMeterSettings &TPMModule::TakeUpSettings() {
+  FExchange.TakeUp();
+  return FExchange.Front();
+}
+
+void TPMModule::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
+  switch (TakeUpSettings().Routine) {
+  case TMeterRoutine::kNone:
+    VST2ModuleProcessNone(inputs, outputs, sampleFrames);
+    break;
+  case TMeterRoutine::kPeak:
+    VST2ModuleProcessPeak(inputs, outputs, sampleFrames);
+    break;
+  case TMeterRoutine::kIIR:
+    VST2ModuleProcessIIR(inputs, outputs, sampleFrames);
+    break;
+  }
+}
 
 void TPMModule::VST2ModuleProcessNone(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
   PassChannelsThrough(inputs, outputs, kChannels, sampleFrames);
 }
 
 void TPMModule::VST2ModuleProcessPeak(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  if (inputs != nullptr && sampleFrames > 0) {
-    float left = FLevel[0].load(std::memory_order_relaxed);
-    float right = FLevel[1].load(std::memory_order_relaxed);
-    if (inputs[0] != nullptr && inputs[1] != nullptr) {
-      FollowPeakBlockStereo(inputs[0], inputs[1], sampleFrames, left, right);
-    } else {
-      left = FollowPeakBlock(inputs[0], sampleFrames, left);
-      right = FollowPeakBlock(inputs[1], sampleFrames, right);
-    }
-    FLevel[0].store(left, std::memory_order_relaxed);
-    FLevel[1].store(right, std::memory_order_relaxed);
-  }
+  float left = FLevel[0].load(std::memory_order_relaxed);
+  float right = FLevel[1].load(std::memory_order_relaxed);
+  FollowPeakBlockStereo(inputs[0], inputs[1], sampleFrames, left, right);
+  FLevel[0].store(left, std::memory_order_relaxed);
+  FLevel[1].store(right, std::memory_order_relaxed);
   PassChannelsThrough(inputs, outputs, kChannels, sampleFrames);
 }
 
 void TPMModule::VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  if (inputs != nullptr && sampleFrames > 0) {
-    const TIIRCoefficients k = FIIRCoefficients.load(std::memory_order_relaxed);
-    float left = FLevel[0].load(std::memory_order_relaxed);
-    float right = FLevel[1].load(std::memory_order_relaxed);
-    if (inputs[0] != nullptr && inputs[1] != nullptr) {
-      FollowSmoothedPeakBlockStereo(inputs[0], inputs[1], sampleFrames, k, FIIRState[0], FIIRState[1], left, right);
-    } else {
-      FollowSmoothedPeakBlock(inputs[0], sampleFrames, k, FIIRState[0], left);
-      FollowSmoothedPeakBlock(inputs[1], sampleFrames, k, FIIRState[1], right);
-    }
-    FLevel[0].store(left, std::memory_order_relaxed);
-    FLevel[1].store(right, std::memory_order_relaxed);
-  }
+  const TIIRCoefficients k = TakeUpSettings().Coefficients;
+  float left = FLevel[0].load(std::memory_order_relaxed);
+  float right = FLevel[1].load(std::memory_order_relaxed);
+  FollowSmoothedPeakBlockStereo(inputs[0], inputs[1], sampleFrames, k, FIIRState[0], FIIRState[1], left, right);
+  FLevel[0].store(left, std::memory_order_relaxed);
+  FLevel[1].store(right, std::memory_order_relaxed);
   PassChannelsThrough(inputs, outputs, kChannels, sampleFrames);
 }
 
@@ -142,34 +140,33 @@ void TPMModule::VST2ModuleProcessIIR(const float *const *inputs, float *const *o
 
 void TPMModule::VST2ModuleCreate(vst2::TVSTModule &) { SetSmoothingLength(kDefaultSmoothingLength); }
 
+// The factory makes the window and ties it to this module (its timer runs from
+// the start); then the measuring routine goes in by the mode. The framework
+// takes the window as EditorForm only after this handler.
 void TPMModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
   if (!FCreateEditor)
     return;
-  std::unique_ptr<IMeterEditor> form;
+  std::unique_ptr<vst2::IEditorWindow> form;
   try {
-    form = FCreateEditor();
-    if (form == nullptr)
-      return;
-    form->SetModule(this);
-    form->SetTimerEnabled(true);
+    form = FCreateEditor(*this);
   } catch (...) {
     return; // no editor: the open request answers 0 and the routine stays as it was
   }
-  // The framework takes the form as EditorForm only after this handler, so the
-  // measuring routine is installed here, by the mode, rather than by SetRMSMode.
-  InstallRoutine(true);
+  if (form == nullptr)
+    return;
+  ApplyChange([&] {
+    FMeasuring = true;
+    PublishSettings();
+  });
   gui = std::move(form);
 }
 
+// The window (its timer with it) is freed by the framework right after.
 void TPMModule::VST2ModuleEditClose(vst2::TVSTModule &) {
-  if (auto *form = dynamic_cast<IMeterEditor *>(EditorForm())) {
-    try {
-      form->SetTimerEnabled(false);
-    } catch (...) {
-      // The form is freed next in any case; the timer goes with it.
-    }
-  }
-  InstallRoutine(false);
+  ApplyChange([&] {
+    FMeasuring = false;
+    PublishSettings();
+  });
 }
 
 void TPMModule::VST2ModuleGetVU(vst2::TVSTModule &, float &) {

@@ -4,33 +4,38 @@
 // follows the level of each channel: the plain peak ("Peak") or the peak of a
 // one-pole smoothed copy ("RMS"). With the editor closed it measures nothing.
 //
-// Routine selection (every install goes to the accumulating and then to the
-// replacing entry):
+// Routine selection (the rule; the routine is part of the meter's settings):
 //   module loaded                      VST2ModuleProcessNone
 //   Mode change, no editor             VST2ModuleProcessNone
 //   Mode change, editor open           VST2ModuleProcessIIR (RMS) / VST2ModuleProcessPeak
 //   editor opened                      by FRMSMode, as above
 //   editor closed                      VST2ModuleProcessNone
 //
-// Threads. The routines run on the host's audio thread; the handlers run under
-// the framework's control lock on whichever thread the host uses. The levels
-// are written by the routines and read by the editor at any time: they are
-// relaxed atomics, loaded into locals at the start of a block and stored once
-// at its end, so the per-sample loops touch no atomic. FRMSMode is an atomic,
-// and the smoothing coefficients travel as one atomic pair. The filter states
-// belong to the audio thread alone.
+// How a change travels (the framework's model, vst2/ThreadModel.h):
+//  - Every change of the settings (the Mode handler, the editor opening and
+//    closing, the smoothing length) runs as a parameter application, so one at
+//    a time, and publishes the whole settings: the routine the rule gives and
+//    the smoothing coefficients. The framework runs the one routine
+//    ProcessBlock, which takes the settings up at the start of each block and
+//    runs the chosen routine for the whole block; that is the one place where
+//    the routine is chosen.
+//  - The levels travel the other way: relaxed atomics, loaded into locals at
+//    the start of a block and stored once at its end, so the per-sample loops
+//    touch no atomic; the editor reads them at its ticks. FRMSMode is an
+//    atomic too: the editor's mode indicator follows it at its ticks. The
+//    filter states belong to the audio thread alone.
 //
-// Editor. The module makes its editor window through a factory given at
-// construction (MeterEditor.h); the plug-in's entry takes it from
-// PluginEditorFactory() (PluginEditor.h), which the editor library defines.
-// The open handler makes the window, ties it to the module, starts its timer
-// and installs the measuring routine; the close handler stops the timer and
-// installs VST2ModuleProcessNone.
+// The editor window comes from a factory given at construction (the editor
+// library's CreateMeterEditor, bound by the plug-in's entry); the module's
+// library never links the editor library.
 //
 // Decisions of ours:
 //  - The meter keeps the host callback (without asking the host anything, so it
 //    loads in any host), so a Mode change made in its editor reaches the host as
 //    an automation notice, as every other plug-in's does.
+//  - Whether an editor is open is the module's own flag, set by the open
+//    handler and cleared by the close handler inside applications, so a Mode
+//    change on another thread never sees an editor half opened.
 //  - An editor close request with no editor open does nothing but keep (or
 //    put) the audio path on VST2ModuleProcessNone.
 //  - GetLevel answers 0 for a channel index other than 0 or 1.
@@ -44,45 +49,57 @@
 #include <memory>
 #include <string>
 
-#include "quorlin/MeterEditor.h"
+#include "core/TripleBuffer.h"
 #include "quorlin/Measuring.h"
 #include "vst2/VstModule.h"
 
 namespace quorlin {
 
+// Which routine a block runs.
+enum class TMeterRoutine : std::uint8_t { kNone, kPeak, kIIR };
+
+// The meter's settings, as a block takes them up.
+struct TMeterSettings {
+  TMeterRoutine Routine = TMeterRoutine::kNone;
+  TIIRCoefficients Coefficients{};
+};
+
 class TPMModule : public vst2::TVST2Module {
 public:
+  using TEditorFactory = vst2::TEditorFactory<TPMModule>;
+
   // `createEditor` makes the editor window at the host's open request; without
   // one the module has no editor to show (the open request answers 0).
-  explicit TPMModule(TMeterEditorFactory createEditor = {});
+  explicit TPMModule(TEditorFactory createEditor = {});
   ~TPMModule() override;
 
   // --- Public operations ------------------------------------------------------
   // The followed level of channel 0 (left) or 1 (right); 0 for any other index.
   // Safe on any thread.
   float GetLevel(std::int32_t index) const;
-  // Stores the mode and installs the routine the selection rule gives.
+  // Stores the mode and selects the routine the rule gives.
   void SetRMSMode(bool value);
   // Does nothing for the current length or a length below 1; otherwise stores
   // it and recomputes the smoothing coefficients.
   void SetSmoothingLength(std::int32_t value);
 
+  // Safe on any thread.
   bool RMSMode() const { return FRMSMode.load(std::memory_order_relaxed); }
   std::int32_t SmoothingLength() const { return FSmoothingLength.load(std::memory_order_relaxed); }
-  TIIRCoefficients IIRCoefficients() const { return FIIRCoefficients.load(std::memory_order_relaxed); }
+  // The settings last published: what the next block takes up. Read them where
+  // no change can run at the same time.
+  const TMeterSettings &PublishedSettings() const { return FSettings; }
+  TIIRCoefficients IIRCoefficients() const { return FSettings.Coefficients; }
   // The smoothing filter's state of a channel (0 for another index). Owned by
   // the audio thread: read it only where no block can run at the same time.
   float IIRState(std::int32_t index) const;
 
-  // --- Processing routines (framework signature) ------------------------------
+  // --- Processing routines ------------------------------------------------------
+  // One block each, both channels present and frames > 0 (the framework's
+  // entries have checked).
   void VST2ModuleProcessNone(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
   void VST2ModuleProcessPeak(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
   void VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
-
-  // The three routines as the framework installs them.
-  static vst2::TProcessAudioEvent ProcessNoneRoutine();
-  static vst2::TProcessAudioEvent ProcessPeakRoutine();
-  static vst2::TProcessAudioEvent ProcessIIRRoutine();
 
   // --- Handlers bound in the settings ------------------------------------------
   void VST2ModuleCreate(vst2::TVSTModule &sender);
@@ -96,18 +113,28 @@ public:
 private:
   static constexpr std::int32_t kChannels = 2;
 
-  // Installs the routine for the current mode when an editor is shown (or
-  // about to be), else VST2ModuleProcessNone.
-  void InstallRoutine(bool measuring);
+  // The one routine the framework runs: takes up the settings, runs theirs.
+  void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
+  // The audio side's end of the exchange: the latest published settings. A
+  // routine that uses them takes them up itself, so it also runs right when
+  // called on its own.
+  const TMeterSettings &TakeUpSettings();
+  // Inside an application: the routine by the rule, then the whole settings out.
+  void PublishSettings();
 
   // Module state, all zero when the object is made.
   std::array<float, kChannels> FIIRState{};
   std::array<std::atomic<float>, kChannels> FLevel{};
-  std::atomic<TIIRCoefficients> FIIRCoefficients{TIIRCoefficients{}};
   std::atomic<std::int32_t> FSmoothingLength{0};
   std::atomic<bool> FRMSMode{false};
 
-  TMeterEditorFactory FCreateEditor;
+  // The control side's copy of the settings, and whether an editor is open;
+  // both changed only inside applications.
+  TMeterSettings FSettings;
+  bool FMeasuring = false;
+  nimbrel::TTripleBuffer<TMeterSettings> FExchange{TMeterSettings{}};
+
+  TEditorFactory FCreateEditor;
 };
 
 // The module's property sheet values the host sees.

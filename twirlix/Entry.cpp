@@ -2,11 +2,16 @@
 // "main" (one routine under two names). C++ cannot declare a function named
 // main that returns a pointer, so the second name is an alias with an assembler
 // label; the plug-in's version script keeps these two as the only exports.
+//
+// Here, where both are linked, the module gets its editor: the editor
+// library's factory.
 #include "twirlix/TwirlixModule.h"
+#include "twirlix/editor/TwirlixEditorWindow.h"
 #include "vst2/VstModule.h"
 
 extern "C" NIMBREL_VST_EXPORT vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(vst2::HostCallback host) {
-  return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host);
+  return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, vst2::TConnectMode::cmRequireHostVersion,
+                                                              &nimbrel::twirlix::CreateTwirlixEditor);
 }
 
 #if !defined(_WIN32)

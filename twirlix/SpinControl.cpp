@@ -15,26 +15,7 @@ bool AcceptedCount(std::int32_t n) { return (n >= 1 && n <= 16) || n == 24 || n 
 
 } // namespace
 
-float TSpinControl::TransitionBandwidth() const {
-  std::lock_guard lock(mutex_);
-  return transitionBandwidth_;
-}
-
-void TSpinControl::SetTransitionBandwidth(float value) {
-  std::lock_guard lock(mutex_);
-  transitionBandwidth_ = value;
-}
-
-TSpinSettings TSpinControl::Settings() const {
-  std::lock_guard lock(mutex_);
-  return master_;
-}
-
-void TSpinControl::Publish() {
-  TTripleBuffer<TSpinSettings> &exchange = engine_.Exchange();
-  exchange.Back() = master_;
-  exchange.Publish();
-}
+void TSpinControl::Publish() { engine_.Exchange().Publish(master_); }
 
 // Designs into the master copy of every present splitter; a design the
 // designer refuses leaves that splitter's set as it was.
@@ -59,7 +40,6 @@ std::optional<std::int32_t> TSpinControl::ChangeCoefficients(float value) {
   const std::optional<std::int32_t> n = RoundedWithin(value, 1, kMaxCoefficients);
   if (!n || !AcceptedCount(*n))
     return std::nullopt;
-  std::lock_guard lock(mutex_);
   nimbrel::PrecisionGuard precision;
   const double transition = static_cast<double>(nimbrel::extended(transitionBandwidth_) / *n);
   Design(*n, transition);
@@ -71,7 +51,6 @@ std::optional<std::int32_t> TSpinControl::ChangeProcessType(float value) {
   const std::optional<std::int32_t> m = RoundedWithin(value, kFirstProcessType, kLastProcessType);
   if (!m)
     return std::nullopt;
-  std::lock_guard lock(mutex_);
   master_.ProcessType = *m;
   Publish();
   return m;
@@ -84,14 +63,12 @@ std::optional<float> TSpinControl::SetLfoSpeed(float x, float sampleRate) {
   const float f = LfoFrequency(x);
   if (!std::isfinite(f))
     return std::nullopt;
-  std::lock_guard lock(mutex_);
   if (LfoStepFor(f, sampleRate, master_.LfoStep))
     Publish();
   return f;
 }
 
 bool TSpinControl::ChangeTransitionBandwidth(float value, float storedCoefficients) {
-  std::lock_guard lock(mutex_);
   if (!(value > 0.0f && value < 0.5f && value != transitionBandwidth_))
     return false;
   transitionBandwidth_ = value;
@@ -105,7 +82,6 @@ bool TSpinControl::ChangeTransitionBandwidth(float value, float storedCoefficien
 }
 
 void TSpinControl::ResetLfo() {
-  std::lock_guard lock(mutex_);
   master_.LfoStep = TLfoStep{};
   Publish();
   engine_.ResetLfo();

@@ -6,8 +6,9 @@
 // change (TSpinEngine::Exchange). Designing happens here, on the calling
 // thread, never on the audio thread.
 //
-// Threads: any host thread; calls are serialised by an internal mutex (the
-// audio side never takes it). Nothing here touches a splitter the audio thread
+// Threads: any host thread, one call at a time: the module calls it only from
+// its change handlers and its create step, which the framework runs one at a
+// time (vst2/ThreadModel.h). Nothing here touches a splitter the audio thread
 // is using.
 //
 // Decisions where the plug-in's behaviour is open:
@@ -23,7 +24,6 @@
 //  - NaN or infinite Coefficients / Process Type / TBW values are rejected like
 //    any other value outside their accepted sets.
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 #include "twirlix/SpinEngine.h"
@@ -38,9 +38,9 @@ public:
   TSpinControl &operator=(const TSpinControl &) = delete;
 
   // The TBW last applied to both splitters (0 until set).
-  float TransitionBandwidth() const;
+  float TransitionBandwidth() const { return transitionBandwidth_; }
   // Sets the TBW without designing (module creation: 0.01).
-  void SetTransitionBandwidth(float value);
+  void SetTransitionBandwidth(float value) { transitionBandwidth_ = value; }
 
   // Coefficients: the accepted count n, after designing both present
   // splitters with transition TBW / n; nothing for a rejected value.
@@ -63,14 +63,13 @@ public:
   void ResetLfo();
 
   // A copy of the settings last published.
-  TSpinSettings Settings() const;
+  TSpinSettings Settings() const { return master_; }
 
 private:
   void Design(std::int32_t count, double transition);
   void Publish();
 
   TSpinEngine &engine_;
-  mutable std::mutex mutex_;
   TSpinSettings master_;
   float transitionBandwidth_ = 0.0f;
 };

@@ -70,16 +70,10 @@ bool TSpinEngine::Usable() const {
 }
 
 void TSpinEngine::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleframes) {
-  if (sampleframes <= 0 || outputs == nullptr)
-    return;
-  const bool channelsPresent =
-      inputs != nullptr && inputs[0] != nullptr && inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr;
-  if (channelsPresent)
-    TakeUpSettings();
-  if (!channelsPresent || !Usable()) {
+  TakeUpSettings();
+  if (!Usable()) {
     for (int c = 0; c < 2; ++c)
-      if (outputs[c] != nullptr)
-        std::fill(outputs[c], outputs[c] + sampleframes, 0.0f);
+      std::fill(outputs[c], outputs[c] + std::max(sampleframes, 0), 0.0f);
     return;
   }
   routine_(voice_, inputs, outputs, sampleframes);

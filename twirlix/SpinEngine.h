@@ -6,7 +6,8 @@
 // (TSpinControl) and published through Exchange(); ProcessBlock takes up the
 // latest published settings at its start, so a whole block always runs on one
 // consistent set, and a change made between two blocks takes effect at the
-// next one. Taking up copies at most 32 coefficients per splitter into storage
+// next one. The take-up is the one place where the process type's routine is
+// chosen. Taking up copies at most 32 coefficients per splitter into storage
 // the splitters reserved at creation: the audio path never allocates, locks or
 // calls the system.
 //
@@ -19,7 +20,7 @@
 #include "dsp/PhaseHalfPi.h"
 #include "twirlix/SpinRoutines.h"
 #include "twirlix/SpinSettings.h"
-#include "twirlix/TripleBuffer.h"
+#include "core/TripleBuffer.h"
 
 namespace nimbrel::twirlix {
 
@@ -41,11 +42,12 @@ public:
   void ResetLfo();
 
   // The control side's end of the settings exchange (one writer at a time).
-  TTripleBuffer<TSpinSettings> &Exchange() { return exchange_; }
+  nimbrel::TTripleBuffer<TSpinSettings> &Exchange() { return exchange_; }
 
-  // Runs one block. Nothing happens for 0 or fewer frames (the LFO does not
-  // advance). Without usable splitters, or with a null channel, the outputs
-  // that exist are written with silence.
+  // Runs one block of both channels: inputs[0..1] and outputs[0..1] present
+  // (the framework's entries have checked them). A count of 0 or fewer frames
+  // reads and writes nothing and leaves the LFO where it is (the routines'
+  // rule). Without usable splitters the outputs are written with silence.
   void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleframes);
 
   // Audio-side views, for tests and benchmarks, valid between blocks.
@@ -65,7 +67,7 @@ private:
   TSpinRoutine routine_;
   std::uint32_t installedDesign_[2] = {0, 0};
   std::uint32_t installedClear_[2] = {0, 0};
-  TTripleBuffer<TSpinSettings> exchange_;
+  nimbrel::TTripleBuffer<TSpinSettings> exchange_;
 };
 
 } // namespace nimbrel::twirlix

@@ -1,22 +1,19 @@
 #pragma once
-// What the spin module writes into its open editor. The editor form implements
-// this interface and registers itself with TTwirlixModule::SetEditorView while
-// it lives (register in its constructor or when shown, unregister with null in
-// its destructor).
+// What the spin module writes into its open editor at once. The editor window
+// implements this interface next to vst2::IEditorWindow; the module finds it
+// as the open window itself (vst2::TVSTModule::WriteEditorNow), so there is
+// nothing to register.
 //
 // Contract:
-//  - The module calls a view only while an editor is open (EditorForm() is set)
-//    and a view is registered, as the last step of the change handler that
-//    accepted the value.
-//  - Calls come on whichever thread ran the handler: a host automation thread,
-//    the audio thread (hosts may set parameters there), or the editor's own
-//    thread (a click or dial gesture sending SetParameterAutomated). They are
-//    made under the module's control lock, so never two at once. A view must
-//    not block; when called off the editor's thread it hands the value over and
-//    shows it at the next idle or timer tick; on the editor's own thread it
-//    writes at once (the dial's echo relies on that).
-//  - A view may call back into the module (SetParameterAutomated from a control
-//    echo): the framework's re-entry guard swallows the nested change.
+//  - The module calls a view only on the editor's own thread, while the editor
+//    is open, as the last step of the change handler that accepted the value
+//    (the handler has already published it in TSpinEditorValues). Off the
+//    editor's thread the module calls nothing: the editor pulls the published
+//    values at its next tick and shows them there.
+//  - A view writes at once, and a write into the dial raises the dial's change
+//    event: the rounded speed goes back into the module while its change is
+//    still in progress, where the framework's re-entry guard swallows the
+//    store and only the host hears of the rounded value (the echo).
 #include <cstdint>
 
 namespace nimbrel::twirlix {

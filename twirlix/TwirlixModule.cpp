@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "core/FpuGuard.h"
 #include "twirlix/FactoryPrograms.h"
@@ -21,7 +22,7 @@ constexpr float kStartCoefficients = 8.0f;
 
 } // namespace
 
-TTwirlixModule::TTwirlixModule() {
+TTwirlixModule::TTwirlixModule(TEditorFactory createEditor) : createEditor_(std::move(createEditor)) {
   vst2::TModuleSettings s;
   s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanMono | vst2::effFlagsCanReplacing;
   s.Version = "1.1";
@@ -81,8 +82,11 @@ TTwirlixModule::TTwirlixModule() {
 
 TTwirlixModule::~TTwirlixModule() = default;
 
-ITwirlixEditorView *TTwirlixModule::OpenView() const {
-  return EditorForm() != nullptr ? view_.load(std::memory_order_acquire) : nullptr;
+template <class F> void TTwirlixModule::ShowNow(F &&show) {
+  WriteEditorNow([&](vst2::IEditorWindow &window) {
+    if (auto *view = dynamic_cast<ITwirlixEditorView *>(&window))
+      show(*view);
+  });
 }
 
 // --- Lifecycle --------------------------------------------------------------------
@@ -97,6 +101,9 @@ void TTwirlixModule::VST2ModuleCreate(vst2::TVSTModule &) {
     // The remaining steps are skipped; the LFO still gets its start values.
   }
   control_.ResetLfo();
+  // The speed the host sees ("0.5" in "Mono Spin") is the speed it hears:
+  // the step for the stored LFO Speed, from the start components.
+  SetLfoSpeed(GetParameter(kParamLfoSpeed));
 }
 
 void TTwirlixModule::VST2ModuleDestroy(vst2::TVSTModule &) { engine_.DestroySplitters(); }
@@ -116,9 +123,11 @@ void TTwirlixModule::VST2ModuleSampleRateChange(vst2::TVSTModule &, float) {
   SetLfoSpeed(GetParameter(kParamLfoSpeed));
 }
 
-void TTwirlixModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui,
-                                  void *parentWindow) {
-  gui = CreateTwirlixEditor(*this, parentWindow);
+// The window is made by the editor library's factory, which also sets the
+// window's Module once the window stands.
+void TTwirlixModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
+  if (createEditor_)
+    gui = createEditor_(*this);
 }
 
 // --- Change handlers --------------------------------------------------------------
@@ -127,8 +136,8 @@ void TTwirlixModule::SetLfoSpeed(float x) {
   const std::optional<float> f = control_.SetLfoSpeed(x, SampleRate());
   if (!f)
     return;
-  if (ITwirlixEditorView *view = OpenView())
-    view->ShowLfoSpeed(x, *f);
+  editorValues_.AcceptSpeed(x, *f);
+  ShowNow([&](ITwirlixEditorView &view) { view.ShowLfoSpeed(x, *f); });
 }
 
 void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(vst2::TVSTModule &, std::int32_t,
@@ -136,8 +145,8 @@ void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(vst2::TVST
   const std::optional<std::int32_t> n = control_.ChangeCoefficients(value);
   if (!n)
     return;
-  if (ITwirlixEditorView *view = OpenView())
-    view->ShowCoefficientCount(*n);
+  editorValues_.AcceptCount(*n);
+  ShowNow([&](ITwirlixEditorView &view) { view.ShowCoefficientCount(*n); });
 }
 
 void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(vst2::TVSTModule &, std::int32_t,
@@ -145,8 +154,8 @@ void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(vst2::TVST
   const std::optional<std::int32_t> m = control_.ChangeProcessType(value);
   if (!m)
     return;
-  if (ITwirlixEditorView *view = OpenView())
-    view->ShowProcessType(*m);
+  editorValues_.AcceptType(*m);
+  ShowNow([&](ITwirlixEditorView &view) { view.ShowProcessType(*m); });
 }
 
 void TTwirlixModule::TwirlixModuleParameterProperties2ParameterChange(vst2::TVSTModule &, std::int32_t,
@@ -186,8 +195,9 @@ void TTwirlixModule::TwirlixModuleParameterProperties1CustomParameterDisplay(vst
 
 // --- Audio --------------------------------------------------------------------------
 
-// The framework's process entries already run every routine under the audio
-// floating-point guard (full x87 precision, flush-to-zero).
+// The framework's process entries have checked the block (frames > 0, every
+// channel present) and run every routine under the audio floating-point guard
+// (full x87 precision, flush-to-zero).
 void TTwirlixModule::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleframes) {
   engine_.ProcessBlock(inputs, outputs, sampleframes);
 }

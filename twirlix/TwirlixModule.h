@@ -2,25 +2,41 @@
 // TTwirlixModule: the spin plug-in's module on the VST 2 framework. It gives the
 // host the plug-in's description (identity, flags, can-dos, six programs, four
 // parameters), binds the parameter change and display handlers, and joins the
-// engine's two sides: the handlers work on TSpinControl (on any host thread,
-// under the framework's control lock), the single processing routine installed
-// with the framework runs TSpinEngine on the audio thread.
+// engine's two sides.
+//
+// How a change travels (the framework's model, vst2/ThreadModel.h):
+//  - A change handler runs as a parameter application on whatever thread the
+//    host uses, the audio thread included. It does the engine work on
+//    TSpinControl (a splitter design, a process type, an LFO step) and
+//    publishes the whole engine settings; the audio thread takes them up at the
+//    start of its next block (TSpinEngine), so a block runs on one consistent
+//    set and never mixes a new routine with old coefficients. The process type
+//    is part of those settings: the framework runs the one routine
+//    ProcessBlock, the engine picks the type's routine at the block's start.
+//  - The handler then publishes what the editor shows (TSpinEditorValues,
+//    atomics). The editor pulls those at its next tick; only when the handler
+//    runs on the editor's own thread does it write the editor at once
+//    (ITwirlixEditorView), as the dial's echo needs.
+//
+// The editor window comes from a factory given at construction (the editor
+// library's CreateTwirlixEditor, bound by the plug-in's entry); the module's
+// library never links the editor library.
 //
 // Decisions where behaviour is open (see also TSpinControl):
-//  - The framework keeps one routine installed; the process type is part of the
-//    engine settings taken up at the start of each block, so a block never mixes
-//    a new routine with old coefficients.
 //  - A splitter that could not be created leaves the plug-in silent (outputs
 //    written with zeros) instead of processing with it.
 //  - A program selection applies its four values one after the other; a block
 //    that runs concurrently may start between two of those steps, each of which
 //    is consistent in itself.
-#include <atomic>
+//  - A fresh instance runs at the speed the host sees: creation ends by
+//    applying the current program's stored LFO Speed, after the LFO's start
+//    values (the rotator keeps its start components).
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "twirlix/SpinControl.h"
+#include "twirlix/SpinEditorValues.h"
 #include "twirlix/SpinEngine.h"
 #include "twirlix/TwirlixEditorView.h"
 #include "vst2/VstModule.h"
@@ -36,15 +52,19 @@ enum TTwirlixParameter : std::int32_t {
 
 class TTwirlixModule : public vst2::TVSTModule {
 public:
-  TTwirlixModule();
+  using TEditorFactory = vst2::TEditorFactory<TTwirlixModule>;
+
+  // `createEditor` makes the editor window at the host's open request; without
+  // one the module has no editor to show (the open request answers 0).
+  explicit TTwirlixModule(TEditorFactory createEditor = {});
   ~TTwirlixModule() override;
 
-  // The editor's registration (null to unregister). See ITwirlixEditorView.
-  void SetEditorView(ITwirlixEditorView *view) { view_.store(view, std::memory_order_release); }
-
   // The LFO speed: step for the frequency of x at the current sample rate, and
-  // the editor's dial and Hz label when an editor is open.
+  // the editor's dial and Hz label.
   void SetLfoSpeed(float x);
+
+  // What the editor shows, as the handlers last accepted it; any thread.
+  TSpinEditorValues::TSnapshot EditorValues() const { return editorValues_.Read(); }
 
   float TransitionBandwidth() const { return control_.TransitionBandwidth(); }
   // The engine's audio side, for tests: read it only while no block runs.
@@ -69,16 +89,14 @@ private:
   // The one routine the framework runs, for both audio entries.
   void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleframes);
 
-  // The registered view while an editor is open, else null.
-  ITwirlixEditorView *OpenView() const;
+  // Runs `show` with the editor's view when the calling thread is the
+  // editor's; does nothing anywhere else.
+  template <class F> void ShowNow(F &&show);
 
   TSpinEngine engine_;
   TSpinControl control_{engine_};
-  std::atomic<ITwirlixEditorView *> view_{nullptr};
+  TSpinEditorValues editorValues_;
+  TEditorFactory createEditor_;
 };
-
-// Makes the editor window for `module`, or null when there is none. Defined by
-// the editor library; NoEditor.cpp supplies the stand-in that has none.
-std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module, void *parentWindow);
 
 } // namespace nimbrel::twirlix

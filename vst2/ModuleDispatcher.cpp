@@ -1,5 +1,7 @@
-// The dispatcher: the host's requests and the module's answers. Every request
-// runs under the control lock; unknown requests answer 0.
+// The dispatcher: the host's requests and the module's answers; unknown
+// requests answer 0. No request holds a lock of its own: those that change
+// parameters, programs, the sample rate or the editor take the lock of that
+// (ThreadModel.h), the others read atomics and the sheet.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,7 +18,6 @@ constexpr const char *kUndefined = "undefined";
 } // namespace
 
 VstIntPtr TVSTModule::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt) {
-  std::lock_guard lock(FControl);
   switch (opcode) {
   case effOpen:
     return 0;
@@ -183,11 +184,14 @@ bool TVSTModule::SetSampleRate(float rate) {
   // A rate that is no positive finite number is refused.
   if (!(rate > 0.0f) || !std::isfinite(rate))
     return false;
-  if (rate != SampleRate()) {
+  // The handler retunes what the parameter handlers tune: an application.
+  ApplyChange([&] {
+    if (rate == SampleRate())
+      return;
     FSampleRate.store(rate, std::memory_order_relaxed);
     if (FSettings.OnSampleRateChange)
       FSettings.OnSampleRateChange(*this, rate);
-  }
+  });
   return true;
 }
 

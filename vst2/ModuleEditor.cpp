@@ -8,12 +8,21 @@
 // A window that cannot be placed (AttachToParent fails or throws) is closed at
 // once by the ordinary close path, OnEditClose included, so whatever the open
 // handler started (timers, measuring) is undone, and the request answers 0.
+//
+// Every editor request holds the editor lock for its whole length (opening
+// decodes pictures for tens of milliseconds); no audio entry and no parameter
+// application waits for it. Open, idle and the headless requests make the
+// calling thread the editor's thread, the one WriteEditorNow writes from.
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstModule.h"
 
 namespace vst2 {
 
 VstIntPtr TVSTModule::EditorRequest(VstInt32 opcode, VstIntPtr /*value*/, void *ptr, float /*opt*/) {
+  TScope scope(FThreads);
+  const TScope::TLock<std::recursive_mutex> lock(scope, FEditorLock);
+  if (opcode == effEditOpen || opcode == effEditIdle)
+    FEditorThread.store(std::this_thread::get_id(), std::memory_order_release);
   switch (opcode) {
   case effEditGetRect: {
     auto **rect = static_cast<ERect **>(ptr);
@@ -98,6 +107,9 @@ void TVSTModule::CloseEditor(bool raiseOnEditClose) {
 VstIntPtr TVSTModule::VendorRequest(VstInt32 index, VstIntPtr value, void *ptr, float opt) {
   if (index != kHeadlessVendorCode)
     return 0;
+  TScope scope(FThreads);
+  const TScope::TLock<std::recursive_mutex> lock(scope, FEditorLock);
+  FEditorThread.store(std::this_thread::get_id(), std::memory_order_release);
   if (value == kHeadlessSelect) {
     FHeadlessNext = true;
     return 1;
@@ -106,5 +118,13 @@ VstIntPtr TVSTModule::VendorRequest(VstInt32 index, VstIntPtr value, void *ptr, 
     return 0;
   return FEditorForm->HeadlessRequest(static_cast<std::int32_t>(value), HeadlessValueFromOpt(opt), ptr);
 }
+
+// Only on the editor's thread. There the lock is this thread's already when a
+// request of ours is being served; otherwise it is only tried, never waited
+// for (the caller may hold the application lock).
+TVSTModule::TEditorAccess::TEditorAccess(TVSTModule &module)
+    : module_(module), scope_(module.FThreads),
+      lock_(scope_, module.FEditorLock, std::try_to_lock,
+            module.FEditorThread.load(std::memory_order_acquire) == std::this_thread::get_id()) {}
 
 } // namespace vst2

@@ -6,8 +6,8 @@
 //
 // Event handlers are std::function objects bound once, at construction (a
 // lambda capturing `this`, or vst2::Bind below); the audio path never creates
-// or copies one. Processing routines are plain function pointers (see
-// TProcessAudioEvent) so that they can be swapped atomically while audio runs.
+// or copies one. The processing routines are plain function pointers (see
+// TProcessAudioEvent), fixed by the sheet.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +39,10 @@ using TEditOpenEvent =
 using TGetVUEvent = std::function<void(TVSTModule &sender, float &vu)>;
 
 // A processing routine: the host's channel arrays and the frame count (always
-// > 0, arrays and their first NumInputs / NumOutputs channels never null). It
-// writes every output sample. Use vst2::Routine<&TMyModule::Method> to turn a
+// > 0, arrays and their first NumInputs / NumOutputs channels never null: the
+// framework's entries have checked them). It writes every output sample; what
+// it does is decided by the engine settings it takes up at its start
+// (ThreadModel.h). Use vst2::Routine<&TMyModule::Method> to turn a
 // member function `void Method(const float *const *in, float *const *out,
 // std::int32_t frames)` into one.
 using TProcessAudioEvent = void (*)(TVSTModule &module, const float *const *inputs, float *const *outputs,
@@ -107,8 +109,8 @@ struct TModuleSettings {
   TSampleRateChangeEvent OnSampleRateChange{};
   TGetVUEvent OnGetVU{};
   TParameterChangeEvent OnParameterChange{}; // module-level, after the parameter's own handler
-  TProcessAudioEvent OnProcess = nullptr;          // accumulating entry
-  TProcessAudioEvent OnProcessReplacing = nullptr; // replacing entry
+  TProcessAudioEvent OnProcess = nullptr;          // accumulating entry, fixed
+  TProcessAudioEvent OnProcessReplacing = nullptr; // replacing entry, fixed
 };
 
 namespace detail {
@@ -124,7 +126,7 @@ void RoutineThunk(TVSTModule &module, const float *const *inputs, float *const *
 } // namespace detail
 
 // A member-function processing routine as a TProcessAudioEvent:
-//   SetOnProcess(vst2::Routine<&TMyModule::VST2ModuleProcessMono>);
+//   s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TMyModule::ProcessBlock>;
 template <auto Method> inline constexpr TProcessAudioEvent Routine = &detail::RoutineThunk<Method>;
 
 // Binds a member-function handler to its object, for any event type above:

@@ -41,7 +41,7 @@ TVSTModule *TVSTModule::FromEffect(AEffect *effect) {
 }
 
 void TVSTModule::ApplySettings(TModuleSettings settings) {
-  std::lock_guard lock(FControl);
+  // Construction runs on one thread; nothing else can reach the module yet.
   FSettings = std::move(settings);
   for (auto &p : FSettings.ParameterProperties) {
     p.DisplayName = Truncated(p.DisplayName, kMaxDisplayNameChars);
@@ -58,6 +58,7 @@ void TVSTModule::ApplySettings(TModuleSettings settings) {
     FCurrentValues[i].store(0.0f, std::memory_order_relaxed);
   for (std::size_t i = 0; i < programs * params; ++i)
     FProgramValues[i].store(0.0f, std::memory_order_relaxed);
+  FStoreStamps.assign(params, 0);
 
   FEffect.flags = FSettings.Flags;
   FEffect.uniqueID = FSettings.UniqueID;
@@ -68,8 +69,6 @@ void TVSTModule::ApplySettings(TModuleSettings settings) {
   FEffect.initialDelay = FSettings.InitialDelay;
   FSampleRate.store(FSettings.SampleRate, std::memory_order_relaxed);
   FBlockSize.store(FSettings.BlockSize, std::memory_order_relaxed);
-  FOnProcess.store(FSettings.OnProcess, std::memory_order_release);
-  FOnProcessReplacing.store(FSettings.OnProcessReplacing, std::memory_order_release);
 
   // Program values are still all zero here: every change handler sees 0 once.
   SelectProgram(FSettings.CurrentProgram);
@@ -87,12 +86,19 @@ void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
   }
 }
 
+// The host closes a module no other thread is using any more; the locks only
+// keep a request that is still finishing on another thread from seeing the
+// module half destroyed.
 void TVSTModule::Shutdown() noexcept {
-  std::lock_guard lock(FControl);
-  if (FShutDown)
-    return;
-  FShutDown = true;
-  RaiseLifecycle(FSettings.OnDestroy);
+  TScope scope(FThreads);
+  TScope::TLock<std::recursive_mutex> editor(scope, FEditorLock);
+  {
+    TScope::TLock<std::mutex> application(scope, FApplicationLock, true);
+    if (FShutDown)
+      return;
+    FShutDown = true;
+    RaiseLifecycle(FSettings.OnDestroy);
+  }
   FEditorForm.reset();
 }
 
@@ -180,67 +186,95 @@ void TVSTModule::RunParameterHandlers(std::int32_t index, float value) {
   }
 }
 
-void TVSTModule::SetParameter(std::int32_t index, float value) {
-  std::lock_guard lock(FControl);
-  if (FInParameterSet)
-    return;
-  FInParameterSet = true;
-  struct Clear {
-    TVSTModule &m;
-    ~Clear() {
-      m.MarkEditorForRepaint();
-      m.FInParameterSet = false;
-    }
-  } clear{*this};
+// The first copy's SetParameter and the second copy's SetParameterAutomated
+// both mark the editor for repaint and leave the re-entry guard on the way out,
+// also when a step failed.
+namespace {
+struct TParameterSetSpan {
+  TVSTModule &module;
+  TThreadRecords::TScope &scope;
+  TParameterSetSpan(TVSTModule &m, TThreadRecords::TScope &s) : module(m), scope(s) { scope.SetInParameterSet(true); }
+  ~TParameterSetSpan() {
+    module.MarkEditorForRepaint();
+    scope.SetInParameterSet(false);
+  }
+};
+} // namespace
+
+void TVSTModule::SetParameter(std::int32_t index, float value) { SetParameterOf(index, value, 0); }
+
+bool TVSTModule::SetParameterOf(std::int32_t index, float value, std::uint64_t selection) {
+  TScope scope(FThreads);
+  if (scope.InParameterSet())
+    return true;
+  const TParameterSetSpan span(*this, scope);
   if (index < 0 || index >= ParameterCount())
     throw EVstError(kIndexOutOfBounds);
+  const TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+  if (Superseded(selection))
+    return false;
   StoreParameter(index, value);
   RunParameterHandlers(index, value);
+  return true;
 }
 
 void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
-  std::lock_guard lock(FControl);
   if (index >= ParameterCount())
     return;
-  if (FSettings.AutomationStyle == TAutomationStyle::asSetThenNotify) {
-    SetParameter(index, value);
-    if (index >= 0 && FSettings.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated)
-      CallHost(audioMasterAutomate, index, 0, nullptr, ParameterToHost(index, value));
+  if (FSettings.AutomationStyle == TAutomationStyle::asNotifyThenHandle) {
+    SetParameterNotifyingFirst(index, value, 0);
     return;
   }
-  // Guarded as a whole: store, notice, handlers, repaint mark.
-  if (FInParameterSet)
-    return;
+  TScope scope(FThreads);
+  SetParameter(index, value);
+  // Sent even when the guard swallowed the call (an editor control's echo);
+  // made once this thread holds no lock of ours, so a nested call's notice
+  // comes before the one of the call it is nested in.
+  if (index >= 0 && FSettings.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated)
+    scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
+}
+
+// The second copy: guarded as a whole; store, automation notice, change
+// handlers, repaint mark. The notice goes to the host between two holds of the
+// application lock; should another thread store a newer value of the parameter
+// meanwhile, its application supersedes this one and this call's handlers are
+// skipped, so the handlers' state always follows the latest stored value.
+bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection) {
+  TScope scope(FThreads);
+  if (scope.InParameterSet())
+    return true;
   if (index < 0)
     throw EVstError(kIndexOutOfBounds);
-  FInParameterSet = true;
-  struct Clear {
-    TVSTModule &m;
-    ~Clear() {
-      m.MarkEditorForRepaint();
-      m.FInParameterSet = false;
-    }
-  } clear{*this};
-  StoreParameter(index, value);
-  if (FSettings.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated)
-    CallHost(audioMasterAutomate, index, 0, nullptr, ParameterToHost(index, value));
-  RunParameterHandlers(index, value);
+  const TParameterSetSpan span(*this, scope);
+  const auto slot = static_cast<std::size_t>(index);
+  std::uint64_t stamp = 0;
+  {
+    const TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+    if (Superseded(selection))
+      return false;
+    StoreParameter(index, value);
+    stamp = FStoreStamps[slot] = ++FStores;
+  }
+  if (FSettings.ParameterProperties[slot].CanBeAutomated)
+    scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
+  const TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+  if (FStoreStamps[slot] == stamp)
+    RunParameterHandlers(index, value);
+  return true;
 }
 
 // A value arriving from the host (set-parameter entry, program selection), by
 // the path the automation style prescribes.
-void TVSTModule::ApplyParameterFromHost(std::int32_t index, float value) {
+bool TVSTModule::ApplyParameterFromHost(std::int32_t index, float value, std::uint64_t selection) {
   if (FSettings.AutomationStyle == TAutomationStyle::asNotifyThenHandle)
-    SetParameterAutomated(index, value);
-  else
-    SetParameter(index, value);
+    return index >= ParameterCount() || SetParameterNotifyingFirst(index, value, selection);
+  return SetParameterOf(index, value, selection);
 }
 
 void TVSTModule::HostSetParameter(VstInt32 index, float normalized) {
   // An index outside the list and a value that is no number are ignored.
   if (index < 0 || index >= ParameterCount() || !std::isfinite(normalized))
     return;
-  std::lock_guard lock(FControl);
   ApplyParameterFromHost(index, HostToParameter(index, normalized));
 }
 
@@ -270,41 +304,51 @@ float TVSTModule::ProgramValue(std::int32_t program, std::int32_t index) const {
 }
 
 std::string TVSTModule::ProgramName(std::int32_t program) const {
-  std::lock_guard lock(FControl);
+  std::lock_guard lock(FNamesLock);
   if (program < 0 || program >= ProgramCount())
     return {};
   return FProgramNames[static_cast<std::size_t>(program)];
 }
 
 void TVSTModule::SetProgramName(std::int32_t program, const std::string &name) {
-  std::lock_guard lock(FControl);
+  std::lock_guard lock(FNamesLock);
   if (program < 0 || program >= ProgramCount())
     return;
   FProgramNames[static_cast<std::size_t>(program)] = Truncated(name, kMaxProgramNameChars);
 }
 
+// Each value is an application of its own, so a set-parameter call waits for
+// at most one of them, and no lock is held while the host hears of a value
+// (the second copy's notices) or of the selection. A selection that begins
+// while another is still applying its values supersedes it: the older one
+// stops before its next value, so one program's values are never mixed with
+// another's.
 bool TVSTModule::SelectProgram(std::int32_t program) {
-  std::lock_guard lock(FControl);
-  if (program < 0 || program >= ProgramCount() || program == CurrentProgram())
+  TScope scope(FThreads);
+  std::uint64_t selection = 0;
+  bool served = false;
+  ApplyChange([&] {
+    if (program < 0 || program >= ProgramCount() || program == CurrentProgram())
+      return;
+    FCurrentProgram.store(program, std::memory_order_release);
+    selection = ++FSelections;
+    served = true;
+  });
+  if (!served)
     return false;
-  FCurrentProgram.store(program, std::memory_order_release);
   try {
     for (std::int32_t i = 0; i < ParameterCount(); ++i)
-      ApplyParameterFromHost(i, ProgramSlot(program, i).load(std::memory_order_relaxed));
+      if (!ApplyParameterFromHost(i, ProgramSlot(program, i).load(std::memory_order_relaxed), selection))
+        break;
   } catch (...) {
     // The first failure ends the application; the program stays current.
   }
   MarkEditorForRepaint();
-  CallHost(audioMasterUpdateDisplay);
+  scope.CallHost(audioMasterUpdateDisplay);
   return true;
 }
 
 // --- Audio ------------------------------------------------------------------------------
-
-void TVSTModule::SetOnProcess(TProcessAudioEvent routine) {
-  SetOnProcessAccumulating(routine);
-  SetOnProcessReplacing(routine);
-}
 
 void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool replacing) noexcept {
   if (frames <= 0 || inputs == nullptr || outputs == nullptr)
@@ -318,9 +362,9 @@ void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool 
   for (VstInt32 c = 0; c < FEffect.numOutputs; ++c)
     if (outputs[c] == nullptr)
       return;
-  const TProcessAudioEvent routine = replacing ? OnProcessReplacing() : OnProcess();
+  const TProcessAudioEvent routine = replacing ? FSettings.OnProcessReplacing : FSettings.OnProcess;
   if (routine == nullptr) {
-    // No routine yet: a replacing call still owes the host defined output.
+    // No routine: a replacing call still owes the host defined output.
     if (replacing)
       for (VstInt32 c = 0; c < FEffect.numOutputs; ++c)
         std::fill_n(outputs[c], frames, 0.0f);

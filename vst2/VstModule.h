@@ -15,13 +15,16 @@
 //       s.ParameterProperties = {{.DisplayName = "Gain", .Min = 0, .Max = 2,
 //                                 .OnParameterChange = vst2::Bind(this, &TMyModule::GainChange)}};
 //       s.OnCreate = vst2::Bind(this, &TMyModule::VST2ModuleCreate);
-//       s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TMyModule::VST2ModuleProcess>;
+//       s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TMyModule::ProcessBlock>;
 //       ApplySettings(std::move(s));   // last statement of the constructor
 //     }
 //   };
 //   extern "C" NIMBREL_VST_EXPORT vst2::AEffect *VSTPluginMain(vst2::HostCallback host) {
 //     return vst2::CreateEffect<TMyModule>(host);
 //   }
+//
+// The processing routine is fixed by the sheet: what a block does is decided
+// by the engine settings the routine takes up at its start (ThreadModel.h).
 //
 // ApplySettings runs the construction sequence: the sheet is read (programs
 // start with every value 0), the sheet's current program is selected through
@@ -32,8 +35,15 @@
 // belongs to the host and is never written here (see CreateEffect).
 //
 // Plug-in code never sees an opcode: it works through SetParameter,
-// SetParameterAutomated, GetParameter, the program value store, EditorForm,
-// SetOnProcess and the events of the sheet.
+// SetParameterAutomated, GetParameter, the program value store, ApplyChange,
+// EditorForm, WriteEditorNow and the events of the sheet.
+//
+// The editor seam
+// ---------------
+// A module's library never links its editor library (which links the module).
+// The module takes a TEditorFactory<TModule> in its constructor; its
+// OnEditOpen handler makes the window with it. The plug-in's entry, which
+// links both, hands the editor library's factory to CreateEffect.
 //
 // Editor
 // ------
@@ -56,9 +66,9 @@
 // whose value lies beyond the float range, answers 0. Texts are copied into
 // host buffers bounded by the sizes in VstAbi.h and read from the host up to
 // 256 bytes; null pointers answer 0. A process call with frames <= 0, a null
-// channel array or a null channel does nothing; with no routine installed the
-// replacing entry writes silence. Unknown requests answer 0. The record is
-// invalid once effClose has answered.
+// channel array or a null channel does nothing (the routine never sees one);
+// with no routine in the sheet the replacing entry writes silence. Unknown
+// requests answer 0. The record is invalid once effClose has answered.
 //
 // Floating-point state
 // --------------------
@@ -69,26 +79,25 @@
 // Threads
 // -------
 // Hosts call the dispatcher and set-parameter from several threads (window
-// thread, automation thread) while the audio thread processes. Every control
-// request (set-parameter, program selection, every dispatcher request) runs
-// under one recursive mutex of the module, so handlers never run concurrently
-// with one another; the same thread may re-enter (an editor control's echo of
-// a handler's write reaches the re-entry guard, not a deadlock). The process
-// entries take no lock: they load the installed routine atomically and run it;
-// a block finishes with the routine it started with. Parameter values, the
-// sample rate and the block size are atomics, so a routine may read them.
-// Plug-in state that both a handler and a routine touch is the plug-in's to
-// publish safely.
+// thread, automation thread) while the audio thread processes. How changes
+// travel and who may wait for whom is vst2/ThreadModel.h: parameter values are
+// atomics; one parameter application at a time runs under the application
+// lock, which no dispatcher request holds for longer; editor requests have a
+// lock of their own; the audio entries take none; the host is never called
+// while a lock of ours is held.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/FpuGuard.h"
 #include "vst2/EditorWindow.h"
 #include "vst2/ModuleSettings.h"
+#include "vst2/ThreadModel.h"
 #include "vst2/VstAbi.h"
 #include "vst2/VstError.h"
 
@@ -126,9 +135,10 @@ public:
   std::int32_t ParameterCount() const { return static_cast<std::int32_t>(FSettings.ParameterProperties.size()); }
   const TParameterProperties &ParameterProperties(std::int32_t index) const; // "Index out of bounds"
 
-  // Guarded store into the current values (and the current program when
-  // OverwritePrograms), then the parameter's change handler and the repaint mark.
-  // A call made while another is in progress on this module returns at once.
+  // One parameter application: the store into the current values (and the
+  // current program when OverwritePrograms), the parameter's change handler,
+  // the module-level one and the repaint mark. A call made on a thread that is
+  // already inside one on this module returns at once (the re-entry guard).
   // Index outside the list: "Index out of bounds".
   void SetParameter(std::int32_t index, float value);
   // SetParameter plus the host's automation notice, ordered by AutomationStyle.
@@ -144,13 +154,26 @@ public:
   // precision, rounded to float, clamped to 0..1; 0 for a bad index, NaN or Max == Min.
   float ParameterToHost(std::int32_t index, float value) const;
 
+  // Runs `change` as an application of its own (serialised with the change
+  // handlers), for plug-in code that changes what the handlers change from
+  // outside a handler; inside an application it simply runs.
+  template <class F> void ApplyChange(F &&change) {
+    TThreadRecords::TScope scope(FThreads);
+    if (scope.HoldsApplicationLock()) {
+      change();
+      return;
+    }
+    TThreadRecords::TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+    change();
+  }
+
   // --- Programs -----------------------------------------------------------------
   std::int32_t ProgramCount() const { return static_cast<std::int32_t>(FSettings.Programs.size()); }
   std::int32_t CurrentProgram() const { return FCurrentProgram.load(std::memory_order_acquire); }
   // Program selection: served only for 0 <= p < ProgramCount and p != current;
-  // applies the program's stored values in index order (the first error ends
-  // that silently), marks the editor for repaint and asks the host to refresh
-  // its display. Returns whether it was served.
+  // applies the program's stored values in index order, one application each
+  // (the first error ends that silently), marks the editor for repaint and
+  // asks the host to refresh its display. Returns whether it was served.
   bool SelectProgram(std::int32_t program);
   // The program value store: writes one stored value, runs no handler.
   // A program or index outside its list: "Index out of bounds".
@@ -160,29 +183,33 @@ public:
   void SetProgramName(std::int32_t program, const std::string &name);   // kept to 50 characters
 
   // --- Audio ----------------------------------------------------------------------
-  // Installs `routine` as OnProcess, then as OnProcessReplacing.
-  void SetOnProcess(TProcessAudioEvent routine);
-  void SetOnProcessAccumulating(TProcessAudioEvent routine) { FOnProcess.store(routine, std::memory_order_release); }
-  void SetOnProcessReplacing(TProcessAudioEvent routine) { FOnProcessReplacing.store(routine, std::memory_order_release); }
-  TProcessAudioEvent OnProcess() const { return FOnProcess.load(std::memory_order_acquire); }
-  TProcessAudioEvent OnProcessReplacing() const { return FOnProcessReplacing.load(std::memory_order_acquire); }
-
   float SampleRate() const { return FSampleRate.load(std::memory_order_relaxed); }
   VstInt32 BlockSize() const { return FBlockSize.load(std::memory_order_relaxed); }
   VstInt32 NumInputs() const { return FEffect.numInputs; }
   VstInt32 NumOutputs() const { return FEffect.numOutputs; }
 
   // --- Editor -----------------------------------------------------------------------
-  // The open editor window, or null (also while the open handler runs).
+  // The open editor window, or null (also while the open handler runs). Read
+  // it inside an editor request (the open and close handlers) or on the
+  // editor's thread.
   IEditorWindow *EditorForm() const { return FEditorForm.get(); }
   // Ask for a repaint of the editor at the host's next editor-idle call.
   void MarkEditorForRepaint() { FRepaintMark.store(true, std::memory_order_release); }
 
-  const TModuleSettings &Settings() const { return FSettings; }
+  // The one synchronous write into the editor: runs `write` with the open
+  // window when called on the editor's thread (the thread of the latest open,
+  // idle or headless request) and the window is not being served by another
+  // thread at this moment; returns whether it ran. On any other thread it does
+  // nothing: the editor pulls what changed at its next tick.
+  template <class F> bool WriteEditorNow(F &&write) {
+    TEditorAccess access(*this);
+    if (access.Window() == nullptr)
+      return false;
+    write(*access.Window());
+    return true;
+  }
 
-  // The control-side lock (recursive). Plug-in code rarely needs it: every
-  // framework request already holds it while handlers run.
-  std::recursive_mutex &ControlLock() const { return FControl; }
+  const TModuleSettings &Settings() const { return FSettings; }
 
   // Runs OnDestroy (trapped) and frees an open editor without OnEditClose.
   // Called once before the module is deleted (host close, failed connection).
@@ -196,6 +223,22 @@ protected:
 
 private:
   friend struct TEffectEntries;
+  friend class TThreadRecords;
+
+  // The open window for WriteEditorNow, held against other threads' editor
+  // requests while it lives; null when not to be had.
+  class TEditorAccess {
+  public:
+    explicit TEditorAccess(TVSTModule &module);
+    TEditorAccess(const TEditorAccess &) = delete;
+    TEditorAccess &operator=(const TEditorAccess &) = delete;
+    IEditorWindow *Window() const { return lock_.Owns() ? module_.FEditorForm.get() : nullptr; }
+
+  private:
+    TVSTModule &module_;
+    TThreadRecords::TScope scope_;
+    TThreadRecords::TScope::TLock<std::recursive_mutex> lock_;
+  };
 
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt);
   void HostSetParameter(VstInt32 index, float normalized);
@@ -218,9 +261,15 @@ private:
   void CloseEditor(bool raiseOnEditClose);
   void RaiseLifecycle(const TNotifyEvent &event) noexcept;
 
+  using TScope = TThreadRecords::TScope;
   void StoreParameter(std::int32_t index, float value);
   void RunParameterHandlers(std::int32_t index, float value);
-  void ApplyParameterFromHost(std::int32_t index, float value);
+  // `selection` names the program selection a value belongs to (0: none); a
+  // value of a selection that a newer one superseded is not applied (false).
+  bool SetParameterOf(std::int32_t index, float value, std::uint64_t selection);
+  bool SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection);
+  bool ApplyParameterFromHost(std::int32_t index, float value, std::uint64_t selection = 0);
+  bool Superseded(std::uint64_t selection) const { return selection != 0 && selection != FSelections; }
   std::atomic<float> &ProgramSlot(std::int32_t program, std::int32_t index) const;
 
   AEffect FEffect{};
@@ -232,20 +281,29 @@ private:
   std::unique_ptr<std::atomic<float>[]> FProgramValues;
   std::vector<std::string> FProgramNames;
   std::atomic<std::int32_t> FCurrentProgram{-1};
-  bool FInParameterSet = false; // re-entry guard, touched only under FControl
 
-  std::atomic<TProcessAudioEvent> FOnProcess{nullptr};
-  std::atomic<TProcessAudioEvent> FOnProcessReplacing{nullptr};
   std::atomic<float> FSampleRate{44100.0f};
   std::atomic<VstInt32> FBlockSize{1024};
 
   std::unique_ptr<IEditorWindow> FEditorForm;
   ERect FEditorRect{};
   std::atomic<bool> FRepaintMark{false};
+  std::atomic<std::thread::id> FEditorThread{};
   bool FHeadlessNext = false;
   bool FShutDown = false;
 
-  mutable std::recursive_mutex FControl;
+  // The locks of ThreadModel.h, and who is inside which entry.
+  TThreadRecords FThreads{*this};
+  std::mutex FApplicationLock;        // one parameter application at a time
+  std::recursive_mutex FEditorLock;   // editor requests; tried by WriteEditorNow
+  mutable std::mutex FNamesLock;      // the program names, held only to copy one
+  // Under the application lock: the second copy's store and handlers are two
+  // steps, and the number of the latest store of each parameter tells a call
+  // whether a later one overtook it; the number of the latest program
+  // selection tells a selection whether a newer one superseded it.
+  std::vector<std::uint64_t> FStoreStamps;
+  std::uint64_t FStores = 0;
+  std::uint64_t FSelections = 0;
 };
 
 // The second framework copy: VST version 2300, SetParameterAutomated guarded
@@ -260,6 +318,11 @@ protected:
   }
 };
 
+// The seam between a module and its editor library: makes the editor window
+// of `module` (null when none can be had). The module's OnEditOpen handler
+// calls it; the plug-in's entry binds the editor library's factory.
+template <class TModule> using TEditorFactory = std::function<std::unique_ptr<IEditorWindow>(TModule &module)>;
+
 // How the entry glue connects the module to the host.
 enum class TConnectMode {
   cmRequireHostVersion, // ask the host its version; 0 (or no callback) gives a null record
@@ -269,7 +332,8 @@ enum class TConnectMode {
 // Releases a module made by CreateEffect: Shutdown, then delete.
 void ReleaseModule(TVSTModule *module) noexcept;
 
-// The entry glue: construct, connect, return the record. Any error gives null;
+// The entry glue: construct (with `args`, e.g. the editor library's factory),
+// connect, return the record. Any error gives null;
 // a module whose construction finished but whose connection failed is released
 // (OnDestroy runs) before null is returned.
 //
@@ -280,14 +344,15 @@ void ReleaseModule(TVSTModule *module) noexcept;
 // unknown object with 0, so the entry returned null there and the plug-in
 // could not be loaded. The framework finds its module through `object` only
 // (TVSTModule::FromEffect); `user` stays null until the host sets it.
-template <class TModule> AEffect *CreateEffect(HostCallback host,
-                                               TConnectMode mode = TConnectMode::cmRequireHostVersion) noexcept {
+template <class TModule, class... TArgs>
+AEffect *CreateEffect(HostCallback host, TConnectMode mode = TConnectMode::cmRequireHostVersion,
+                      TArgs &&...args) noexcept {
   // Construction runs the change handlers and the first designs in extended
   // precision, whatever the host's thread set.
   const nimbrel::PrecisionGuard precision;
   TVSTModule *module = nullptr;
   try {
-    module = new TModule();
+    module = new TModule(std::forward<TArgs>(args)...);
   } catch (...) {
     return nullptr;
   }

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kFrames = 512;
 
-// An editor window that does nothing, so the measuring routines can be installed.
-class SilentEditor final : public quorlin::IMeterEditor {
+// An editor window that does nothing, so the measuring routines are selected.
+class SilentEditor final : public vst2::IEditorWindow {
 public:
   int ClientWidth() const override { return 454; }
   int ClientHeight() const override { return 187; }
@@ -22,14 +22,12 @@ public:
   void RequestRepaint() override {}
   void Idle() override {}
   std::intptr_t HeadlessRequest(std::int32_t, std::intptr_t, void *) override { return 0; }
-  void SetModule(quorlin::TPMModule *) override {}
-  void SetTimerEnabled(bool) override {}
 };
 
 enum class Routine { kNone, kPeak, kIIR };
 
 void ProcessBlocks(benchmark::State &state, Routine routine, bool inPlace) {
-  auto *module = new quorlin::TPMModule([] { return std::make_unique<SilentEditor>(); });
+  auto *module = new quorlin::TPMModule([](quorlin::TPMModule &) { return std::make_unique<SilentEditor>(); });
   vst2::AEffect *effect = module->Effect();
   if (routine != Routine::kNone) {
     effect->setParameter(effect, 0, routine == Routine::kIIR ? 1.0f : 0.0f);

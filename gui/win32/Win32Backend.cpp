@@ -139,7 +139,7 @@ struct TWin32Backend::Impl {
     case WM_ERASEBKGND: return 1; // the paint covers every pixel
     case WM_TIMER:
       if (wParam == kTimerId) {
-        form.RunPosted();
+        form.Sync();
         form.ServeTimers();
         Update();
       }

@@ -12,4 +12,10 @@ TMeterEditorWindow::TMeterEditorWindow() : window_(MakeForm(form_)) {}
 
 TMeterEditorWindow::~TMeterEditorWindow() = default;
 
+std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module) {
+  auto window = std::make_unique<TMeterEditorWindow>();
+  window->Form().AttachModule(&module);
+  return window;
+}
+
 } // namespace quorlin

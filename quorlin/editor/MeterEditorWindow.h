@@ -1,26 +1,25 @@
 #pragma once
-// The meter's editor as the module sees it (IMeterEditor): the TFmRMSMeter
-// form inside the toolkit's editor-window adapter, which shows it in the
-// host's window (or headless) and serves it from the host's idle calls.
+// The meter's editor window as the framework holds it: the TFmRMSMeter form
+// inside the toolkit's editor-window adapter, which shows it in the host's
+// window (or headless) and serves it from the host's idle calls.
 #include <memory>
 
 #include "gui/FormEditorWindow.h"
-#include "quorlin/MeterEditor.h"
 #include "quorlin/editor/QuorlinGUI.h"
+#include "vst2/EditorWindow.h"
 
 namespace quorlin {
 
-class TMeterEditorWindow final : public IMeterEditor {
+class TPMModule;
+
+class TMeterEditorWindow final : public vst2::IEditorWindow {
 public:
-  // Makes the form; throws when its pictures cannot be had.
+  // Makes the form, not yet tied to a module; throws when its pictures cannot
+  // be had.
   TMeterEditorWindow();
   ~TMeterEditorWindow() override;
 
   TFmRMSMeter &Form() { return *form_; }
-
-  // IMeterEditor
-  void SetModule(TPMModule *module) override { form_->AttachModule(module); }
-  void SetTimerEnabled(bool enabled) override { form_->DIBTimer.SetEnabled(enabled); }
 
   // vst2::IEditorWindow, passed on to the adapter.
   int ClientWidth() const override { return window_.ClientWidth(); }
@@ -38,5 +37,10 @@ private:
   TFmRMSMeter *form_ = nullptr; // owned by window_
   gui::TFormEditorWindow window_;
 };
+
+// The editor library's factory, which the plug-in's entry hands to the
+// module: a window tied to `module`, its refresh timer running. Throws when
+// the window's pictures cannot be had.
+std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module);
 
 } // namespace quorlin

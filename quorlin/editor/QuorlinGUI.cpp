@@ -82,6 +82,10 @@ void TFmRMSMeter::SetupMeter(TDIBKnob &meter, const char *name, int left) {
 
 void TFmRMSMeter::AttachModule(TPMModule *module) {
   Module = module;
+  ShowMode();
+}
+
+void TFmRMSMeter::ShowMode() {
   if (Module)
     Knob.SetTop(Module->RMSMode() ? kIndicatorTopRMS : kIndicatorTopPeak);
 }
@@ -92,6 +96,7 @@ void TFmRMSMeter::DIBTimerTimer(TDIBTimer &) {
   try {
     LeftMeter.SetPosition(NeedlePosition(Module->GetLevel(0)));
     RightMeter.SetPosition(NeedlePosition(Module->GetLevel(1)));
+    ShowMode();
   } catch (...) {
     // A failed tick changes nothing more; the next one starts afresh.
   }

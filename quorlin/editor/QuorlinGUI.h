@@ -24,13 +24,15 @@
 // through SetParameterAutomated (so the host hears of it); the release restores
 // opacity 200.
 //
-// Decision of ours: a new window shows the indicator beside the mode the
-// module is in when the window is tied to it (AttachModule), not always beside
-// Peak, so that what it shows and what the needles follow agree from the start.
+// The indicator follows the module's Mode: a new window shows it beside the
+// mode the module is in when the window is tied to it (AttachModule), and each
+// timer tick moves it there when the mode changed by other means (the host's
+// automation, a program), so that what it shows and what the needles follow
+// agree. A press places it at once.
 //
 // Threads: everything here runs on the editor's thread (the host's window
-// thread). The levels are read from the module without locks; each is a
-// single atomic float.
+// thread). The levels and the mode are read from the module without locks;
+// each is a single atomic.
 #include <cstdint>
 
 #include "gui/Form.h"
@@ -61,6 +63,7 @@ public:
   void AttachModule(TPMModule *module);
 
   // --- Handlers -------------------------------------------------------------------
+  // Moves both needles to the module's levels and the indicator to its mode.
   void DIBTimerTimer(TDIBTimer &sender);
   void IPeakMouseDown(gui::TControl &sender, gui::TMouseButton button, gui::TShiftState shift, int x, int y);
   void IRMSMouseDown(gui::TControl &sender, gui::TMouseButton button, gui::TShiftState shift, int x, int y);
@@ -84,6 +87,7 @@ public:
 
 private:
   void SetupMeter(TDIBKnob &meter, const char *name, int left);
+  void ShowMode();
   void Press(int indicatorTop, float mode);
 };
 

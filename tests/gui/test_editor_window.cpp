@@ -78,12 +78,20 @@ TEST_F(Adapter, MouseAndClockRequestsReachTheForm) {
   EXPECT_EQ(form->ticks, 1);
   window->Idle(); // idle on the virtual clock fires nothing more
   EXPECT_EQ(form->ticks, 1);
-  // Work posted from elsewhere runs at the next tick.
-  form->Post([this] { form->picture.SetBitmap(TBitmap32(2, 2, 0xFF000000)); });
+  // Each serving round (idle, clock, render) starts with the form's sync,
+  // which takes up what changed elsewhere before anything is painted.
+  int syncs = 0;
+  form->OnSync = [&] {
+    if (++syncs == 1) form->picture.SetBitmap(TBitmap32(2, 2, 0xFF000000));
+  };
   window->Idle();
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(window->HeadlessRequest(vst2::kHeadlessAdvance, 1, nullptr), 1);
+  EXPECT_EQ(syncs, 2);
   std::vector<std::uint32_t> pixels(24);
   vst2::HeadlessImage image{pixels.data(), 6, 4};
   ASSERT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
+  EXPECT_EQ(syncs, 3);
   EXPECT_EQ(pixels[1 * 6 + 2], 0xFF000000u);
 }
 
@@ -103,7 +111,7 @@ TEST_F(Adapter, HostileRequestsAreRefusedAndHandlerErrorsStayInside) {
   Mouse(vst2::kMouseUp, vst2::kButtonRight, 2, 1);
   EXPECT_EQ(Mouse(vst2::kMouseDown, vst2::kButtonLeft, 2, 1), 0); // third press throws inside
   EXPECT_EQ(form->presses, 3);
-  form->Post([] { throw 7; });
+  form->OnSync = [] { throw 7; };
   window->Idle(); // must not unwind
 }
 

@@ -1,6 +1,5 @@
 // Mouse dispatch of a form (capture, click, double click, enter/leave,
-// disabled and hidden controls, z-order) and timers on the headless clock. The
-// hand-over queue's test starts a thread: it lives in test_gui_threads.cpp.
+// disabled and hidden controls, z-order) and timers on the headless clock.
 #include <gtest/gtest.h>
 
 #include "gui/Form.h"

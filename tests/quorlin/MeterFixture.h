@@ -23,11 +23,10 @@ struct EditorProbe {
   bool attach = true;
   std::atomic<int> made{0};
   std::atomic<int> alive{0};
-  std::atomic<bool> timerEnabled{false};
   std::atomic<quorlin::TPMModule *> module{nullptr};
 };
 
-class TestMeterEditor final : public quorlin::IMeterEditor {
+class TestMeterEditor final : public vst2::IEditorWindow {
 public:
   explicit TestMeterEditor(std::shared_ptr<EditorProbe> probe) : probe_(std::move(probe)) { ++probe_->alive; }
   ~TestMeterEditor() override { --probe_->alive; }
@@ -37,15 +36,13 @@ public:
   void RequestRepaint() override {}
   void Idle() override {}
   std::intptr_t HeadlessRequest(std::int32_t, std::intptr_t, void *) override { return 0; }
-  void SetModule(quorlin::TPMModule *module) override { probe_->module = module; }
-  void SetTimerEnabled(bool enabled) override { probe_->timerEnabled = enabled; }
 
 private:
   std::shared_ptr<EditorProbe> probe_;
 };
 
-inline quorlin::TMeterEditorFactory TestEditorFactory(std::shared_ptr<EditorProbe> probe) {
-  return [probe]() -> std::unique_ptr<quorlin::IMeterEditor> {
+inline quorlin::TPMModule::TEditorFactory TestEditorFactory(std::shared_ptr<EditorProbe> probe) {
+  return [probe](quorlin::TPMModule &module) -> std::unique_ptr<vst2::IEditorWindow> {
     ++probe->made;
     switch (probe->make) {
     case EditorProbe::Make::kNull:
@@ -55,6 +52,7 @@ inline quorlin::TMeterEditorFactory TestEditorFactory(std::shared_ptr<EditorProb
     case EditorProbe::Make::kWindow:
       break;
     }
+    probe->module = &module;
     return std::make_unique<TestMeterEditor>(probe);
   };
 }
@@ -138,8 +136,8 @@ public:
     }
   }
 
-  vst2::TProcessAudioEvent Replacing() const { return module_->OnProcessReplacing(); }
-  vst2::TProcessAudioEvent Accumulating() const { return module_->OnProcess(); }
+  // The routine the next block runs.
+  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().Routine; }
 
 private:
   std::shared_ptr<EditorProbe> probe_;

@@ -22,15 +22,11 @@ using quorlin_test::HostLog;
 using quorlin_test::Meter;
 using quorlin_test::SameBits;
 
-const vst2::TProcessAudioEvent kNone = TPMModule::ProcessNoneRoutine();
-const vst2::TProcessAudioEvent kPeak = TPMModule::ProcessPeakRoutine();
-const vst2::TProcessAudioEvent kIIR = TPMModule::ProcessIIRRoutine();
+constexpr quorlin::TMeterRoutine kNone = quorlin::TMeterRoutine::kNone;
+constexpr quorlin::TMeterRoutine kPeak = quorlin::TMeterRoutine::kPeak;
+constexpr quorlin::TMeterRoutine kIIR = quorlin::TMeterRoutine::kIIR;
 
-#define EXPECT_ROUTINE(meter, routine)                                                                           \
-  do {                                                                                                           \
-    EXPECT_EQ((meter).Replacing(), routine);                                                                     \
-    EXPECT_EQ((meter).Accumulating(), routine);                                                                  \
-  } while (0)
+#define EXPECT_ROUTINE(meter, routine) EXPECT_EQ((meter).Routine(), routine)
 
 TEST(QuorlinModule, CreationLeavesTheMeterClosedInPeakWithLengthFourteen) {
   Meter meter;
@@ -67,11 +63,10 @@ TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
   Meter meter;
   ASSERT_TRUE(meter.OpenEditor());
   EXPECT_ROUTINE(meter, kPeak);
-  EXPECT_TRUE(meter.Probe().timerEnabled);
   EXPECT_EQ(meter.Probe().module, &meter.Module());
   struct Step {
     float mode;
-    vst2::TProcessAudioEvent routine;
+    quorlin::TMeterRoutine routine;
   } steps[] = {{0.5f, kIIR}, {0.4999f, kPeak}, {1.0f, kIIR}, {1.0f, kIIR}, {0.0f, kPeak}};
   for (const Step &s : steps) {
     meter.SetMode(s.mode);
@@ -79,7 +74,6 @@ TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
   }
   meter.CloseEditor();
   EXPECT_ROUTINE(meter, kNone);
-  EXPECT_FALSE(meter.Probe().timerEnabled);
   EXPECT_EQ(meter.Probe().alive, 0);
   // The editor itself changes Mode through the framework's automated path.
   ASSERT_TRUE(meter.OpenEditor());
@@ -116,7 +110,6 @@ TEST(QuorlinModule, EditorsThatCannotBeMadeOrPlacedLeaveTheMeterClosed) {
     EXPECT_FALSE(meter.OpenEditor()) << failure;
     EXPECT_EQ(probe->made, 1);
     EXPECT_EQ(probe->alive, 0);
-    EXPECT_FALSE(probe->timerEnabled);
     EXPECT_ROUTINE(meter, kNone);
     EXPECT_EQ(meter.Module().EditorForm(), nullptr);
   }
@@ -260,16 +253,13 @@ TEST(QuorlinModule, EmptyBlocksAndNullChannelsTouchNothing) {
     EXPECT_EQ(out, std::vector<float>(16, -3.0f)) << frames;
     EXPECT_EQ(meter.Module().GetLevel(0), level);
   }
-  // Straight into the routines, past the framework's own checks.
-  for (auto routine : {&TPMModule::VST2ModuleProcessNone, &TPMModule::VST2ModuleProcessPeak,
-                       &TPMModule::VST2ModuleProcessIIR}) {
-    const float *inputs[2] = {in.data(), nullptr};
-    float *outputs[2] = {nullptr, out.data()};
-    (meter.Module().*routine)(inputs, outputs, 16);
-    (meter.Module().*routine)(nullptr, nullptr, 16);
-    EXPECT_EQ(out, std::vector<float>(16, -3.0f));
-  }
-  EXPECT_EQ(meter.Module().GetLevel(1), level) << "a null input channel is not measured";
+  // Null channels stop at the framework's entries.
+  float *halfIns[2] = {in.data(), nullptr};
+  float *outs[2] = {out.data(), out.data()};
+  meter.Effect()->processReplacing(meter.Effect(), halfIns, outs, 16);
+  meter.Effect()->processReplacing(meter.Effect(), nullptr, outs, 16);
+  EXPECT_EQ(out, std::vector<float>(16, -3.0f));
+  EXPECT_EQ(meter.Module().GetLevel(0), level) << "a block with a null channel is not measured";
 }
 
 } // namespace

@@ -72,8 +72,7 @@ TEST(QuorlinThreads, ProcessingModeChangesAndLevelReadsRunTogether) {
   // The control thread ended open, in RMS (step 2000): that routine is in force.
   EXPECT_NE(meter.Module().EditorForm(), nullptr);
   EXPECT_TRUE(meter.Module().RMSMode());
-  EXPECT_EQ(meter.Replacing(), quorlin::TPMModule::ProcessIIRRoutine());
-  EXPECT_EQ(meter.Accumulating(), quorlin::TPMModule::ProcessIIRRoutine());
+  EXPECT_EQ(meter.Routine(), quorlin::TMeterRoutine::kIIR);
   EXPECT_GT(meter.Module().GetLevel(0), 0.0f) << "blocks were measured";
 }
 

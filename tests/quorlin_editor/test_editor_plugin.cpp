@@ -213,6 +213,34 @@ TEST(QuorlinEditor, ANewEditorPlacesTheIndicatorByTheMode) {
   }
 }
 
+// The indicator follows the Mode while the editor is open, however it
+// changes: the host's automation and the host's text value move it at the
+// next timer tick (opacity untouched), as a press does at once.
+TEST(QuorlinEditor, TheIndicatorFollowsModeChangesMadeByTheHost) {
+  MeterSession s;
+  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
+  s.Plugin().SetParameter(0, kRms);
+  s.Tick();
+  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacity});
+  ASSERT_TRUE(s.Plugin().SetParameterFromText(0, "0.25"));
+  s.Tick();
+  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
+  // After a press the host may move it back; a tick that finds the Mode as
+  // the press left it keeps the pressed indicator where it is, dimmed.
+  s.Press(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Tick();
+  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacityPressed});
+  s.Release(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Plugin().SetParameter(0, 0.4999f);
+  s.Tick();
+  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
+  // In look B as in look A.
+  s.Plugin().Click(kStyleX, kStyleY);
+  s.Plugin().SetParameter(0, kRms);
+  s.Tick();
+  s.ExpectShows({Look::B, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacity});
+}
+
 // --- Timer cadence -----------------------------------------------------------------
 // Before each idle step the level rises to the next needle position, so the
 // needle shows the step of the latest tick: a tick in step k shows position k.

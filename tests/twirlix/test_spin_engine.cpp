@@ -344,22 +344,17 @@ TEST(TwirlixRoutines, CountChangesClearStateByGeneration) {
   }
 }
 
-TEST(TwirlixEngine, MissingChannelsOrSplittersGiveSilence) {
+TEST(TwirlixEngine, MissingSplittersGiveSilence) {
   Rig rig(8, 2, 3.0f);
   std::vector<float> inL = Noise(32, 13), outL(32, 5.0f), outR(32, 5.0f);
-  const float *in[2] = {inL.data(), nullptr};
   float *out[2] = {outL.data(), outR.data()};
-  rig.engine.ProcessBlock(in, out, 32);
-  for (int i = 0; i < 32; ++i)
-    ASSERT_EQ(outL[i] + outR[i], 0.0f);
-  rig.engine.ProcessBlock(nullptr, out, 32);
-  rig.engine.ProcessBlock(in, nullptr, 32);
   rig.engine.DestroySplitters();
-  std::fill(outL.begin(), outL.end(), 5.0f);
   const float *both[2] = {inL.data(), inL.data()};
   rig.engine.ProcessBlock(both, out, 32);
-  for (int i = 0; i < 32; ++i)
+  for (int i = 0; i < 32; ++i) {
     ASSERT_EQ(outL[i], 0.0f);
+    ASSERT_EQ(outR[i], 0.0f);
+  }
   // With no splitters the control side designs nothing and nothing breaks.
   EXPECT_TRUE(rig.control.ChangeCoefficients(12.0f));
   rig.engine.ProcessBlock(both, out, 32);

@@ -33,8 +33,6 @@ std::vector<Shown> gShown;
 
 class FakeEditor final : public vst2::IEditorWindow, public ITwirlixEditorView {
 public:
-  explicit FakeEditor(TTwirlixModule &module) : module_(module) { module_.SetEditorView(this); }
-  ~FakeEditor() override { module_.SetEditorView(nullptr); }
   int ClientWidth() const override { return 400; }
   int ClientHeight() const override { return 300; }
   bool AttachToParent(void *, bool) override { return true; }
@@ -44,26 +42,16 @@ public:
   void ShowProcessType(std::int32_t m) override { gShown.push_back({"type", float(m), 0}); }
   void ShowCoefficientCount(std::int32_t n) override { gShown.push_back({"count", float(n), 0}); }
   void ShowLfoSpeed(float x, float f) override { gShown.push_back({"speed", x, f}); }
-
-private:
-  TTwirlixModule &module_;
 };
 
-} // namespace
+std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &) { return std::make_unique<FakeEditor>(); }
 
-namespace nimbrel::twirlix {
-std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module, void *) {
-  return std::make_unique<FakeEditor>(module);
-}
-} // namespace nimbrel::twirlix
-
-namespace {
 
 class TwirlixModuleTest : public ::testing::Test {
 protected:
   void SetUp() override {
     gShown.clear();
-    effect = vst2::CreateEffect<TTwirlixModule>(&TestHost);
+    effect = vst2::CreateEffect<TTwirlixModule>(&TestHost, vst2::TConnectMode::cmRequireHostVersion, &MakeFakeEditor);
     ASSERT_NE(effect, nullptr);
     module = static_cast<TTwirlixModule *>(vst2::TVSTModule::FromEffect(effect));
   }
@@ -101,11 +89,16 @@ TEST_F(TwirlixModuleTest, CreateStepState) {
       EXPECT_EQ(module->Engine().Splitter(k)->Coefficients()[i], expected[i]);
   }
   EXPECT_EQ(module->Engine().ProcessType(), 5);
-  // The stored speed 0.5 is not applied yet: the LFO stands at its start.
-  EXPECT_EQ(module->Engine().LfoStep().Cos, 1.0);
-  EXPECT_EQ(module->Engine().LfoStep().Sin, 0.0);
-  EXPECT_EQ(module->Engine().Lfo().LfoSin, 0.0);
-  EXPECT_EQ(module->Engine().Lfo().LfoCos, 1.0);
+  // The stored speed 0.5 (0.35 Hz) is applied at the end of creation; the
+  // rotator starts from its start components.
+  TLfoStep step;
+  ASSERT_TRUE(LfoStepFor(LfoFrequency(0.5f), 44100.0f, step));
+  EXPECT_EQ(module->Engine().LfoStep().Cos, step.Cos);
+  EXPECT_EQ(module->Engine().LfoStep().Sin, step.Sin);
+  EXPECT_NE(module->Engine().LfoStep().Sin, 0.0);
+  // After the first block of 16 frames the rotator has turned from (0, 1).
+  EXPECT_LT(module->Engine().Lfo().LfoSin, 0.0);
+  EXPECT_LT(module->Engine().Lfo().LfoCos, 1.0);
 }
 
 // Values as the host's text request delivers them, applied in this order.

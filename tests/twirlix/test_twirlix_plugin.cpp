@@ -283,6 +283,51 @@ TEST(TwirlixPlugin, ShiftFrequencyAndDirectionOnAMonoLSine) {
   }
 }
 
+// Energy of `signal` at `hz`, over its whole length under a Hann window: one
+// bin of its spectrum.
+double SpectrumAt(const std::vector<float> &signal, double hz) {
+  const double n = static_cast<double>(signal.size());
+  std::complex<double> z;
+  for (std::size_t i = 0; i < signal.size(); ++i) {
+    const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+    z += window * static_cast<double>(signal[i]) * std::polar(1.0, -2.0 * M_PI * hz * static_cast<double>(i) / kRate);
+  }
+  return std::norm(z);
+}
+
+// A fresh instance spins at the speed the host sees from its first block:
+// program 0's stored LFO Speed 0.5, 0.35 Hz. It gives the same samples as an
+// instance whose host selected program 1 and then program 0 before the first
+// block (selecting the current program is not served; this pair applies
+// program 0's stored values), and in "mono" the wet half of its left output
+// (2 x output - input, with the same sine on both inputs) lies 0.35 Hz above
+// the sine, where a standing LFO would leave it on the sine.
+TEST(TwirlixPlugin, AFreshInstanceSpinsAtTheStoredSpeed) {
+  const double F = kRate / 40;
+  const int frames = 10 * 44100;
+  std::vector<float> sine(frames);
+  for (int n = 0; n < frames; ++n)
+    sine[n] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * F * n / kRate));
+  auto fresh = LoadTwirlix(), reselected = LoadTwirlix();
+  reselected->SetProgram(1);
+  reselected->SetProgram(0);
+  EXPECT_EQ(fresh->ParameterDisplay(2), "0.5");
+  std::vector<float> outL, outR, againL, againR;
+  Render(*fresh, sine, sine, outL, outR, 512);
+  Render(*reselected, sine, sine, againL, againR, 512);
+  EXPECT_TRUE(SameBits(outL, againL));
+  EXPECT_TRUE(SameBits(outR, againR));
+
+  std::vector<float> wet(frames);
+  for (int n = 0; n < frames; ++n)
+    wet[n] = 2.0f * outL[n] - sine[n];
+  const double f = (std::exp(0.053319013 * 0.5) - 1.0) * 13.0; // 0.3512 Hz
+  const double up = SpectrumAt(wet, F + f), still = SpectrumAt(wet, F), down = SpectrumAt(wet, F - f);
+  EXPECT_GT(up, 100.0 * still) << "the wet sine should have left " << F << " Hz";
+  EXPECT_GT(up, 100.0 * down);
+  EXPECT_NEAR(MeasureOffset(wet, F, 4410), f, 0.005);
+}
+
 TEST(TwirlixPlugin, InPlaceEqualsSeparateInEveryMode) {
   const int frames = 2000;
   const std::vector<float> inL = Noise(frames, 21), inR = Noise(frames, 22);

@@ -1,7 +1,6 @@
 #pragma once
 // What the audio-entry tests share: a block of known input with outputs that
-// show whether a routine wrote them, routines that fill a block with a mark,
-// and the fixture (the test module, opened).
+// show whether a routine wrote them, and the fixture (the test module, opened).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -31,12 +30,6 @@ struct TBlock {
     return true;
   }
 };
-
-template <int Mark> void FillRoutine(vst2::TVSTModule &, const float *const *, float *const *out, std::int32_t n) {
-  for (int c = 0; c < 2; ++c)
-    for (std::int32_t i = 0; i < n; ++i)
-      out[c][i] = static_cast<float>(Mark);
-}
 
 class Process : public TModuleTest {
 protected:

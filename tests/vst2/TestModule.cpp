@@ -154,7 +154,8 @@ public:
     };
     if (o.hasVu)
       s.OnGetVU = [](vst2::TVSTModule &, float &vu) { vu = Options().vu; };
-    s.OnProcess = s.OnProcessReplacing = &CopyRoutine;
+    if (!o.noRoutine)
+      s.OnProcess = s.OnProcessReplacing = &CopyRoutine;
     this->ApplySettings(std::move(s));
   }
 

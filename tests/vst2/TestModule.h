@@ -35,6 +35,7 @@ struct TOptions {
   bool editOpenReturnsNull = false;
   bool probeOverlap = false;       // change handlers count how often two of them overlap
   bool hasVu = false;              // assign OnGetVU, answering `vu`
+  bool noRoutine = false;          // the sheet names no processing routine
   float vu = 0.0f;
   std::string longDisplay;         // when set, parameter 2 displays this text
   std::vector<std::string> canDos{"plugAsChannelInsert", "plugAsSend", "2in2out"};

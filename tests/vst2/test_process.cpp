@@ -1,5 +1,5 @@
-// The audio entries: routines run through the record and bad blocks do
-// nothing (routine switches and control requests from other threads:
+// The audio entries: the sheet's routine runs through the record and bad
+// blocks do nothing (control requests from other threads:
 // test_process_threads.cpp).
 #include <gtest/gtest.h>
 
@@ -18,23 +18,6 @@ TEST_F(Process, BothEntriesRunTheInstalledRoutine) {
   }
 }
 
-TEST_F(Process, InstallingARoutineTakesEffectWithTheNextBlock) {
-  Module().SetOnProcess(&FillRoutine<3>);
-  EXPECT_EQ(Module().OnProcess(), &FillRoutine<3>);
-  EXPECT_EQ(Module().OnProcessReplacing(), &FillRoutine<3>);
-  TBlock a, b;
-  effect->processReplacing(effect, a.ins, a.outs, kFrames);
-  effect->process(effect, b.ins, b.outs, kFrames);
-  EXPECT_EQ(a.out[1][5], 3.0f);
-  EXPECT_EQ(b.out[0][7], 3.0f);
-  // The two entries can hold different routines.
-  Module().SetOnProcessReplacing(&FillRoutine<4>);
-  effect->processReplacing(effect, a.ins, a.outs, kFrames);
-  effect->process(effect, b.ins, b.outs, kFrames);
-  EXPECT_EQ(a.out[0][0], 4.0f);
-  EXPECT_EQ(b.out[0][0], 3.0f);
-}
-
 TEST_F(Process, BadBlocksDoNothing) {
   TBlock b;
   for (int frames : {0, -1, -100000})
@@ -50,7 +33,9 @@ TEST_F(Process, BadBlocksDoNothing) {
 }
 
 TEST_F(Process, NoRoutineGivesSilenceFromTheReplacingEntry) {
-  Module().SetOnProcess(nullptr);
+  Close();
+  Options().noRoutine = true;
+  Open();
   TBlock b;
   effect->process(effect, b.ins, b.outs, kFrames);
   EXPECT_TRUE(b.OutputsUntouched()); // accumulating: adds nothing

@@ -1,6 +1,5 @@
-// The audio entries while other threads switch routines and drive the control
-// side (tests that start threads: run under ThreadSanitizer with the label
-// threads).
+// The audio entries while other threads drive the control side (tests that
+// start threads: run under ThreadSanitizer with the label threads).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,28 +11,22 @@ using namespace vst2test;
 
 namespace {
 
-// A block always finishes with the routine it started with, while another
-// thread switches routines and drives the control side.
-TEST_F(Process, RoutineSwitchesAndControlRequestsRaceWithAudio) {
+// Blocks run unharmed while another thread drives the control side.
+TEST_F(Process, ControlRequestsRaceWithAudio) {
   RecordHostCalls() = false;
-  Module().SetOnProcess(&FillRoutine<1>);
   std::atomic<bool> stop{false};
-  std::atomic<int> mixedBlocks{0}, blocks{0};
+  std::atomic<int> badBlocks{0}, blocks{0};
   std::thread audio([&] {
     TBlock b;
     while (!stop.load()) {
       effect->processReplacing(effect, b.ins, b.outs, kFrames);
-      const float first = b.out[0][0];
-      for (const auto &ch : b.out)
-        for (float v : ch)
-          if (v != first)
-            mixedBlocks.fetch_add(1);
+      if (b.out[0] != b.in[0] || b.out[1] != b.in[1])
+        badBlocks.fetch_add(1);
       blocks.fetch_add(1);
     }
   });
   std::thread control([&] {
     for (int i = 0; i < 400; ++i) {
-      Module().SetOnProcess(i % 2 ? &FillRoutine<1> : &FillRoutine<2>);
       effect->setParameter(effect, i % 4, static_cast<float>(i % 10) / 10.0f);
       char text[32];
       Dispatch(effect, vst2::effGetParamDisplay, i % 4, 0, text);
@@ -46,7 +39,7 @@ TEST_F(Process, RoutineSwitchesAndControlRequestsRaceWithAudio) {
     std::this_thread::yield();
   stop = true;
   audio.join();
-  EXPECT_EQ(mixedBlocks.load(), 0);
+  EXPECT_EQ(badBlocks.load(), 0);
   ClearLog();
 }
 

@@ -10,8 +10,8 @@
 // The form keeps a non-owning Module reference, set right after construction;
 // nothing that runs during construction uses it. The module's change handlers
 // write back into the labels and the dial through the Show* operations (on the
-// editor's thread only: TTwirlixEditorWindow hands over what arrives on other
-// threads).
+// editor's thread only: TTwirlixEditorWindow takes up there what the module
+// accepted on other threads).
 //
 // Decisions of this editor:
 //  - On opening, ShowModuleState shows what the module holds (type label and

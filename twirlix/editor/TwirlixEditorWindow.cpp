@@ -19,26 +19,18 @@ std::unique_ptr<TFmTwirlix> MakeForm(TFmTwirlix *&raw) {
 
 TTwirlixEditorWindow::TTwirlixEditorWindow(TTwirlixModule &module)
     : module_(module), form_(nullptr), window_(MakeForm(form_)) {
-  ClaimEditorThread();
   form_->Module = &module_;
+  // What was accepted before the window opened counts as taken: the window
+  // opens on the module's values (read after the generations, so a change
+  // accepted in between is taken up at the first tick).
+  taken_ = module_.EditorValues();
   form_->ShowModuleState();
-  module_.SetEditorView(this);
+  form_->OnSync = [this] { TakeUp(); };
 }
 
-TTwirlixEditorWindow::~TTwirlixEditorWindow() { module_.SetEditorView(nullptr); }
-
-bool TTwirlixEditorWindow::AttachToParent(void *parent, bool headless) {
-  ClaimEditorThread();
-  return window_.AttachToParent(parent, headless);
-}
-
-void TTwirlixEditorWindow::Idle() {
-  ClaimEditorThread();
-  window_.Idle(); // runs the posted delivery first
-}
+TTwirlixEditorWindow::~TTwirlixEditorWindow() = default;
 
 std::intptr_t TTwirlixEditorWindow::HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) {
-  ClaimEditorThread();
   switch (request) {
   case kSpinRecordWebRequests:
     RecordWebRequests(value != 0);
@@ -59,54 +51,38 @@ std::intptr_t TTwirlixEditorWindow::HeadlessRequest(std::int32_t request, std::i
 
 // --- Module writes ------------------------------------------------------------
 
+// Written at once, on the editor's thread, inside the handler that accepted
+// the value (the module's changes are serialised, so the generation read here
+// is that of this value).
 void TTwirlixEditorWindow::ShowProcessType(std::int32_t m) {
-  if (OnEditorThread()) {
-    mailbox_.DropProcessType();
-    form_->ShowProcessType(m);
-  } else {
-    mailbox_.PutProcessType(m);
-    WakeEditor();
-  }
+  taken_.TypeGeneration = module_.EditorValues().TypeGeneration;
+  form_->ShowProcessType(m);
 }
 
 void TTwirlixEditorWindow::ShowCoefficientCount(std::int32_t n) {
-  if (OnEditorThread()) {
-    mailbox_.DropCoefficientCount();
-    form_->ShowCoefficientCount(n);
-  } else {
-    mailbox_.PutCoefficientCount(n);
-    WakeEditor();
-  }
+  taken_.CountGeneration = module_.EditorValues().CountGeneration;
+  form_->ShowCoefficientCount(n);
 }
 
 void TTwirlixEditorWindow::ShowLfoSpeed(float x, float f) {
-  if (OnEditorThread()) {
-    mailbox_.DropLfoSpeed();
-    form_->ShowLfoSpeed(x, f, true);
-  } else {
-    mailbox_.PutLfoSpeed(x, f);
-    WakeEditor();
+  taken_.SpeedGeneration = module_.EditorValues().SpeedGeneration;
+  form_->ShowLfoSpeed(x, f, true);
+}
+
+void TTwirlixEditorWindow::TakeUp() {
+  const TSpinEditorValues::TSnapshot now = module_.EditorValues();
+  if (now.TypeGeneration != taken_.TypeGeneration) {
+    taken_.TypeGeneration = now.TypeGeneration;
+    form_->ShowProcessType(now.Type);
   }
-}
-
-void TTwirlixEditorWindow::WakeEditor() {
-  if (deliveryPosted_.exchange(true, std::memory_order_acq_rel))
-    return; // one delivery is already on its way and will take the new value too
-  // The call captures one pointer, which std::function keeps without allocating.
-  // The queue runs it only while the form lives.
-  if (!form_->Post([this] { Deliver(); }))
-    deliveryPosted_.store(false, std::memory_order_release);
-}
-
-void TTwirlixEditorWindow::Deliver() {
-  // Cleared first: a value that arrives from here on posts a new delivery.
-  deliveryPosted_.store(false, std::memory_order_release);
-  if (const auto m = mailbox_.TakeProcessType())
-    form_->ShowProcessType(*m);
-  if (const auto n = mailbox_.TakeCoefficientCount())
-    form_->ShowCoefficientCount(*n);
-  if (const auto speed = mailbox_.TakeLfoSpeed())
-    form_->ShowLfoSpeed(speed->X, speed->F, false);
+  if (now.CountGeneration != taken_.CountGeneration) {
+    taken_.CountGeneration = now.CountGeneration;
+    form_->ShowCoefficientCount(now.Count);
+  }
+  if (now.SpeedGeneration != taken_.SpeedGeneration) {
+    taken_.SpeedGeneration = now.SpeedGeneration;
+    form_->ShowLfoSpeed(now.X, now.F, false);
+  }
 }
 
 std::intptr_t TTwirlixEditorWindow::ReadLabel(std::intptr_t which, TSpinLabelState *state) {
@@ -159,9 +135,9 @@ std::intptr_t TTwirlixEditorWindow::CopyRecordedWebRequests(char *buffer, std::i
   return static_cast<std::intptr_t>(webRecord_.size());
 }
 
-// --- The factory the module calls from its open-editor handler ----------------
+// --- The factory the plug-in's entry gives the module --------------------------
 
-std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module, void *) {
+std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module) {
   return std::make_unique<TTwirlixEditorWindow>(module);
 }
 

@@ -1,37 +1,35 @@
 #pragma once
 // The spin editor as the framework sees it: the TFmTwirlix form on a window
-// (gui::TFormEditorWindow), joined to its module as the module's editor view.
+// (gui::TFormEditorWindow), and the view the module writes into at once
+// (ITwirlixEditorView).
 //
 // Threads. Controls are touched only on the editor's thread: the thread that
 // opened the editor and that serves its idle calls (and the headless
-// protocol's render, mouse and clock requests); each such call claims the
-// calling thread as the editor's.
-//  - A module write that arrives on the editor's thread (a press, a drag, or a
-//    host that sets parameters on its window thread) is shown at once, as the
-//    dial's echo needs: the rounded position is written into the dial while
-//    the module's change is still in progress, so the re-entered change only
-//    reports the rounded speed to the host.
-//  - A write that arrives on another thread goes into a mailbox (latest value
-//    per control; no lock, no allocation) and one delivery is posted to the
-//    form's post queue; the editor's thread shows the values at its next idle
-//    or timer tick. Such a deferred write moves the dial silently: the value
-//    came from the host, and reporting it back later would no longer be the
-//    nested report of a change in progress but a new change of the parameter.
-//  - A write on the editor's thread drops what is pending for that control,
-//    so an older value from another thread never overwrites a newer one.
+// protocol's render, mouse and clock requests).
+//  - A change the module accepts on the editor's thread (a press, a drag, or a
+//    host that sets parameters on its window thread) is written at once
+//    through the view, as the dial's echo needs: the rounded position is
+//    written into the dial while the module's change is still in progress, so
+//    the re-entered change only reports the rounded speed to the host.
+//  - Every accepted change is also published by the module
+//    (TSpinEditorValues). At the start of each serving round (idle, timer,
+//    render, clock) the window takes up what it has not taken yet: the changes
+//    accepted on other threads. Such a write moves the dial silently: the
+//    value came from the host, and reporting it back later would no longer be
+//    the nested report of a change in progress but a new change of the
+//    parameter. A change written at once counts as taken, so an older value
+//    never overwrites a newer one.
 //
 // The extra headless requests of SpinEditorRequests.h (reading the labels and
 // the dial, recording web-page requests) are served here.
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui/FormEditorWindow.h"
+#include "twirlix/SpinEditorValues.h"
 #include "twirlix/TwirlixEditorView.h"
 #include "twirlix/editor/FmTwirlix.h"
-#include "twirlix/editor/SpinEditorMailbox.h"
 #include "twirlix/editor/SpinEditorRequests.h"
 #include "vst2/EditorWindow.h"
 
@@ -39,10 +37,9 @@ namespace nimbrel::twirlix {
 
 class TTwirlixEditorWindow final : public vst2::IEditorWindow, public ITwirlixEditorView {
 public:
-  // Builds the form (FormCreate included), sets its Module, shows the module's
-  // current state and registers with the module as its editor view.
+  // Builds the form (FormCreate included), sets its Module and shows the
+  // module's current state.
   explicit TTwirlixEditorWindow(TTwirlixModule &module);
-  // Unregisters from the module, then destroys window and form.
   ~TTwirlixEditorWindow() override;
 
   TFmTwirlix &Form() { return *form_; }
@@ -50,9 +47,9 @@ public:
   // vst2::IEditorWindow
   int ClientWidth() const override { return window_.ClientWidth(); }
   int ClientHeight() const override { return window_.ClientHeight(); }
-  bool AttachToParent(void *parent, bool headless) override;
+  bool AttachToParent(void *parent, bool headless) override { return window_.AttachToParent(parent, headless); }
   void RequestRepaint() override { window_.RequestRepaint(); }
-  void Idle() override;
+  void Idle() override { window_.Idle(); }
   std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override;
 
   // ITwirlixEditorView
@@ -61,14 +58,9 @@ public:
   void ShowLfoSpeed(float x, float f) override;
 
 private:
-  void ClaimEditorThread() { editorThread_.store(std::this_thread::get_id(), std::memory_order_release); }
-  bool OnEditorThread() const {
-    return editorThread_.load(std::memory_order_acquire) == std::this_thread::get_id();
-  }
-  // Off the editor's thread: make sure one delivery is on its way.
-  void WakeEditor();
-  // On the editor's thread: show what the mailbox holds.
-  void Deliver();
+  // On the editor's thread, at the start of a serving round: shows the values
+  // the module accepted that this window has not taken yet.
+  void TakeUp();
   void RecordWebRequests(bool on);
   std::intptr_t ReadLabel(std::intptr_t which, TSpinLabelState *state);
   std::intptr_t CopyRecordedWebRequests(char *buffer, std::intptr_t size) const;
@@ -76,10 +68,11 @@ private:
   TTwirlixModule &module_;
   TFmTwirlix *form_; // owned by window_
   gui::TFormEditorWindow window_;
-  TSpinEditorMailbox mailbox_;
-  std::atomic<bool> deliveryPosted_{false};
-  std::atomic<std::thread::id> editorThread_;
+  TSpinEditorValues::TSnapshot taken_; // the generations shown so far
   std::vector<std::string> webRecord_;
 };
+
+// The editor library's factory, which the plug-in's entry hands to the module.
+std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module);
 
 } // namespace nimbrel::twirlix

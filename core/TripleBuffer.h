@@ -1,15 +1,18 @@
 #pragma once
-// A lock-free triple buffer: one writer publishes whole values, one reader
-// takes up the latest published value when it chooses. Neither side ever
-// waits or allocates; a value the reader holds is never written under it.
+// How a plug-in's engine settings reach the audio thread: a lock-free triple
+// buffer. The writer (the module's change handlers, which the framework runs
+// one at a time) publishes whole values; the audio thread takes up the latest
+// published value at the start of a block and runs the whole block on it.
+// Neither side ever waits or allocates; a value the reader holds is never
+// written under it.
 //
-// Writer: fill Back(), then Publish(). Reader: TakeUp() (true when a newer
-// value arrived), then read Front(). Exactly one writer thread at a time and
-// one reader thread at a time.
+// Writer: Publish(value), or fill Back() and then Publish(). Reader: TakeUp()
+// (true when a newer value arrived), then read Front(). Exactly one writer
+// thread at a time and one reader thread at a time.
 #include <atomic>
 #include <cstdint>
 
-namespace nimbrel::twirlix {
+namespace nimbrel {
 
 template <class T> class TTripleBuffer {
 public:
@@ -23,6 +26,10 @@ public:
     back_ = static_cast<std::uint8_t>(middle_.exchange(static_cast<std::uint8_t>(back_ | kFresh),
                                                        std::memory_order_acq_rel) &
                                       kIndex);
+  }
+  void Publish(const T &value) {
+    Back() = value;
+    Publish();
   }
 
   bool TakeUp() {
@@ -44,4 +51,4 @@ private:
   std::atomic<std::uint8_t> middle_{2};  // the slot in between, and whether it is new
 };
 
-} // namespace nimbrel::twirlix
+} // namespace nimbrel

@@ -1,0 +1,16 @@
+#pragma once
+// Counts the heap allocations made on chosen threads of this process, the
+// loaded plug-ins' included: this test program interposes malloc and its
+// relatives (the plug-ins bind to the program's definitions before libc's)
+// and counts, on every thread that has switched counting on, each call that
+// gets memory. Under a sanitizer, which brings its own allocator, nothing is
+// interposed and Available() is false.
+namespace realtime {
+
+bool CountingAvailable();
+// Counting on the calling thread, on or off.
+void CountAllocationsOnThisThread(bool on);
+// Allocations counted so far, on all counting threads.
+long CountedAllocations();
+
+} // namespace realtime

@@ -1,0 +1,105 @@
+// The four audio entries allocate nothing: after the first block, a thread
+// that calls setParameter (every parameter, values that redesign splitters,
+// switch types and modes, move the LFO), getParameter, processReplacing and
+// process makes no heap allocation, with the editor open on another thread
+// (which idles meanwhile) and with it closed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/realtime/CountingAllocator.h"
+#include "tests/realtime/RawPlugin.h"
+
+namespace realtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<long> gNotices{0};
+
+// Answers without allocating; counts the notices it is sent.
+vst2::VstIntPtr NIMBREL_VSTCALL CountingHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32,
+                                             vst2::VstIntPtr, void *, float) {
+  if (opcode == vst2::audioMasterAutomate)
+    gNotices.fetch_add(1, std::memory_order_relaxed);
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
+}
+
+// One round of the four entries with values that make the handlers work.
+void Round(vst2::AEffect *e, Block &block, int round) {
+  for (int p = 0; p < e->numParams; ++p) {
+    const float v = static_cast<float>((round * 5 + p * 7) % 32) / 31.0f;
+    e->setParameter(e, p, v);
+    (void)e->getParameter(e, p);
+  }
+  e->processReplacing(e, block.ins, block.outs, block.frames);
+  e->process(e, block.ins, block.outs, block.frames);
+}
+
+// The allocations the audio thread makes in `rounds` rounds after its first.
+long AudioThreadAllocations(vst2::AEffect *e, int rounds) {
+  long counted = -1;
+  std::thread audio([&] {
+    Block block(256);
+    Round(e, block, 0); // the first block
+    const long before = CountedAllocations();
+    CountAllocationsOnThisThread(true);
+    for (int r = 1; r <= rounds; ++r)
+      Round(e, block, r);
+    CountAllocationsOnThisThread(false);
+    counted = CountedAllocations() - before;
+  });
+  audio.join();
+  return counted;
+}
+
+class EntryAllocationThreads : public testing::TestWithParam<Kind> {};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, EntryAllocationThreads, testing::ValuesIn(kBothPlugins),
+                         [](const testing::TestParamInfo<Kind> &info) { return std::string(Name(info.param)); });
+
+TEST_P(EntryAllocationThreads, NoAllocationInTheAudioEntriesWithTheEditorOpenOrClosed) {
+  if (!CountingAvailable())
+    GTEST_SKIP() << "a sanitizer's allocator is in place: nothing to count";
+  RawPlugin plugin(GetParam(), &CountingHost);
+  ASSERT_NE(plugin.Effect(), nullptr);
+  vst2::AEffect *e = plugin.Effect();
+
+  // The counter sees what it should: one allocation on a counting thread.
+  static void *volatile kept = nullptr;
+  CountAllocationsOnThisThread(true);
+  const long probeBefore = CountedAllocations();
+  kept = std::malloc(24);
+  CountAllocationsOnThisThread(false);
+  std::free(kept);
+  ASSERT_EQ(CountedAllocations() - probeBefore, 1);
+
+  EXPECT_EQ(AudioThreadAllocations(e, 200), 0) << "editor closed";
+
+  ASSERT_TRUE(plugin.OpenHeadlessEditor());
+  // The window's thread idles while the audio thread works.
+  std::atomic<bool> stop{false};
+  std::thread window([&] {
+    while (!stop) {
+      plugin.Dispatch(vst2::effEditIdle);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  const long notices = gNotices.load();
+  const long withEditor = AudioThreadAllocations(e, 200);
+  stop = true;
+  window.join();
+  EXPECT_EQ(withEditor, 0) << "editor open on another thread";
+  if (GetParam() == Kind::kQuorlin) {
+    EXPECT_GT(gNotices.load(), notices) << "the meter's notices went to the host meanwhile";
+  }
+  plugin.Dispatch(vst2::effEditIdle); // the editor takes up what changed
+  plugin.Dispatch(vst2::effEditClose);
+  EXPECT_EQ(AudioThreadAllocations(e, 50), 0) << "editor closed again";
+}
+
+} // namespace
+} // namespace realtime

@@ -1,0 +1,70 @@
+#include "vst2/ThreadModel.h"
+
+#include <utility>
+
+#include "vst2/VstModule.h"
+
+namespace vst2 {
+namespace {
+
+// Room for the notices one editor idle call can give (a drag's steps) without
+// growing; a record that the audio thread uses never keeps any.
+constexpr std::size_t kKeptCalls = 32;
+
+} // namespace
+
+TThreadRecords::TThreadRecords(TVSTModule &module) : module_(module) {
+  for (TRecord &r : records_)
+    r.Calls.reserve(kKeptCalls);
+}
+
+TThreadRecords::TRecord &TThreadRecords::Enter() {
+  const std::thread::id self = std::this_thread::get_id();
+  // Only this thread ever writes its own id, so a relaxed look finds it.
+  for (TRecord &r : records_)
+    if (r.Owner.load(std::memory_order_relaxed) == self) {
+      ++r.Scopes;
+      return r;
+    }
+  for (;;) {
+    for (TRecord &r : records_) {
+      std::thread::id none;
+      if (r.Owner.compare_exchange_strong(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        r.Scopes = 1;
+        return r;
+      }
+    }
+    std::this_thread::yield();
+  }
+}
+
+void TThreadRecords::Leave(TRecord &record) {
+  if (--record.Scopes > 0)
+    return;
+  record.InParameterSet = false;
+  record.Owner.store(std::thread::id(), std::memory_order_release);
+}
+
+void TThreadRecords::Flush(TRecord &record) {
+  if (record.Calls.empty())
+    return;
+  // A call may bring the host back into the module on this thread and keep
+  // new calls meanwhile: those go into the emptied list and are made when
+  // that inner entry lets go of its locks.
+  std::vector<TDeferredHostCall> calls;
+  calls.swap(record.Calls);
+  for (const TDeferredHostCall &c : calls)
+    module_.CallHost(c.Opcode, c.Index, c.Value, nullptr, c.Opt);
+  calls.clear();
+  if (record.Calls.empty())
+    record.Calls.swap(calls); // keep the room
+}
+
+void TThreadRecords::TScope::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt) {
+  if (record_.Locks > 0)
+    record_.Calls.push_back({opcode, index, value, opt});
+  else
+    records_.module_.CallHost(opcode, index, value, nullptr, opt);
+}
+
+} // namespace vst2
