@@ -10,10 +10,9 @@
 // belong to the two state sets, so each section holds two independent chains,
 // and sections 2j and 2j+1 (the two cascades) do not depend on each other.
 //
-// A group of up to eight sections (four per splitter when two run together)
-// runs over the whole chunk in one loop, each sample's values computed in
-// section order: the chains of the group overlap in the processor, which the
-// one-sample-at-a-time routine cannot do. Every value is computed by the same
+// A group of up to eight sections (of each splitter, when two run together)
+// runs over the whole chunk in one loop: the chains of the group overlap in the
+// processor, which the one-sample-at-a-time routine cannot do. Every value is computed by the same
 // expression as in the per-sample routine (dsp/SplitterArithmetic.h).
 //
 // The state arrays stay the truth between chunks: each group copies its
@@ -67,27 +66,58 @@ public:
   // streams of the group's first two sections; the group's outputs go to
   // consecutive buffers from `out[l]`, and sections from the third on read the
   // group's own outputs. First: the group holds sections 0 and 1 (offset).
+  //
+  // The group's levels (pairs of sections, one per cascade) run skewed: in
+  // step t, level j computes sample t - j * kSkew. A level's input was then
+  // computed kSkew steps earlier, so no value of a step waits for another value
+  // of the same step, and the processor overlaps them all.
+  static constexpr int32_t kSkew = 2;
+
   template <int S, bool First, int Lanes>
   static void Group(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
                     const double (&a)[Lanes][S], extended offset, int32_t m) {
-    for (int32_t k = 0; k < m; ++k) {
-      [&]<int... I>(std::integer_sequence<int, I...>) {
-        (GroupStep<I, S, First, Lanes>(in, out, a, offset, k), ...);
-      }(std::make_integer_sequence<int, S>{});
-    }
+    constexpr int32_t kSpan = ((S + 1) / 2 - 1) * kSkew;
+    const auto all = [&]<int... I>(std::integer_sequence<int, I...>, int32_t t) {
+      (GroupStep<I, S, First, Lanes>(in, out, a, offset, t - (I / 2) * kSkew), ...);
+    };
+    const auto some = [&]<int... I>(std::integer_sequence<int, I...>, int32_t t) {
+      (GroupStepWithin<I, S, First, Lanes>(in, out, a, offset, t - (I / 2) * kSkew, m), ...);
+    };
+    constexpr auto sections = std::make_integer_sequence<int, S>{};
+    const int32_t end = m + kSpan;
+    int32_t t = 0;
+    for (; t < kSpan && t < end; ++t)
+      some(sections, t);
+    for (; t < m; ++t)
+      all(sections, t);
+    for (; t < end; ++t)
+      some(sections, t);
   }
 
   template <int I, int S, bool First, int Lanes>
   static void GroupStep(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
                         const double (&a)[Lanes][S], extended offset, int32_t k) {
-    for (int l = 0; l < Lanes; ++l) {
-      const double* source = I < 2 ? in[l][I] : out[l] + (I - 2) * kLength;
-      double* target = out[l] + I * kLength;
-      if constexpr (First && I < 2)
-        target[k] = detail::OffsetSection(source[k], target[k - 2], a[l][I], source[k - 2], offset);
-      else
-        target[k] = detail::Section(source[k], target[k - 2], a[l][I], source[k - 2]);
-    }
+    [&]<int... L>(std::integer_sequence<int, L...>) {
+      (LaneStep<I, S, First, Lanes, L>(in, out, a, offset, k), ...);
+    }(std::make_integer_sequence<int, Lanes>{});
+  }
+
+  template <int I, int S, bool First, int Lanes, int L>
+  static void LaneStep(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
+                       const double (&a)[Lanes][S], extended offset, int32_t k) {
+    const double* source = I < 2 ? in[L][I] : out[L] + (I - 2) * kLength;
+    double* target = out[L] + I * kLength;
+    if constexpr (First && I < 2)
+      target[k] = detail::OffsetSection(source[k], target[k - 2], a[L][I], source[k - 2], offset);
+    else
+      target[k] = detail::Section(source[k], target[k - 2], a[L][I], source[k - 2]);
+  }
+
+  template <int I, int S, bool First, int Lanes>
+  static void GroupStepWithin(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
+                              const double (&a)[Lanes][S], extended offset, int32_t k, int32_t m) {
+    if (k >= 0 && k < m)
+      GroupStep<I, S, First, Lanes>(in, out, a, offset, k);
   }
 
   template <int S, int Lanes>
@@ -113,7 +143,7 @@ public:
     case 3: DispatchGroup<3, Lanes>(first, in, out, lanes, from, offset, m); break;
     case 4: DispatchGroup<4, Lanes>(first, in, out, lanes, from, offset, m); break;
     default:
-      if constexpr (Lanes == 1) {
+      {
         switch (width) {
         case 5: DispatchGroup<5, Lanes>(first, in, out, lanes, from, offset, m); break;
         case 6: DispatchGroup<6, Lanes>(first, in, out, lanes, from, offset, m); break;
@@ -158,7 +188,7 @@ public:
   template <int Lanes>
   static void Chunk(const TLane (&lanes)[Lanes], const float* const (&input)[Lanes], float* const (&first)[Lanes],
                     float* const (&second)[Lanes], int32_t m) {
-    constexpr int32_t kWidth = Lanes == 1 ? TPhaseHalfPi::kGroupWidth : TPhaseHalfPi::kGroupWidth / 2;
+    constexpr int32_t kWidth = TPhaseHalfPi::kGroupWidth;
     const int32_t n = lanes[0].Count;
     const extended offset = detail::OffsetForCount(n);
     const double* in[Lanes][2];
