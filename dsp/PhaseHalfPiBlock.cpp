@@ -12,8 +12,9 @@
 //
 // A group of up to eight sections (of each splitter, when two run together)
 // runs over the whole chunk in one loop: the chains of the group overlap in the
-// processor, which the one-sample-at-a-time routine cannot do. Every value is computed by the same
-// expression as in the per-sample routine (dsp/SplitterArithmetic.h).
+// processor, which the one-sample-at-a-time routine cannot do. Every value is
+// computed by the same expression as in the per-sample routine
+// (dsp/SplitterArithmetic.h).
 //
 // The state arrays stay the truth between chunks: each group copies its
 // sections' states into the two leading slots of its buffers and writes the
@@ -137,21 +138,16 @@ public:
   static void RunGroup(int32_t width, bool first, const double* const (&in)[Lanes][2],
                        double* const (&out)[Lanes], const TLane (&lanes)[Lanes], int32_t from, extended offset,
                        int32_t m) {
+    static_assert(TPhaseHalfPi::kGroupWidth == 8, "the widths dispatched here");
     switch (width) {
     case 1: DispatchGroup<1, Lanes>(first, in, out, lanes, from, offset, m); break;
     case 2: DispatchGroup<2, Lanes>(first, in, out, lanes, from, offset, m); break;
     case 3: DispatchGroup<3, Lanes>(first, in, out, lanes, from, offset, m); break;
     case 4: DispatchGroup<4, Lanes>(first, in, out, lanes, from, offset, m); break;
-    default:
-      {
-        switch (width) {
-        case 5: DispatchGroup<5, Lanes>(first, in, out, lanes, from, offset, m); break;
-        case 6: DispatchGroup<6, Lanes>(first, in, out, lanes, from, offset, m); break;
-        case 7: DispatchGroup<7, Lanes>(first, in, out, lanes, from, offset, m); break;
-        default: DispatchGroup<8, Lanes>(first, in, out, lanes, from, offset, m); break;
-        }
-      }
-      break;
+    case 5: DispatchGroup<5, Lanes>(first, in, out, lanes, from, offset, m); break;
+    case 6: DispatchGroup<6, Lanes>(first, in, out, lanes, from, offset, m); break;
+    case 7: DispatchGroup<7, Lanes>(first, in, out, lanes, from, offset, m); break;
+    default: DispatchGroup<8, Lanes>(first, in, out, lanes, from, offset, m); break;
     }
   }
 
