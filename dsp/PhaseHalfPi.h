@@ -74,14 +74,19 @@ public:
   // less does nothing.
   void ProcessBlock(const float* input, float* first, float* second, int32_t count);
 
-  // ProcessBlock for two distinct splitters over `count` samples each, their
-  // work interleaved. Equal to one ProcessBlock call per splitter.
+  // ProcessBlock for two splitters over `count` samples each, their work
+  // interleaved. Equal to one ProcessBlock call per splitter (for the same
+  // splitter passed twice: one after the other). Each input may be one of its
+  // own splitter's outputs, not one of the other splitter's.
   static void ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float* firstOne, float* secondOne,
                             TPhaseHalfPi& two, const float* inputTwo, float* firstTwo, float* secondTwo,
                             int32_t count);
 
   // Samples per chunk of the block routines' scratch; longer blocks run chunk by chunk.
   static constexpr int32_t kBlockChunk = 128;
+  // Up to this count the block routines call the per-sample routine in a loop:
+  // with one or two sections it is the faster of the two (bench_spin_compare).
+  static constexpr int32_t kLargestCountSampleBySample = 2;
 
   // Sets every element of the four state arrays to 0.0.
   void ClearState();

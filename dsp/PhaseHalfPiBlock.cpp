@@ -243,9 +243,12 @@ public:
 void TPhaseHalfPi::ProcessBlock(const float* input, float* first, float* second, int32_t count) {
   if (count <= 0)
     return;
-  if (NumberOfCoefficients() < 1) {
-    std::fill_n(first, count, 0.0f);
-    std::fill_n(second, count, 0.0f);
+  if (NumberOfCoefficients() <= kLargestCountSampleBySample) {
+    // So few sections leave the chunk's set-up and conversions the larger
+    // share; the per-sample routine is faster here (and gives silence for a
+    // splitter without coefficients).
+    for (int32_t k = 0; k < count; ++k)
+      ProcessSample(input[k], first[k], second[k]);
     return;
   }
   for (int32_t at = 0; at < count; at += kBlockChunk) {
@@ -263,8 +266,16 @@ void TPhaseHalfPi::ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float
                                  int32_t count) {
   if (count <= 0)
     return;
-  if (&one == &two || one.NumberOfCoefficients() != two.NumberOfCoefficients() ||
-      one.NumberOfCoefficients() < 1) {
+  const int32_t n = one.NumberOfCoefficients();
+  if (&one != &two && n <= kLargestCountSampleBySample && two.NumberOfCoefficients() <= kLargestCountSampleBySample) {
+    // Two independent splitters: their samples may interleave.
+    for (int32_t k = 0; k < count; ++k) {
+      one.ProcessSample(inputOne[k], firstOne[k], secondOne[k]);
+      two.ProcessSample(inputTwo[k], firstTwo[k], secondTwo[k]);
+    }
+    return;
+  }
+  if (&one == &two || n != two.NumberOfCoefficients() || n <= kLargestCountSampleBySample) {
     one.ProcessBlock(inputOne, firstOne, secondOne, count);
     two.ProcessBlock(inputTwo, firstTwo, secondTwo, count);
     return;
