@@ -3,8 +3,8 @@
 // the block routines so that both compute every value the same way: the
 // section's input plus its own output two samples back, times its coefficient,
 // minus its input two samples back, in extended precision, rounded to double.
-#include <cfloat>
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 #include "core/Extended.h"
 
@@ -20,16 +20,18 @@ inline constexpr extended OffsetForCount(int count) { return count <= 2 ? kOffse
 
 // The input sample as the sections see it. A NaN or infinite sample would stay
 // in the recursive state for good and is processed as 0.0. A subnormal sample
-// becomes a zero of its sign, as denormals-are-zero reads it; spelled out so
-// that the value does not depend on whether the compiler widens the sample on
-// the x87 unit (exact) or with SSE (flushed under denormals-are-zero).
+// becomes a zero of its sign, as denormals-are-zero reads it. The sample is
+// classified by its bits: floating-point compares and widenings of a subnormal
+// depend on the unit the compiler picks (x87: exact; SSE: flushed under
+// denormals-are-zero), so only a normal sample or a zero is ever widened.
 inline double SampleValue(float input) {
-  const float magnitude = std::fabs(input);
-  if (magnitude >= FLT_MIN)
-    return magnitude <= FLT_MAX ? double(input) : 0.0;
-  if (magnitude == 0.0f)
-    return double(input);
-  return magnitude == magnitude && std::signbit(input) ? -0.0 : 0.0; // NaN gives +0.0
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(input);
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude >= 0x7F800000u) // infinity or NaN
+    return 0.0;
+  if (magnitude < 0x00800000u) // zero or subnormal
+    return (bits >> 31) != 0 ? -0.0 : 0.0;
+  return double(input);
 }
 
 // Sections 0 and 1: (input + offset + own) * a - previous input.

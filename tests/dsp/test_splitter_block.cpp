@@ -113,6 +113,9 @@ void RunInBlocks(Twins& t, const std::vector<float>& signal, bool inPlace, const
 TEST(SplitterBlock, EveryCountMatchesThePerSampleRoutineBitForBit) {
   const auto noise = nimbrel::test::ZerosThenNoise(50, 5000, 77);
   const auto awkward = AwkwardSignal(3000, 78);
+  auto tiny = Noise(3000, 79); // outputs near and below the smallest normal float
+  for (float& v : tiny)
+    v *= 1e-36f;
   for (bool guarded : {false, true}) {
     // The audio entries run with denormals-are-zero and flush-to-zero; the
     // routines must agree with and without.
@@ -125,6 +128,7 @@ TEST(SplitterBlock, EveryCountMatchesThePerSampleRoutineBitForBit) {
       ASSERT_TRUE(t.Design(count, 0.01 / count));
       RunInBlocks(t, noise, false, what + ", noise");
       RunInBlocks(t, awkward, count % 2 == 0, what + ", awkward samples");
+      RunInBlocks(t, tiny, count % 2 == 1, what + ", tiny samples");
     }
   }
 }

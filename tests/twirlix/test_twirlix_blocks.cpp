@@ -124,4 +124,37 @@ TEST(TwirlixBlocks, EveryTypeMatchesTheReferenceInBlocksOfEverySize) {
       }
 }
 
+// Silence and signals near the bottom of the float range: the splitters' tiny
+// offset values meet the LFO factors there, where products fall below the
+// smallest normal float.
+TEST(TwirlixBlocks, SilenceAndTinySignalsMatchTheReference) {
+  for (int type = 1; type <= 10; ++type)
+    for (float amplitude : {0.0f, 1e-30f, 1e-36f}) {
+      auto plugin = host::Plugin::Load(kPath);
+      ASSERT_TRUE(plugin->SetParameterFromText(1, std::to_string(type)));
+      ASSERT_TRUE(plugin->SetParameterFromText(2, "13"));
+      SpinReference ref(8, type, 13.0f);
+      const int frames = 4096;
+      std::vector<float> inL = Noise(frames, 3, amplitude), inR = Noise(frames, 4, amplitude);
+      std::vector<float> outL(frames), outR(frames), refL(frames), refR(frames);
+      vst2::AEffect *e = plugin->RawEffect();
+      for (int at = 0; at < frames; at += 512) {
+        float *in[2] = {inL.data() + at, inR.data() + at};
+        float *out[2] = {outL.data() + at, outR.data() + at};
+        e->processReplacing(e, in, out, 512);
+      }
+      {
+        nimbrel::AudioFpuGuard fpu;
+        ref.Run(inL.data(), inR.data(), refL.data(), refR.data(), frames);
+      }
+      int differ = 0, first = -1;
+      for (int i = 0; i < frames; ++i)
+        if (std::memcmp(&outL[i], &refL[i], 4) != 0 || std::memcmp(&outR[i], &refR[i], 4) != 0) {
+          if (first < 0)
+            first = i;
+          ++differ;
+        }
+      EXPECT_EQ(differ, 0) << "type " << type << ", amplitude " << amplitude << ": first at frame " << first;
+    }
+}
 } // namespace
