@@ -251,8 +251,8 @@ void TPhaseHalfPi::ProcessBlock(const float* input, float* first, float* second,
       ProcessSample(input[k], first[k], second[k]);
     return;
   }
-  for (int32_t at = 0; at < count; at += kBlockChunk) {
-    const int32_t m = std::min(kBlockChunk, count - at);
+  for (int32_t at = 0, m = 0; at < count; at += m) {
+    m = std::min(kBlockChunk, count - at);
     const TBlockRun::TLane lanes[1] = {TBlockRun::LaneOf(*this)};
     const float* const in[1] = {input + at};
     float* const one[1] = {first + at};
@@ -280,8 +280,8 @@ void TPhaseHalfPi::ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float
     two.ProcessBlock(inputTwo, firstTwo, secondTwo, count);
     return;
   }
-  for (int32_t at = 0; at < count; at += kBlockChunk) {
-    const int32_t m = std::min(kBlockChunk, count - at);
+  for (int32_t at = 0, m = 0; at < count; at += m) {
+    m = std::min(kBlockChunk, count - at);
     const TBlockRun::TLane lanes[2] = {TBlockRun::LaneOf(one), TBlockRun::LaneOf(two)};
     const float* const in[2] = {inputOne + at, inputTwo + at};
     float* const firsts[2] = {firstOne + at, firstTwo + at};

@@ -25,7 +25,8 @@ struct TPairs {
 };
 
 // The chunk loop shared by all routines: `feed` runs the splitters over the
-// chunk's frames (offset, count) into the scratch; then per frame read L and R,
+// chunk (left and right input from its first frame, frame count) into the
+// scratch; then per frame read L and R,
 // advance the LFO, let `frame` compute the two outputs from the frame's index
 // in the chunk, store left then right.
 template <bool kSingleSine, class Feed, class Frame>
@@ -37,8 +38,8 @@ inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *cons
   const float *inR = inputs[1];
   float *outL = outputs[0];
   float *outR = outputs[1];
-  for (std::int32_t at = 0; at < sampleframes; at += kChunk) {
-    const std::int32_t count = sampleframes - at < kChunk ? sampleframes - at : kChunk;
+  for (std::int32_t at = 0, count = 0; at < sampleframes; at += count) {
+    count = sampleframes - at < kChunk ? sampleframes - at : kChunk;
     feed(inL + at, inR + at, count);
     for (std::int32_t i = 0; i < count; ++i) {
       const float L = inL[at + i];
