@@ -30,12 +30,12 @@ namespace nimbrel::twirlix {
 // first splitter two samples per frame, hence the doubled first arrays.
 struct TSpinScratch {
   static constexpr std::int32_t kFrames = 128;
-  alignas(64) float Input1[2 * kFrames];
-  alignas(64) float Input2[kFrames];
-  alignas(64) float First1[2 * kFrames];
-  alignas(64) float Second1[2 * kFrames];
-  alignas(64) float First2[kFrames];
-  alignas(64) float Second2[kFrames];
+  float Input1[2 * kFrames];
+  float Input2[kFrames];
+  float First1[2 * kFrames];
+  float Second1[2 * kFrames];
+  float First2[kFrames];
+  float Second2[kFrames];
 };
 
 // What a routine works on: the two splitters, the LFO rotator and its step,
