@@ -7,29 +7,23 @@
 #include <utility>
 
 #include "core/Extended.h"
+#include "dsp/SplitterArithmetic.h"
 
 namespace nimbrel::dsp {
 
 namespace {
 
 using nimbrel::extended;
-
-// The anti-denormal offset on the inputs of sections 0 and 1: the double nearest
-// 1e-34 in the one- and two-coefficient routines, the extended nearest elsewhere.
-constexpr extended kOffsetFromDouble = extended(1e-34);
-constexpr extended kOffsetExtended = 1e-34L;
+using detail::OffsetSection;
+using detail::SampleValue;
 
 template <bool DoubleOffset> constexpr extended Offset() {
-  return DoubleOffset ? kOffsetFromDouble : kOffsetExtended;
+  return DoubleOffset ? detail::kOffsetFromDouble : detail::kOffsetExtended;
 }
-
-// A NaN or infinite sample would stay in the recursive state for good; it is
-// processed as silence instead.
-inline double SampleValue(float input) { return std::isfinite(input) ? double(input) : 0.0; }
 
 // One section from 2 on: Y[i] := (Y[i-2] + Y[i]) * a[i] - X[i]; X[i] := Y[i-2].
 inline void Section(const double* a, double* x, double* y, int32_t i) {
-  y[i] = double((extended(y[i - 2]) + y[i]) * a[i] - x[i]);
+  y[i] = detail::Section(y[i - 2], y[i], a[i], x[i]);
   x[i] = y[i - 2];
 }
 
@@ -118,7 +112,7 @@ void TPhaseHalfPi::ProcessOne(float input, float& first, float& second) {
   const double* a = CoefficientData();
   double* x = StageInputData(phase_);
   double* y = StageOutputData(phase_);
-  y[0] = double((extended(in) + kOffsetFromDouble + y[0]) * a[0] - x[0]);
+  y[0] = OffsetSection(in, y[0], a[0], x[0], detail::kOffsetFromDouble);
   x[0] = in;
   first = float(y[0]);
   second = float(previousInput_);
@@ -133,9 +127,9 @@ template <int32_t N> void TPhaseHalfPi::ProcessUnrolled(float input, float& firs
   const double* a = CoefficientData();
   double* x = StageInputData(phase_);
   double* y = StageOutputData(phase_);
-  y[0] = double((extended(in) + offset + y[0]) * a[0] - x[0]);
+  y[0] = OffsetSection(in, y[0], a[0], x[0], offset);
   x[0] = in;
-  y[1] = double((extended(previousInput_) + offset + y[1]) * a[1] - x[1]);
+  y[1] = OffsetSection(previousInput_, y[1], a[1], x[1], offset);
   x[1] = previousInput_;
   // Sections 2 .. N-1, expanded at compile time in increasing order.
   [&]<int32_t... I>(std::integer_sequence<int32_t, I...>) {
@@ -155,10 +149,10 @@ void TPhaseHalfPi::ProcessGeneric(float input, float& first, float& second) {
   const double* a = CoefficientData();
   double* x = StageInputData(phase_);
   double* y = StageOutputData(phase_);
-  y[0] = double((extended(in) + offset + y[0]) * a[0] - x[0]);
+  y[0] = OffsetSection(in, y[0], a[0], x[0], offset);
   x[0] = in;
   if (n >= 2) {
-    y[1] = double((extended(previousInput_) + offset + y[1]) * a[1] - x[1]);
+    y[1] = OffsetSection(previousInput_, y[1], a[1], x[1], offset);
     x[1] = previousInput_;
   }
   for (int32_t i = 2; i < n; ++i)

@@ -22,10 +22,22 @@
 //  - a splitter that has never received coefficients writes 0 to both outputs
 //    and leaves its state (sections, PreviousInput, Phase) untouched;
 //  - a NaN or infinite input sample is processed as 0.0, since a single one
-//    would otherwise poison the recursive state for good. Finite inputs are
-//    processed exactly as the algorithm states.
+//    would otherwise poison the recursive state for good;
+//  - a subnormal input sample is processed as a zero of its sign, as the audio
+//    entries' denormals-are-zero mode reads it. Done explicitly, so that the
+//    result does not depend on which unit (x87 or SSE) widens the sample.
+//    Other finite inputs are processed exactly as the algorithm states.
 //
-// Real-time use: ProcessSample never allocates. After Reserve(c), SetCoefficients
+// Block processing: ProcessBlock (one splitter) and ProcessBlocks (two splitters
+// at once) give exactly the outputs and leave exactly the state that as many
+// ProcessSample calls would, bit for bit. They work stage by stage: for a group
+// of sections, all samples of a chunk, so that the two state sets of every
+// section, the two cascades and (ProcessBlocks) the two splitters form
+// independent dependency chains the processor can overlap. The arithmetic of
+// each value and its roundings are those of the per-sample routine.
+//
+// Real-time use: ProcessSample and the block routines never allocate (the block
+// routines work through a fixed chunk of scratch inside the object). After Reserve(c), SetCoefficients
 // and SetCoefficientsByTransition for counts up to c never allocate either. No
 // internal locking: the owner keeps coefficient changes and ProcessSample on the
 // same splitter from running at the same time.
@@ -56,6 +68,26 @@ public:
     (this->*processSample_)(input, first, second);
   }
 
+  // Filters `count` samples: first[k], second[k] are what the k-th of `count`
+  // ProcessSample calls would give, and the state is left as those calls leave
+  // it. `input` may be the same array as `first` or `second`. A count of 0 or
+  // less does nothing.
+  void ProcessBlock(const float* input, float* first, float* second, int32_t count);
+
+  // ProcessBlock for two splitters over `count` samples each, their work
+  // interleaved. Equal to one ProcessBlock call per splitter (for the same
+  // splitter passed twice: one after the other). Each input may be one of its
+  // own splitter's outputs, not one of the other splitter's.
+  static void ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float* firstOne, float* secondOne,
+                            TPhaseHalfPi& two, const float* inputTwo, float* firstTwo, float* secondTwo,
+                            int32_t count);
+
+  // Samples per chunk of the block routines' scratch; longer blocks run chunk by chunk.
+  static constexpr int32_t kBlockChunk = 128;
+  // Up to this count the block routines call the per-sample routine in a loop:
+  // with one or two sections it is the faster of the two (bench_spin_compare).
+  static constexpr int32_t kLargestCountSampleBySample = 2;
+
   // Sets every element of the four state arrays to 0.0.
   void ClearState();
 
@@ -71,6 +103,8 @@ public:
   void SelectGenericRoutineForTesting();
 
 private:
+  friend class TBlockRun;
+
   using TRoutine = void (TPhaseHalfPi::*)(float, float&, float&);
 
   void ProcessNothing(float input, float& first, float& second);
@@ -83,6 +117,18 @@ private:
   const double* StageInputData(int32_t phase) const { return state_.data() + (2 * phase) * stride_; }
   const double* StageOutputData(int32_t phase) const { return state_.data() + (2 * phase + 1) * stride_; }
 
+  // The block routines' working storage: the inputs of sections 0 and 1, and
+  // two regions of section outputs that successive groups of sections write in
+  // turn (a group reads the last two outputs of the group before). Each buffer
+  // has two leading slots for the state that the chunk's first two samples
+  // read: a section's own outputs two samples back and its inputs.
+  static constexpr int32_t kGroupWidth = 8;
+  static constexpr int32_t kBufferLength = kBlockChunk + 2;
+  struct TBlockScratch {
+    alignas(64) double Input[2][kBufferLength];
+    alignas(64) double Region[2][kGroupWidth][kBufferLength];
+  };
+
   TRoutine processSample_;
   double previousInput_ = 0.0;
   int32_t phase_ = 0;
@@ -90,6 +136,7 @@ private:
   // inputs of phase 1, outputs of phase 1, each `stride_` (= capacity) long.
   std::vector<double> state_;
   std::ptrdiff_t stride_ = 0;
+  TBlockScratch scratch_;
 };
 
 } // namespace nimbrel::dsp

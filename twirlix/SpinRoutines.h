@@ -5,7 +5,14 @@
 // LFO's cosine and sine, and mixes the products with the dry input. The
 // process type is fixed by which routine runs, never tested per frame.
 //
-// All input samples of a frame are read before its outputs are written, so the
+// The work is done chunk by chunk (TSpinScratch::kFrames frames): first the
+// splitters run over the whole chunk (both at once where two are used), then
+// the LFO, the modulation and the mix run frame by frame. The splitters do not
+// depend on the LFO, so the results are those of the frame-by-frame order, bit
+// for bit; the splitters' block routines are simply faster than one sample at
+// a time.
+//
+// All input samples of a chunk are read before its outputs are written, so the
 // outputs may be the very input buffers. A block of 0 or fewer frames reads and
 // writes nothing and leaves the LFO where it is.
 //
@@ -18,12 +25,27 @@
 
 namespace nimbrel::twirlix {
 
-// What a routine works on: the two splitters, the LFO rotator and its step.
+// The routines' working storage for one chunk: the splitters' inputs where
+// they are not the host's buffers, and their outputs. "special" feeds the
+// first splitter two samples per frame, hence the doubled first arrays.
+struct TSpinScratch {
+  static constexpr std::int32_t kFrames = 128;
+  float Input1[2 * kFrames];
+  float Input2[kFrames];
+  float First1[2 * kFrames];
+  float Second1[2 * kFrames];
+  float First2[kFrames];
+  float Second2[kFrames];
+};
+
+// What a routine works on: the two splitters, the LFO rotator and its step,
+// and the scratch of the chunk in progress.
 struct TSpinVoice {
   nimbrel::dsp::TPhaseHalfPi *PhaseSplitter1 = nullptr;
   nimbrel::dsp::TPhaseHalfPi *PhaseSplitter2 = nullptr;
   TLfo Lfo;
   TLfoStep Step;
+  TSpinScratch Scratch;
 };
 
 // inputs[0], inputs[1]: left and right input; outputs likewise.
