@@ -9,11 +9,7 @@
 #include "twirlix/WholeNumber.h"
 
 namespace nimbrel::twirlix {
-namespace {
-
-bool AcceptedCount(std::int32_t n) { return (n >= 1 && n <= 16) || n == 24 || n == 32; }
-
-} // namespace
+bool AcceptedCoefficientCount(std::int32_t n) { return (n >= 1 && n <= 16) || n == 24 || n == 32; }
 
 float TSpinControl::TransitionBandwidth() const {
   std::lock_guard lock(mutex_);
@@ -57,7 +53,7 @@ void TSpinControl::Design(std::int32_t count, double transition) {
 
 std::optional<std::int32_t> TSpinControl::ChangeCoefficients(float value) {
   const std::optional<std::int32_t> n = RoundedWithin(value, 1, kMaxCoefficients);
-  if (!n || !AcceptedCount(*n))
+  if (!n || !AcceptedCoefficientCount(*n))
     return std::nullopt;
   std::lock_guard lock(mutex_);
   nimbrel::PrecisionGuard precision;
