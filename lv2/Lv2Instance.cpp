@@ -43,6 +43,7 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
   const auto params = static_cast<std::size_t>(self->parameters_);
   self->controls_.assign(params, nullptr);
   self->lastSeen_.assign(params, 0);
+  self->seen_.assign(params, false);
   self->noticed_ = std::make_unique<std::atomic<bool>[]>(params);
   for (std::size_t i = 0; i < params; ++i)
     self->noticed_[i].store(false, std::memory_order_relaxed);
@@ -103,18 +104,18 @@ void TLv2Instance::ApplyControls() {
   std::unique_lock lock(module_->ControlLock(), std::try_to_lock);
   if (!lock.owns_lock())
     return;
-  const bool all = firstRun_;
-  firstRun_ = false;
   for (std::int32_t i = 0; i < parameters_; ++i) {
-    const float *port = controls_[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    const float *port = controls_[at];
     if (port == nullptr)
       continue;
     const float value = *port;
-    std::uint32_t &last = lastSeen_[static_cast<std::size_t>(i)];
-    if (!all && Bits(value) == last)
+    const bool first = !seen_[at];
+    if (!first && Bits(value) == lastSeen_[at])
       continue;
-    last = Bits(value);
-    if (!all && Bits(module_->GetParameter(i)) == Bits(value))
+    seen_[at] = true;
+    lastSeen_[at] = Bits(value);
+    if (!first && Bits(module_->GetParameter(i)) == Bits(value))
       continue; // the module holds it already (its editor made the change)
     // The module's notice about this very change is ours, not its editor's.
     applyingThread_.store(pthread_self(), std::memory_order_relaxed);

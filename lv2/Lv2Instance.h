@@ -11,8 +11,9 @@
 // Ports: 0 .. P-1 the parameters (control in), then the inputs, then the
 // outputs (audio).
 //
-// Control ports. The first run() applies every connected control port in index
-// order (the module then holds what the ports say, as after a program
+// Control ports. The first run() that finds a control port connected applies
+// its value, whatever it is (so the first run() applies them all in index
+// order, and the module then holds what the ports say, as after a program
 // selection); from then on a port value that differs, bit for bit, from the one
 // last seen is applied, unless the module already holds exactly that value (the
 // echo of a change its own editor made). Values that are no finite number are
@@ -96,7 +97,7 @@ private:
 
   std::vector<const float *> controls_;
   std::vector<std::uint32_t> lastSeen_; // bits of the port value last seen
-  bool firstRun_ = true;
+  std::vector<bool> seen_;              // whether a run() has seen the port at all
   std::vector<const float *> audioIn_;
   std::vector<float *> audioOut_;
   std::vector<float> silence_, scratch_;
