@@ -9,11 +9,7 @@
 #include "twirlix/WholeNumber.h"
 
 namespace nimbrel::twirlix {
-namespace {
-
-bool AcceptedCount(std::int32_t n) { return (n >= 1 && n <= 16) || n == 24 || n == 32; }
-
-} // namespace
+bool AcceptedCoefficientCount(std::int32_t n) { return (n >= 1 && n <= 16) || n == 24 || n == 32; }
 
 void TSpinControl::Publish() { engine_.Exchange().Publish(master_); }
 
@@ -38,7 +34,7 @@ void TSpinControl::Design(std::int32_t count, double transition) {
 
 std::optional<std::int32_t> TSpinControl::ChangeCoefficients(float value) {
   const std::optional<std::int32_t> n = RoundedWithin(value, 1, kMaxCoefficients);
-  if (!n || !AcceptedCount(*n))
+  if (!n || !AcceptedCoefficientCount(*n))
     return std::nullopt;
   nimbrel::PrecisionGuard precision;
   const double transition = static_cast<double>(nimbrel::extended(transitionBandwidth_) / *n);

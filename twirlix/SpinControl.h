@@ -31,6 +31,9 @@
 
 namespace nimbrel::twirlix {
 
+// Whether the Coefficients handler takes count n (1..16, 24 and 32).
+bool AcceptedCoefficientCount(std::int32_t n);
+
 class TSpinControl {
 public:
   explicit TSpinControl(TSpinEngine &engine) : engine_(engine) {}

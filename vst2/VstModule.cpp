@@ -278,6 +278,12 @@ void TVSTModule::HostSetParameter(VstInt32 index, float normalized) {
   ApplyParameterFromHost(index, HostToParameter(index, normalized));
 }
 
+void TVSTModule::SetParameterFromHost(std::int32_t index, float value) {
+  if (index < 0 || index >= ParameterCount() || !std::isfinite(value))
+    return;
+  ApplyParameterFromHost(index, value);
+}
+
 float TVSTModule::HostGetParameter(VstInt32 index) { return ParameterToHost(index, GetParameter(index)); }
 
 // --- Programs -------------------------------------------------------------------------

@@ -150,6 +150,14 @@ public:
   // Host's normalized value to parameter units: Min + v x (Max - Min) in
   // extended precision, rounded to float, not clamped.
   float HostToParameter(std::int32_t index, float normalized) const;
+  // The host's set-parameter entry after its mapping: a value in parameter
+  // units applied by the path the automation style gives (SetParameter, or
+  // SetParameterAutomated), with the entry's checks (an index outside the list
+  // or a value that is no finite number is ignored). For hosts whose controls
+  // speak parameter units (the LV2 edition's control ports): not every value
+  // in Min..Max is Min + v x (Max - Min) of some float v, so they cannot all
+  // travel through the entry's 0..1 scale.
+  void SetParameterFromHost(std::int32_t index, float value);
   // Parameter units to the host's scale: (value - Min) / (Max - Min) in extended
   // precision, rounded to float, clamped to 0..1; 0 for a bad index, NaN or Max == Min.
   float ParameterToHost(std::int32_t index, float value) const;

@@ -1,0 +1,33 @@
+// libFuzzer target: the meter's LV2 edition driven by the fuzzing LV2 host
+// (Lv2FuzzHarness.h), its module made as the entry makes it.
+#include <cstdlib>
+
+#include "fuzz/Lv2FuzzHarness.h"
+#include "lv2/Lv2Descriptors.h"
+#include "lv2/Uris.h"
+#include "quorlin/PluginEditor.h"
+#include "quorlin/QuorlinModule.h"
+#include "vst2/VstModule.h"
+
+namespace {
+class TFuzzedQuorlin final : public quorlin::TPMModule {
+public:
+  TFuzzedQuorlin() : TPMModule(quorlin::PluginEditorFactory()) {}
+};
+vst2::AEffect *MakeQuorlin(vst2::HostCallback host) {
+  return vst2::CreateEffect<TFuzzedQuorlin>(host, vst2::TConnectMode::cmKeepHost);
+}
+constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, &MakeQuorlin};
+constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  ::unsetenv("DISPLAY");
+  std::atexit(fuzzhost::PrintTotals);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  ++fuzzhost::Totals().inputs;
+  return fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, 1, data, size);
+}

@@ -1,0 +1,26 @@
+// libFuzzer target: the spin plug-in's LV2 edition driven by the fuzzing LV2
+// host (Lv2FuzzHarness.h), its module made as the entry makes it.
+#include <cstdlib>
+
+#include "fuzz/Lv2FuzzHarness.h"
+#include "lv2/Lv2Descriptors.h"
+#include "lv2/Uris.h"
+#include "twirlix/TwirlixModule.h"
+#include "vst2/VstModule.h"
+
+namespace {
+vst2::AEffect *MakeTwirlix(vst2::HostCallback host) { return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host); }
+constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kTwirlixUri, nimbrel::lv2::kTwirlixUiUri, &MakeTwirlix};
+constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  ::unsetenv("DISPLAY");
+  std::atexit(fuzzhost::PrintTotals);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  ++fuzzhost::Totals().inputs;
+  return fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, 4, data, size);
+}

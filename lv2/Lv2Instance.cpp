@@ -1,0 +1,178 @@
+#include "lv2/Lv2Instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/FpuGuard.h"
+#include "vst2/VstModule.h"
+
+namespace nimbrel::lv2 {
+namespace {
+
+std::uint32_t Bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+} // namespace
+
+std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
+                                                    std::int32_t maxBlock) {
+  std::unique_ptr<TLv2Instance> self(new TLv2Instance());
+  self->effect_ = edition.CreateEffect(&HostCallback);
+  if (self->effect_ == nullptr)
+    return nullptr;
+  self->module_ = vst2::TVSTModule::FromEffect(self->effect_);
+  if (self->module_ == nullptr) {
+    self->effect_->dispatcher(self->effect_, vst2::effClose, 0, 0, nullptr, 0.0f);
+    self->effect_ = nullptr;
+    return nullptr;
+  }
+  // The host's field of the record leads the callback back to this instance.
+  self->effect_->resvd1 = reinterpret_cast<vst2::VstIntPtr>(self.get());
+  vst2::AEffect *e = self->effect_;
+  self->parameters_ = std::max<std::int32_t>(e->numParams, 0);
+  self->inputs_ = std::max<std::int32_t>(e->numInputs, 0);
+  self->outputs_ = std::max<std::int32_t>(e->numOutputs, 0);
+  if (maxBlock > 0)
+    self->chunk_ = std::min(maxBlock, kMaxChunk);
+
+  const auto params = static_cast<std::size_t>(self->parameters_);
+  self->controls_.assign(params, nullptr);
+  self->lastSeen_.assign(params, 0);
+  self->seen_.assign(params, false);
+  self->noticed_ = std::make_unique<std::atomic<bool>[]>(params);
+  for (std::size_t i = 0; i < params; ++i)
+    self->noticed_[i].store(false, std::memory_order_relaxed);
+  self->audioIn_.assign(static_cast<std::size_t>(self->inputs_), nullptr);
+  self->audioOut_.assign(static_cast<std::size_t>(self->outputs_), nullptr);
+  self->inBlock_.assign(static_cast<std::size_t>(self->inputs_), nullptr);
+  self->outBlock_.assign(static_cast<std::size_t>(self->outputs_), nullptr);
+  self->silence_.assign(static_cast<std::size_t>(self->chunk_), 0.0f);
+  self->scratch_.assign(static_cast<std::size_t>(self->chunk_), 0.0f);
+
+  // What a VST 2 host does after loading: open, sample rate, block size.
+  e->dispatcher(e, vst2::effOpen, 0, 0, nullptr, 0.0f);
+  e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+  e->dispatcher(e, vst2::effSetBlockSize, 0, self->chunk_, nullptr, 0.0f);
+  return self;
+}
+
+TLv2Instance::~TLv2Instance() {
+  if (effect_ != nullptr)
+    effect_->dispatcher(effect_, vst2::effClose, 0, 0, nullptr, 0.0f);
+  magic_ = 0;
+}
+
+TLv2Instance *TLv2Instance::FromHandle(void *handle) {
+  auto *self = static_cast<TLv2Instance *>(handle);
+  return self != nullptr && self->magic_ == kMagic && self->effect_ != nullptr ? self : nullptr;
+}
+
+void TLv2Instance::ConnectPort(std::uint32_t port, void *data) {
+  std::uint32_t p = port;
+  if (p < static_cast<std::uint32_t>(parameters_)) {
+    controls_[p] = static_cast<const float *>(data);
+    return;
+  }
+  p -= static_cast<std::uint32_t>(parameters_);
+  if (p < static_cast<std::uint32_t>(inputs_)) {
+    audioIn_[p] = static_cast<const float *>(data);
+    return;
+  }
+  p -= static_cast<std::uint32_t>(inputs_);
+  if (p < static_cast<std::uint32_t>(outputs_))
+    audioOut_[p] = static_cast<float *>(data);
+  // Any other port number: there is no such port; ignored.
+}
+
+void TLv2Instance::Activate() { effect_->dispatcher(effect_, vst2::effMainsChanged, 0, 1, nullptr, 0.0f); }
+
+void TLv2Instance::Deactivate() { effect_->dispatcher(effect_, vst2::effMainsChanged, 0, 0, nullptr, 0.0f); }
+
+void TLv2Instance::Run(std::uint32_t frames) {
+  ApplyControls();
+  Process(frames);
+}
+
+void TLv2Instance::ApplyControls() {
+  // Each changed port is one parameter application, as a VST 2 host's
+  // set-parameter call on its audio thread: it waits at most for another
+  // thread's application in progress, never for the editor.
+  for (std::int32_t i = 0; i < parameters_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const float *port = controls_[at];
+    if (port == nullptr)
+      continue;
+    const float value = *port;
+    const bool first = !seen_[at];
+    if (!first && Bits(value) == lastSeen_[at])
+      continue;
+    seen_[at] = true;
+    lastSeen_[at] = Bits(value);
+    if (!first && Bits(module_->GetParameter(i)) == Bits(value))
+      continue; // the module holds it already (its editor made the change)
+    // The module's notice about this very change is ours, not its editor's.
+    applyingThread_.store(pthread_self(), std::memory_order_relaxed);
+    applying_.store(true, std::memory_order_release);
+    {
+      const nimbrel::PrecisionGuard precision;
+      try {
+        module_->SetParameterFromHost(i, value);
+      } catch (...) {
+        // As the set-parameter entry: nothing escapes into the host.
+      }
+    }
+    applying_.store(false, std::memory_order_release);
+  }
+}
+
+void TLv2Instance::Process(std::uint32_t frames) {
+  for (std::uint32_t at = 0; at < frames;) {
+    const auto n = static_cast<std::int32_t>(std::min<std::uint32_t>(frames - at, static_cast<std::uint32_t>(chunk_)));
+    for (std::size_t c = 0; c < inBlock_.size(); ++c)
+      inBlock_[c] = audioIn_[c] != nullptr ? audioIn_[c] + at : silence_.data();
+    for (std::size_t c = 0; c < outBlock_.size(); ++c)
+      outBlock_[c] = audioOut_[c] != nullptr ? audioOut_[c] + at : scratch_.data();
+    // A host may hand one buffer as input and as unconnected output's scratch
+    // never: scratch is ours alone. Several unconnected outputs share it.
+    effect_->processReplacing(effect_, const_cast<float **>(inBlock_.data()), outBlock_.data(), n);
+    at += static_cast<std::uint32_t>(n);
+  }
+}
+
+bool TLv2Instance::TakeNotice(std::int32_t &index, float &value) {
+  for (std::int32_t i = 0; i < parameters_; ++i) {
+    if (noticed_[static_cast<std::size_t>(i)].exchange(false, std::memory_order_acq_rel)) {
+      index = i;
+      value = module_->GetParameter(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+vst2::VstIntPtr NIMBREL_VSTCALL TLv2Instance::HostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
+                                                            vst2::VstInt32 index, vst2::VstIntPtr, void *, float) {
+  switch (opcode) {
+  case vst2::audioMasterVersion:
+    return 2400;
+  case vst2::audioMasterAutomate: {
+    // During construction the record does not lead to an instance yet.
+    auto *self = effect != nullptr ? reinterpret_cast<TLv2Instance *>(effect->resvd1) : nullptr;
+    if (self == nullptr || index < 0 || index >= self->parameters_)
+      return 0;
+    if (self->applying_.load(std::memory_order_acquire) &&
+        pthread_equal(self->applyingThread_.load(std::memory_order_relaxed), pthread_self()))
+      return 0;
+    self->noticed_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
+    return 0;
+  }
+  default:
+    return 0; // no time info, no MIDI, nothing to refresh
+  }
+}
+
+} // namespace nimbrel::lv2

@@ -1,0 +1,114 @@
+#pragma once
+// TLv2Instance: one plug-in instance seen through LV2. It drives the module
+// only as a VST 2 host drives it, through the effect record its entry returns
+// (dispatcher, process), with one exception: control ports speak parameter
+// units, and not every value in Min..Max is Min + v x (Max - Min) of some
+// float v on the host's 0..1 scale (LFO Speed 0..13, for one, skips values
+// between 6.5 and 8), so a changed port value goes through the framework's
+// SetParameterFromHost, the set-parameter entry after its mapping: same
+// handlers, same rounding.
+//
+// Ports: 0 .. P-1 the parameters (control in), then the inputs, then the
+// outputs (audio).
+//
+// Control ports. The first run() that finds a control port connected applies
+// its value, whatever it is (so the first run() applies them all in index
+// order, and the module then holds what the ports say, as after a program
+// selection); from then on a port value that differs, bit for bit, from the one
+// last seen is applied, unless the module already holds exactly that value (the
+// echo of a change its own editor made). Values that are no finite number are
+// ignored, as by the set-parameter entry; values outside Min..Max reach the
+// handlers as a host's out-of-range value does.
+//
+// Audio. run() feeds the module's replacing process entry in chunks of at most
+// the block size the module was told (the host's maximum block length when it
+// says so, else kDefaultChunk), so no block is ever larger than that. An
+// unconnected input reads silence, an unconnected output writes into scratch.
+// A run() before activate() processes as well: the module needs no resume.
+//
+// Editor notices. The module tells its host about changes its editor made
+// (automation notices); those arriving on another thread than a run() that is
+// applying a port are kept per parameter until the editor's UI takes them
+// (TakeNotice) and writes them to the host as port values.
+//
+// Real-time: run() allocates nothing and makes no system call of its own. A
+// changed port is one parameter application, as a VST 2 host's set-parameter
+// call: it waits at most for another thread's application in progress (the
+// framework's threading model, vst2/ThreadModel.h), never for the editor.
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lv2/Lv2Edition.h"
+#include "vst2/VstAbi.h"
+
+namespace vst2 {
+class TVSTModule;
+}
+
+namespace nimbrel::lv2 {
+
+class TLv2Instance {
+public:
+  static constexpr std::uint32_t kMagic = 0x4E4C5632; // "NLV2": instance access checks it
+  static constexpr std::int32_t kDefaultChunk = 4096;
+  static constexpr std::int32_t kMaxChunk = 8192;
+
+  // Null when the module cannot be made. `maxBlock` <= 0: the host said nothing.
+  static std::unique_ptr<TLv2Instance> Create(const TLv2Edition &edition, double sampleRate, std::int32_t maxBlock);
+  ~TLv2Instance();
+  TLv2Instance(const TLv2Instance &) = delete;
+  TLv2Instance &operator=(const TLv2Instance &) = delete;
+
+  // The instance behind an LV2 handle handed to a UI, or null if it is none.
+  static TLv2Instance *FromHandle(void *handle);
+
+  void ConnectPort(std::uint32_t port, void *data);
+  void Activate();
+  void Deactivate();
+  void Run(std::uint32_t frames);
+
+  vst2::AEffect *Effect() const { return effect_; }
+  std::int32_t ParameterCount() const { return parameters_; }
+  std::int32_t Chunk() const { return chunk_; }
+
+  // The next parameter whose value the editor changed, with the module's value
+  // (parameter units); false when there is none.
+  bool TakeNotice(std::int32_t &index, float &value);
+
+  // Which UI currently shows the editor (null for none); see Lv2Ui.
+  std::atomic<const void *> &EditorOwner() { return editorOwner_; }
+
+private:
+  TLv2Instance() = default;
+  static vst2::VstIntPtr NIMBREL_VSTCALL HostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
+                                                      vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
+                                                      float opt);
+  void ApplyControls();
+  void Process(std::uint32_t frames);
+
+  std::uint32_t magic_ = kMagic;
+  vst2::AEffect *effect_ = nullptr;
+  vst2::TVSTModule *module_ = nullptr;
+  std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0;
+  std::int32_t chunk_ = kDefaultChunk;
+
+  std::vector<const float *> controls_;
+  std::vector<std::uint32_t> lastSeen_; // bits of the port value last seen
+  std::vector<bool> seen_;              // whether a run() has seen the port at all
+  std::vector<const float *> audioIn_;
+  std::vector<float *> audioOut_;
+  std::vector<float> silence_, scratch_;
+  std::vector<const float *> inBlock_;
+  std::vector<float *> outBlock_;
+
+  std::atomic<pthread_t> applyingThread_{};
+  std::atomic<bool> applying_{false};
+  std::unique_ptr<std::atomic<bool>[]> noticed_;
+  std::atomic<const void *> editorOwner_{nullptr};
+};
+
+} // namespace nimbrel::lv2

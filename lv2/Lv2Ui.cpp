@@ -1,0 +1,142 @@
+// The editor as an LV2 UI (X11, embedded in the host's parent window, driven
+// by the host's idle calls).
+//
+// The UI reaches the plug-in instance through instance access and opens the
+// module's own editor with the VST 2 open-editor request, in the parent window
+// the host gives; every idle call is the editor-idle request. So the editor is
+// the one a VST 2 host shows, and every rule of the module holds unchanged: the
+// meter measures while (and only while) its editor is open. A change made in
+// the editor reaches the module at once (the editor calls it) and the host as a
+// port write, taken from the instance's notices after each idle call (never
+// while the module's control lock is held). Changes made by the host reach the
+// module through the control ports and show in the editor as any host change
+// does, so port events are not needed.
+//
+// The widget handed to the host is the editor's own X11 window: the child that
+// the open request added to the parent window.
+#include <X11/Xlib.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "lv2/Lv2Descriptors.h"
+#include "lv2/Lv2Instance.h"
+
+namespace nimbrel::lv2::detail {
+namespace {
+
+const void *Feature(const LV2_Feature *const *features, const char *uri) {
+  for (const LV2_Feature *const *f = features; f != nullptr && *f != nullptr; ++f)
+    if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0)
+      return (*f)->data;
+  return nullptr;
+}
+
+std::vector<Window> Children(Display *display, Window parent) {
+  Window root = 0, up = 0, *list = nullptr;
+  unsigned int n = 0;
+  std::vector<Window> children;
+  if (XQueryTree(display, parent, &root, &up, &list, &n) != 0 && list != nullptr) {
+    children.assign(list, list + n);
+    XFree(list);
+  }
+  return children;
+}
+
+class TLv2Ui {
+public:
+  TLv2Ui(TLv2Instance &instance, LV2UI_Write_Function write, LV2UI_Controller controller)
+      : instance_(instance), write_(write), controller_(controller) {}
+
+  ~TLv2Ui() {
+    // Close the editor only if it is still ours (a second UI may have taken it).
+    const void *mine = this;
+    if (instance_.EditorOwner().compare_exchange_strong(mine, nullptr)) {
+      vst2::AEffect *e = instance_.Effect();
+      e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+    }
+    if (display_ != nullptr)
+      XCloseDisplay(display_);
+  }
+
+  // Opens the editor in `parent`; the editor's window, or 0 when none came.
+  Window Open(Window parent, const LV2UI_Resize *resize) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr)
+      return 0;
+    const std::vector<Window> before = Children(display_, parent);
+    vst2::AEffect *e = instance_.Effect();
+    instance_.EditorOwner().store(this);
+    if (e->dispatcher(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void *>(parent), 0.0f) == 0) {
+      const void *mine = this;
+      instance_.EditorOwner().compare_exchange_strong(mine, nullptr);
+      return 0;
+    }
+    vst2::ERect *rect = nullptr;
+    if (e->dispatcher(e, vst2::effEditGetRect, 0, 0, &rect, 0.0f) != 0 && rect != nullptr && resize != nullptr)
+      resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
+    const std::vector<Window> after = Children(display_, parent);
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+      if (std::find(before.begin(), before.end(), *it) == before.end())
+        return *it;
+    return after.empty() ? 0 : after.back();
+  }
+
+  int Idle() {
+    if (instance_.EditorOwner().load() != this)
+      return 1; // another UI took the editor: this one is done
+    vst2::AEffect *e = instance_.Effect();
+    e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+    std::int32_t index = 0;
+    float value = 0.0f;
+    while (instance_.TakeNotice(index, value))
+      write_(controller_, static_cast<std::uint32_t>(index), sizeof value, 0, &value);
+    return 0;
+  }
+
+private:
+  TLv2Instance &instance_;
+  LV2UI_Write_Function write_;
+  LV2UI_Controller controller_;
+  Display *display_ = nullptr;
+};
+
+int IdleCall(LV2UI_Handle ui) { return ui == nullptr ? 1 : static_cast<TLv2Ui *>(ui)->Idle(); }
+
+const LV2UI_Idle_Interface kIdleInterface{&IdleCall};
+
+} // namespace
+
+LV2UI_Handle UiInstantiate(const LV2UI_Descriptor *, const char *, const char *, LV2UI_Write_Function write,
+                           LV2UI_Controller controller, LV2UI_Widget *widget, const LV2_Feature *const *features) {
+  TLv2Instance *instance = TLv2Instance::FromHandle(const_cast<void *>(Feature(features, LV2_INSTANCE_ACCESS_URI)));
+  const void *parent = Feature(features, LV2_UI__parent);
+  if (instance == nullptr || parent == nullptr || write == nullptr || widget == nullptr)
+    return nullptr;
+  const auto *resize = static_cast<const LV2UI_Resize *>(Feature(features, LV2_UI__resize));
+  try {
+    auto ui = std::make_unique<TLv2Ui>(*instance, write, controller);
+    const Window window = ui->Open(static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent)), resize);
+    if (window == 0)
+      return nullptr;
+    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<std::uintptr_t>(window));
+    return ui.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void UiCleanup(LV2UI_Handle ui) { delete static_cast<TLv2Ui *>(ui); }
+
+void UiPortEvent(LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void *) {}
+
+const void *UiExtensionData(const char *uri) {
+  return uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdleInterface : nullptr;
+}
+
+} // namespace nimbrel::lv2::detail
