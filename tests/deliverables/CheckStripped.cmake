@@ -1,7 +1,8 @@
-# A Linux plug-in as a user installs it: no debug information in it, at most
-# MAX_BYTES, and a debug link naming its debug file, which lies in DEBUG_DIR
-# and holds the debug information.
-#   cmake -DREADELF=... -DFILE=... -DDEBUG_DIR=... -DMAX_BYTES=... -P CheckStripped.cmake
+# A Linux plug-in as a user installs it: no debug information or symbol table
+# in it, at most MAX_BYTES, and a debug link naming its debug file, which lies
+# in DEBUG_DIR and holds the symbol table, and the debug information where the
+# build makes some (DEBUG_INFO on).
+#   cmake -DREADELF=... -DFILE=... -DDEBUG_DIR=... -DMAX_BYTES=... -DDEBUG_INFO=ON|OFF -P CheckStripped.cmake
 cmake_minimum_required(VERSION 3.25)
 set(errors "")
 file(SIZE ${FILE} size)
@@ -21,11 +22,13 @@ if(NOT link MATCHES "\\] +([^ \n]+\\.debug)")
 else()
   set(debug_file ${DEBUG_DIR}/${CMAKE_MATCH_1})
   execute_process(COMMAND ${READELF} -S -W ${debug_file} OUTPUT_VARIABLE debug_sections RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR NOT debug_sections MATCHES "\\.debug_info")
-    string(APPEND errors "its debug file ${debug_file} is missing or holds no debug information; ")
+  if(NOT rc EQUAL 0 OR NOT debug_sections MATCHES " \\.symtab ")
+    string(APPEND errors "its debug file ${debug_file} is missing or holds no symbol table; ")
+  elseif(DEBUG_INFO AND NOT debug_sections MATCHES "\\.debug_info")
+    string(APPEND errors "its debug file ${debug_file} holds no debug information; ")
   endif()
 endif()
 if(errors)
   message(FATAL_ERROR "${FILE}: ${errors}")
 endif()
-message(STATUS "${FILE}: ${size} bytes, stripped, debug information in ${debug_file}")
+message(STATUS "${FILE}: ${size} bytes, stripped, symbols (debug information: ${DEBUG_INFO}) in ${debug_file}")

@@ -4,6 +4,7 @@
 #   test_can_run_x86_32.sh PROBE NO_X86_32
 # NO_X86_32 runs a command where 32-bit programs are killed (no_x86_32.c).
 set -uo pipefail
+unset NIMBREL_FORCE_NO_X86_32 # a run forced off must not force this test's own questions
 probe=$1
 jail=$2
 failures=0
