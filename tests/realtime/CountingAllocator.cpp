@@ -18,7 +18,7 @@ namespace {
 thread_local bool tCounting = false;
 std::atomic<long> gCounted{0};
 
-void Count() {
+[[maybe_unused]] void Count() { // unused where a sanitizer owns malloc
   if (tCounting)
     gCounted.fetch_add(1, std::memory_order_relaxed);
 }
