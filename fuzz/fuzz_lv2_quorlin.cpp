@@ -5,17 +5,13 @@
 #include "fuzz/Lv2FuzzHarness.h"
 #include "lv2/Lv2Descriptors.h"
 #include "lv2/Uris.h"
-#include "quorlin/PluginEditor.h"
 #include "quorlin/QuorlinModule.h"
+#include "quorlin/editor/MeterEditorWindow.h"
 #include "vst2/VstModule.h"
 
 namespace {
-class TFuzzedQuorlin final : public quorlin::TPMModule {
-public:
-  TFuzzedQuorlin() : TPMModule(quorlin::PluginEditorFactory()) {}
-};
 vst2::AEffect *MakeQuorlin(vst2::HostCallback host) {
-  return vst2::CreateEffect<TFuzzedQuorlin>(host, vst2::TConnectMode::cmKeepHost);
+  return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, &quorlin::CreateMeterEditor);
 }
 constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, &MakeQuorlin};
 constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);

@@ -6,10 +6,14 @@
 #include "lv2/Lv2Descriptors.h"
 #include "lv2/Uris.h"
 #include "twirlix/TwirlixModule.h"
+#include "twirlix/editor/TwirlixEditorWindow.h"
 #include "vst2/VstModule.h"
 
 namespace {
-vst2::AEffect *MakeTwirlix(vst2::HostCallback host) { return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host); }
+vst2::AEffect *MakeTwirlix(vst2::HostCallback host) {
+  return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, vst2::TConnectMode::cmRequireHostVersion,
+                                                              &nimbrel::twirlix::CreateTwirlixEditor);
+}
 constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kTwirlixUri, nimbrel::lv2::kTwirlixUiUri, &MakeTwirlix};
 constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);
 } // namespace
