@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/FpuGuard.h"
+#include "resources/Vendor.h"
 #include "vst2/VstModule.h"
 
 namespace nimbrel::lv2 {
@@ -217,6 +219,35 @@ void WriteBundleTurtle(const TPluginDescription &description, const std::string 
   Save(bundleDir + "/manifest.ttl", Manifest(description, ttl));
   Save(bundleDir + "/" + ttl, PluginTurtle(description));
   Save(bundleDir + "/presets.ttl", PresetsTurtle(description));
+}
+
+int RunTurtleTool(int argc, char **argv, const TTurtleTool &tool) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s BUNDLE_DIR\n", argv[0]);
+    return 2;
+  }
+  vst2::AEffect *effect = tool.MakeEffect();
+  if (effect == nullptr) {
+    std::fprintf(stderr, "the module of %s could not be made\n", tool.Uri.c_str());
+    return 1;
+  }
+  int rc = 0;
+  try {
+    vst2::TVSTModule &module = *vst2::TVSTModule::FromEffect(effect);
+    TPluginDescription d = DescribeModule(module, tool.Uri);
+    d.UiUri = tool.UiUri;
+    d.PluginClass = tool.PluginClass;
+    d.Binary = tool.Binary;
+    d.VendorHome = std::string(resources::kVendorWebAddress);
+    if (tool.Complete)
+      tool.Complete(module, d);
+    WriteBundleTurtle(d, argv[1]);
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    rc = 1;
+  }
+  effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+  return rc;
 }
 
 } // namespace nimbrel::lv2

@@ -5,12 +5,14 @@
 // plug-in class, which controls are whole numbers or enumerations and their
 // scale points), and written out by WriteBundleTurtle.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vst2 {
 class TVSTModule;
+struct AEffect;
 }
 
 namespace nimbrel::lv2 {
@@ -64,5 +66,20 @@ std::string Symbol(const std::string &text);
 // Writes manifest.ttl, <Name>.ttl and presets.ttl into `bundleDir`. Throws
 // std::runtime_error when a file cannot be written.
 void WriteBundleTurtle(const TPluginDescription &description, const std::string &bundleDir);
+
+// What a bundle's build-time Turtle tool says of its plug-in beyond the
+// module's settings.
+struct TTurtleTool {
+  vst2::AEffect *(*MakeEffect)(); // the module, made as its entry makes it
+  std::string Uri, UiUri, PluginClass, Binary;
+  // Adds what only the plug-in knows (scale points, enumerations).
+  std::function<void(vst2::TVSTModule &, TPluginDescription &)> Complete;
+};
+
+// The whole of a Turtle tool's main(): `tool BUNDLE_DIR` makes the module,
+// describes it (vendor home: the vendor's web address), completes and writes
+// the bundle's Turtle files, and closes the module. Exit status 0, 1 on an
+// error (told on stderr), 2 on a wrong command line.
+int RunTurtleTool(int argc, char **argv, const TTurtleTool &tool);
 
 } // namespace nimbrel::lv2

@@ -8,18 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lv2/Features.h"
 #include "lv2/Lv2Descriptors.h"
 #include "lv2/Lv2Instance.h"
 
 namespace nimbrel::lv2::detail {
 namespace {
-
-const void *Feature(const LV2_Feature *const *features, const char *uri) {
-  for (const LV2_Feature *const *f = features; f != nullptr && *f != nullptr; ++f)
-    if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0)
-      return (*f)->data;
-  return nullptr;
-}
 
 // The host's maximum block length, or 0 when it gives none.
 std::int32_t MaxBlockLength(const LV2_Feature *const *features) {

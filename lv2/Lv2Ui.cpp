@@ -24,18 +24,12 @@
 #include <memory>
 #include <vector>
 
+#include "lv2/Features.h"
 #include "lv2/Lv2Descriptors.h"
 #include "lv2/Lv2Instance.h"
 
 namespace nimbrel::lv2::detail {
 namespace {
-
-const void *Feature(const LV2_Feature *const *features, const char *uri) {
-  for (const LV2_Feature *const *f = features; f != nullptr && *f != nullptr; ++f)
-    if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0)
-      return (*f)->data;
-  return nullptr;
-}
 
 std::vector<Window> Children(Display *display, Window parent) {
   Window root = 0, up = 0, *list = nullptr;
