@@ -33,6 +33,8 @@
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::fuzz {
+
 namespace fuzzhost {
 
 // Calls made into the plug-in, reported when the fuzzer exits.
@@ -315,3 +317,5 @@ inline int RunOne(Factory make, const std::uint8_t *data, std::size_t size) {
 }
 
 } // namespace fuzzhost
+
+} // namespace nimbrel::fuzz

@@ -23,6 +23,8 @@
 
 #include "fuzz/FuzzHarness.h"
 
+namespace nimbrel::fuzz {
+
 namespace fuzzlv2 {
 
 class Urids {
@@ -123,3 +125,5 @@ inline int RunOne(const LV2_Descriptor *d, std::uint32_t controls, const std::ui
 }
 
 } // namespace fuzzlv2
+
+} // namespace nimbrel::fuzz

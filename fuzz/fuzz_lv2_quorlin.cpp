@@ -10,8 +10,8 @@
 #include "vst2/VstModule.h"
 
 namespace {
-vst2::AEffect *MakeQuorlin(vst2::HostCallback host) {
-  return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, &quorlin::CreateMeterEditor);
+nimbrel::vst2::AEffect *MakeQuorlin(nimbrel::vst2::HostCallback host) {
+  return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(host, nimbrel::vst2::TConnectMode::cmKeepHost, &nimbrel::quorlin::CreateMeterEditor);
 }
 constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, &MakeQuorlin};
 constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);
@@ -19,11 +19,11 @@ constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   ::unsetenv("DISPLAY");
-  std::atexit(fuzzhost::PrintTotals);
+  std::atexit(nimbrel::test::fuzzhost::PrintTotals);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  ++fuzzhost::Totals().inputs;
-  return fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, 1, data, size);
+  ++nimbrel::test::fuzzhost::Totals().inputs;
+  return nimbrel::test::fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, 1, data, size);
 }

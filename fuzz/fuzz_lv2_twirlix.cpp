@@ -10,8 +10,8 @@
 #include "vst2/VstModule.h"
 
 namespace {
-vst2::AEffect *MakeTwirlix(vst2::HostCallback host) {
-  return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, vst2::TConnectMode::cmRequireHostVersion,
+nimbrel::vst2::AEffect *MakeTwirlix(nimbrel::vst2::HostCallback host) {
+  return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, nimbrel::vst2::TConnectMode::cmRequireHostVersion,
                                                               &nimbrel::twirlix::CreateTwirlixEditor);
 }
 constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kTwirlixUri, nimbrel::lv2::kTwirlixUiUri, &MakeTwirlix};
@@ -20,11 +20,11 @@ constexpr nimbrel::lv2::TLv2Descriptors kDescriptors(kEdition);
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   ::unsetenv("DISPLAY");
-  std::atexit(fuzzhost::PrintTotals);
+  std::atexit(nimbrel::test::fuzzhost::PrintTotals);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  ++fuzzhost::Totals().inputs;
-  return fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, 4, data, size);
+  ++nimbrel::test::fuzzhost::Totals().inputs;
+  return nimbrel::test::fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, 4, data, size);
 }

@@ -9,17 +9,17 @@
 namespace {
 // The meter module with the plug-in's editor window, made as the exported
 // entry makes it (the callback kept, nothing asked of the host).
-vst2::AEffect *MakeQuorlin(vst2::HostCallback host) {
-  return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, &quorlin::CreateMeterEditor);
+nimbrel::vst2::AEffect *MakeQuorlin(nimbrel::vst2::HostCallback host) {
+  return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(host, nimbrel::vst2::TConnectMode::cmKeepHost, &nimbrel::quorlin::CreateMeterEditor);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   ::unsetenv("DISPLAY");
-  std::atexit(fuzzhost::PrintTotals);
+  std::atexit(nimbrel::test::fuzzhost::PrintTotals);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  return fuzzhost::RunOne(&MakeQuorlin, data, size);
+  return nimbrel::test::fuzzhost::RunOne(&MakeQuorlin, data, size);
 }

@@ -8,18 +8,18 @@
 
 namespace {
 // The module with the plug-in's editor window, made as the exported entry makes it.
-vst2::AEffect *MakeTwirlix(vst2::HostCallback host) {
-  return vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, vst2::TConnectMode::cmRequireHostVersion,
+nimbrel::vst2::AEffect *MakeTwirlix(nimbrel::vst2::HostCallback host) {
+  return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, nimbrel::vst2::TConnectMode::cmRequireHostVersion,
                                                               &nimbrel::twirlix::CreateTwirlixEditor);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   ::unsetenv("DISPLAY");
-  std::atexit(fuzzhost::PrintTotals);
+  std::atexit(nimbrel::test::fuzzhost::PrintTotals);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  return fuzzhost::RunOne(&MakeTwirlix, data, size);
+  return nimbrel::test::fuzzhost::RunOne(&MakeTwirlix, data, size);
 }

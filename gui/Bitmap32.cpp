@@ -5,7 +5,7 @@
 #include "gui/Blend.h"
 #include "gui/Resample.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
   SetSize(width, height); // all pixels 0
@@ -182,4 +182,4 @@ void TBitmap32::CopyTo(TBitmap32 &target, int x, int y) const {
   TransferOneToOne(args);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

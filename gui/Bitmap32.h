@@ -28,7 +28,7 @@
 #include "gui/FontDesc.h"
 #include "gui/Types.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 enum class TDrawMode : std::uint8_t {
   dmOpaque, // copy the source pixels, alpha included
@@ -149,4 +149,4 @@ private:
   std::vector<State> saved_;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

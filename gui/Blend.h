@@ -7,7 +7,7 @@
 
 #include "gui/Types.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 // x*y/255 rounded to nearest, exact for 0..255 operands.
 constexpr std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
@@ -40,4 +40,4 @@ inline void CombinePixel(TColor32 src, TColor32 &dst, int mode, std::uint32_t ma
   }
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

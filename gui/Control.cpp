@@ -4,7 +4,7 @@
 
 #include "gui/Form.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TControl::TControl(TControl *parent) {
   if (parent) SetParent(parent);
@@ -195,4 +195,4 @@ void TControl::MouseLeave() {
   if (const auto h = OnMouseLeave) h(*this);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

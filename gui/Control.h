@@ -20,7 +20,7 @@
 #include "gui/FontDesc.h"
 #include "gui/Types.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TForm;
 
@@ -140,4 +140,4 @@ private:
   TFont font_{};
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace gui {
+namespace nimbrel::gui {
 
 class Exception : public std::runtime_error {
 public:
@@ -22,4 +22,4 @@ public:
   using Exception::Exception;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

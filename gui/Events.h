@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TControl;
 
@@ -32,4 +32,4 @@ using TNotifyEvent = std::function<void(TControl &sender)>;
 using TMouseEvent = std::function<void(TControl &sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TControl &sender, TShiftState shift, int x, int y)>;
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -7,7 +7,7 @@
 
 #include "gui/Types.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 struct TFont {
   std::string Name;              // family name, matched without regard to case
@@ -17,4 +17,4 @@ struct TFont {
   friend bool operator==(const TFont &, const TFont &) = default;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -4,7 +4,7 @@
 
 #include <stb/stb_truetype.h>
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 std::uint16_t U16(const std::uint8_t *p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
@@ -185,4 +185,4 @@ TGlyphImage TFontFace::Rasterise(char32_t codepoint, int pixelHeight) const {
   return g;
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

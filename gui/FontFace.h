@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace gui {
+namespace nimbrel::gui {
 
 // Metrics of a face at one character height, in whole pixels.
 struct TLineMetrics {
@@ -63,4 +63,4 @@ private:
 // the table is missing or damaged. Exposed for the tests.
 std::string ReadFamilyName(const std::uint8_t *data, std::size_t size);
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <span>
 
-namespace gui {
+namespace nimbrel::gui {
 
 // The built-in substitute's bytes (SubstituteFont.cpp).
 std::span<const std::uint8_t> SubstituteFontBytes();
@@ -118,4 +118,4 @@ int TFontRegistry::ReferenceCount(const std::string &path) const {
   return 0;
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

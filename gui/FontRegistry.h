@@ -22,7 +22,7 @@
 
 #include "gui/FontFace.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TFontRegistry {
 public:
@@ -64,4 +64,4 @@ private:
   std::vector<Entry> entries_; // in order of first registration
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -6,7 +6,7 @@
 #include "gui/Timer.h"
 #include "gui/WindowBackend.h"
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 bool IsWithin(const TControl *p, const TControl *ancestor) {
@@ -203,4 +203,4 @@ void TForm::AddTimer(TTimer *t) {
 
 void TForm::RemoveTimer(TTimer *t) { timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end()); }
 
-} // namespace gui
+} // namespace nimbrel::gui

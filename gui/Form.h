@@ -23,7 +23,7 @@
 
 #include "gui/Control.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TTimer;
 class TWindowBackend;
@@ -122,4 +122,4 @@ private:
   } lastPress_;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -5,7 +5,7 @@
 #include "gui/HeadlessBackend.h"
 #include "vst2/HeadlessEditor.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TFormEditorWindow::TFormEditorWindow(std::unique_ptr<TForm> form) : form_(std::move(form)) {
   if (!form_) form_ = std::make_unique<TForm>();
@@ -108,4 +108,4 @@ std::intptr_t TFormEditorWindow::Advance(std::intptr_t ms) {
   return 1;
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -24,7 +24,7 @@
 #include "gui/WindowBackend.h"
 #include "vst2/EditorWindow.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TFormEditorWindow final : public vst2::IEditorWindow {
 public:
@@ -52,4 +52,4 @@ private:
   std::unique_ptr<TWindowBackend> backend_;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

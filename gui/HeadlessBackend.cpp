@@ -4,7 +4,7 @@
 
 #include "gui/Form.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 bool THeadlessBackend::Attach(void *) { return true; }
 
@@ -17,4 +17,4 @@ void THeadlessBackend::Advance(std::int64_t ms) {
   form_.ServeTimers();
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

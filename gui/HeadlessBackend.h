@@ -4,7 +4,7 @@
 // only moves when told to. Used by tests and editor snapshots.
 #include "gui/WindowBackend.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class THeadlessBackend final : public TWindowBackend {
 public:
@@ -28,4 +28,4 @@ private:
   int presents_ = 0;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -1,6 +1,6 @@
 #include "gui/Image32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TImage32::TImage32(TControl *parent) : TControl(parent) {}
 
@@ -21,4 +21,4 @@ void TImage32::Paint(TBitmap32 &canvas) {
   else bitmap_.DrawTo(canvas, 0, 0);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

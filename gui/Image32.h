@@ -4,7 +4,7 @@
 // resampler (smStretch), in the bitmap's draw mode.
 #include "gui/Control.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 enum class TScaleMode : std::uint8_t { smNormal, smStretch };
 
@@ -28,4 +28,4 @@ private:
   TScaleMode scaleMode_ = TScaleMode::smNormal;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -1,6 +1,6 @@
 #include "gui/ImageContainer.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TImageContainer::TImageContainer(TControl *parent) : TControl(parent) { SetAlign(TAlign::alClient); }
 
@@ -22,4 +22,4 @@ void TImageContainer::Paint(TBitmap32 &canvas) {
     list_->Draw(canvas, index_, (Width() - item->Bitmap.Width()) / 2, (Height() - item->Bitmap.Height()) / 2, 255);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -5,7 +5,7 @@
 #include "gui/Control.h"
 #include "gui/ImageList.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 enum class TTileMethod : std::uint8_t { tmCenter };
 
@@ -26,4 +26,4 @@ private:
   int index_ = -1;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -1,6 +1,6 @@
 #include "gui/ImageList.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 int TImageList::Add(std::string displayName, TBitmap32 bitmap, bool masked) {
   items_.push_back({std::move(displayName), std::move(bitmap), masked});
@@ -27,4 +27,4 @@ void TImageList::Draw(TBitmap32 &target, int index, int x, int y, std::uint8_t o
                 item->Masked ? TDrawMode::dmMasked : TDrawMode::dmBlend, opacity);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -13,7 +13,7 @@
 
 #include "gui/Bitmap32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 struct TImageListItem {
   std::string DisplayName;
@@ -40,4 +40,4 @@ private:
   std::vector<TImageListItem> items_;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gui {
+namespace nimbrel::gui {
 
 TStripKnob::TStripKnob(TControl *parent) : TControl(parent) {}
 
@@ -62,4 +62,4 @@ void TStripKnob::Paint(TBitmap32 &canvas) {
   list_->Draw(canvas, index_, 0, 0, opacity_, &src);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

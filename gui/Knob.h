@@ -9,7 +9,7 @@
 #include "gui/Control.h"
 #include "gui/ImageList.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TStripKnob : public TControl {
 public:
@@ -44,4 +44,4 @@ private:
   std::uint8_t opacity_ = 255;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

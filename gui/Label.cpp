@@ -2,7 +2,7 @@
 
 #include "gui/Text.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TLabel::TLabel(TControl *parent) : TControl(parent) { AdjustBounds(); }
 
@@ -43,4 +43,4 @@ void TLabel::Paint(TBitmap32 &canvas) {
   DrawText(canvas, 0, 0, caption_, Font());
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

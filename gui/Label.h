@@ -8,7 +8,7 @@
 
 #include "gui/Control.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TLabel : public TControl {
 public:
@@ -35,4 +35,4 @@ private:
   bool autoSize_ = true;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

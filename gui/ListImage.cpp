@@ -1,6 +1,6 @@
 #include "gui/ListImage.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TListImage::TListImage(TControl *parent) : TControl(parent) {}
 
@@ -39,4 +39,4 @@ void TListImage::Paint(TBitmap32 &canvas) {
   list_->Draw(canvas, index_, x, y, opacity_);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -6,7 +6,7 @@
 #include "gui/Control.h"
 #include "gui/ImageList.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TListImage : public TControl {
 public:
@@ -30,4 +30,4 @@ private:
   std::uint8_t opacity_ = 255;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -2,8 +2,8 @@
 // backend is available there, and attaching to a native parent fails cleanly.
 #include "gui/WindowBackend.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 std::unique_ptr<TWindowBackend> CreateNativeBackend(TForm &) { return nullptr; }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -1,6 +1,6 @@
 #include "gui/PaintBox32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TCustomPaintBox32::TCustomPaintBox32(TControl *parent) : TControl(parent) {}
 
@@ -32,4 +32,4 @@ void TCustomPaintBox32::Paint(TBitmap32 &canvas) {
   buffer_.CopyTo(canvas, 0, 0);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -6,7 +6,7 @@
 // is, so a repaint of the form costs a copy.
 #include "gui/Control.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TCustomPaintBox32 : public TControl {
 public:
@@ -33,4 +33,4 @@ private:
   bool bufferValid_ = false;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -7,7 +7,7 @@
 
 #include "gui/Errors.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TPersistent {
 public:
@@ -26,4 +26,4 @@ protected:
   }
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -9,7 +9,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 struct StbiFree {
@@ -78,4 +78,4 @@ bool WritePngFile(const std::string &path, const TBitmap32 &bitmap) {
   }
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -10,7 +10,7 @@
 
 #include "gui/Bitmap32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class EPngError : public std::runtime_error {
 public:
@@ -30,4 +30,4 @@ std::vector<std::uint8_t> EncodePng(const TBitmap32 &bitmap);
 // EncodePng, written to a file; false when the file cannot be written.
 bool WritePngFile(const std::string &path, const TBitmap32 &bitmap);
 
-} // namespace gui
+} // namespace nimbrel::gui

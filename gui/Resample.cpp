@@ -4,7 +4,7 @@
 
 #include "gui/Blend.h"
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 // The part of the source rectangle that really exists in the source bitmap,
@@ -123,4 +123,4 @@ void StretchBilinear(const TransferArgs &a) {
   }
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -6,7 +6,7 @@
 
 #include "gui/Bitmap32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 struct TransferArgs {
   const TBitmap32 *source = nullptr;
@@ -29,4 +29,4 @@ void StretchNearest(const TransferArgs &args);
 // area repeat the edge pixel.
 void StretchBilinear(const TransferArgs &args);
 
-} // namespace gui
+} // namespace nimbrel::gui

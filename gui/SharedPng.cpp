@@ -5,7 +5,7 @@
 
 #include "gui/Png.h"
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 // One picture: where its PNG lies, and the picture once decoded. The entry's
@@ -49,4 +49,4 @@ TSharedBitmap SharedPng(std::span<const std::uint8_t> png) {
   return entry.picture;
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

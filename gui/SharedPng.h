@@ -21,11 +21,11 @@
 
 #include "gui/Bitmap32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 // The picture decoded from `png` (see above); never null, throws EPngError
 // as DecodePng does. Its draw mode is opaque and its resampler nearest: a
 // control that draws it otherwise says so in its own settings.
 TSharedBitmap SharedPng(std::span<const std::uint8_t> png);
 
-} // namespace gui
+} // namespace nimbrel::gui

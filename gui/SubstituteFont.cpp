@@ -26,10 +26,10 @@ __asm__(NIMBREL_GUI_RODATA
 extern "C" const std::uint8_t nimbrel_gui_substitute_font_begin[] __asm__("nimbrel_gui_substitute_font_begin");
 extern "C" const std::uint8_t nimbrel_gui_substitute_font_end[] __asm__("nimbrel_gui_substitute_font_end");
 
-namespace gui {
+namespace nimbrel::gui {
 
 std::span<const std::uint8_t> SubstituteFontBytes() {
   return {nimbrel_gui_substitute_font_begin, nimbrel_gui_substitute_font_end};
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

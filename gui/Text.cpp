@@ -2,7 +2,7 @@
 
 #include "gui/FontRegistry.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
@@ -59,4 +59,4 @@ void DrawText(TBitmap32 &target, int x, int y, std::string_view text, const TFon
   }
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

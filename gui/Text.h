@@ -9,7 +9,7 @@
 #include "gui/Bitmap32.h"
 #include "gui/FontDesc.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 // Character heights outside 1..kMaxTextHeight draw nothing and measure 0.
 inline constexpr int kMaxTextHeight = 1024;
@@ -22,4 +22,4 @@ void DrawText(TBitmap32 &target, int x, int y, std::string_view text, const TFon
 // UTF-8 decoding as the text functions use it; exposed for the tests.
 std::u32string DecodeUtf8(std::string_view text);
 
-} // namespace gui
+} // namespace nimbrel::gui

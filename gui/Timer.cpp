@@ -2,7 +2,7 @@
 
 #include "gui/Form.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 TTimer::TTimer(TForm *host) {
   SetHost(host);
@@ -42,4 +42,4 @@ void TTimer::Serve(std::int64_t nowMs) {
   handler(*this);
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TForm;
 
@@ -47,4 +47,4 @@ private:
   std::int64_t last_ = 0;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace gui {
+namespace nimbrel::gui {
 
 // One pixel, 0xAARRGGBB, straight (not premultiplied) alpha.
 using TColor32 = std::uint32_t;
@@ -72,4 +72,4 @@ constexpr TRect Union(const TRect &a, const TRect &b) {
           std::max(a.Bottom, b.Bottom)};
 }
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -9,7 +9,7 @@
 
 #include "gui/Bitmap32.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TForm;
 
@@ -34,4 +34,4 @@ public:
 // The platform's window backend for `form`, or null on a platform without one.
 std::unique_ptr<TWindowBackend> CreateNativeBackend(TForm &form);
 
-} // namespace gui
+} // namespace nimbrel::gui

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
-namespace host {
+namespace nimbrel::host {
 
 namespace {
 
@@ -172,4 +172,4 @@ LoadingScope::~LoadingScope() { tLoading = std::move(previous_); }
 
 } // namespace callback_registry
 
-} // namespace host
+} // namespace nimbrel::host

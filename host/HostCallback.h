@@ -18,7 +18,7 @@
 
 #include "vst2/VstAbi.h"
 
-namespace host {
+namespace nimbrel::host {
 
 // How the host answers. The defaults describe a modest 2.4 host.
 struct HostAnswers {
@@ -98,4 +98,4 @@ private:
 };
 } // namespace callback_registry
 
-} // namespace host
+} // namespace nimbrel::host

@@ -22,7 +22,7 @@
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstAbi.h"
 
-namespace host {
+namespace nimbrel::host {
 
 // A one-line description of what went wrong.
 class HostError : public std::runtime_error {
@@ -219,4 +219,4 @@ private:
 // A four-character code as text ("TwrX"), non-printable bytes as '.'.
 std::string FourCCText(vst2::VstInt32 code);
 
-} // namespace host
+} // namespace nimbrel::host

@@ -43,7 +43,7 @@ const char *dlerror() {
 } // namespace
 #endif
 
-namespace host {
+namespace nimbrel::host {
 
 namespace {
 
@@ -194,4 +194,4 @@ void Plugin::Close() {
   closed_ = true;
 }
 
-} // namespace host
+} // namespace nimbrel::host

@@ -4,7 +4,7 @@
 
 #include "host/HostLibrary.h"
 
-namespace host {
+namespace nimbrel::host {
 
 namespace {
 
@@ -284,4 +284,4 @@ void Plugin::AdvanceClock(int milliseconds) {
            static_cast<float>(milliseconds));
 }
 
-} // namespace host
+} // namespace nimbrel::host

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 class TVSTModule;
 struct AEffect;
 }

@@ -45,7 +45,7 @@
 #include "lv2/Lv2Edition.h"
 #include "vst2/VstAbi.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 class TVSTModule;
 }
 

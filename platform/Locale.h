@@ -2,7 +2,7 @@
 // Number formatting settings of the user's locale.
 #include <string>
 
-namespace platform {
+namespace nimbrel::platform {
 
 // The decimal separator of the current locale, as the text that stands between
 // the whole and the fractional digits ("." in the "C" locale, "," in many
@@ -10,4 +10,4 @@ namespace platform {
 // locale reports none. Safe to call from any thread.
 std::string DecimalSeparator();
 
-} // namespace platform
+} // namespace nimbrel::platform

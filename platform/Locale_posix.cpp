@@ -2,7 +2,7 @@
 
 #include <langinfo.h>
 
-namespace platform {
+namespace nimbrel::platform {
 
 std::string DecimalSeparator() {
   // nl_langinfo reads the current locale without the static buffer that
@@ -13,4 +13,4 @@ std::string DecimalSeparator() {
   return radix;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

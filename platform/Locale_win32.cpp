@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace nimbrel::platform {
 
 std::string DecimalSeparator() {
   char buffer[8] = {};
@@ -14,4 +14,4 @@ std::string DecimalSeparator() {
   return std::string(buffer);
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 class Generator {
@@ -94,4 +94,4 @@ int Random(int n) {
   return static_cast<int>(product >> 32);
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -5,7 +5,7 @@
 // for the audio thread (it takes a short lock) and not for cryptography.
 #include <cstdint>
 
-namespace platform {
+namespace nimbrel::platform {
 
 // Reseeds the generator from the high-resolution counter.
 void Randomize();
@@ -16,4 +16,4 @@ void SetRandomSeed(std::uint64_t seed);
 // A uniformly distributed whole number in 0..n-1 (no modulo bias); 0 when n <= 0.
 int Random(int n);
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 // Longest type or name worth comparing; anything longer cannot be in a table.
@@ -37,4 +37,4 @@ std::optional<std::span<const std::uint8_t>> FindResourceIn(ResourceTable table,
   return FindResourceIn(table, type, NumericResourceName(id));
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

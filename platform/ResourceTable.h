@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace nimbrel::platform {
 
 struct ResourceEntry {
   std::string_view type;
@@ -40,4 +40,4 @@ std::optional<std::span<const std::uint8_t>> FindResourceIn(ResourceTable table,
 // link one of them.
 ResourceTable LinkedResources();
 
-} // namespace platform
+} // namespace nimbrel::platform

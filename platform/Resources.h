@@ -11,10 +11,10 @@
 #include <span>
 #include <string_view>
 
-namespace platform {
+namespace nimbrel::platform {
 
 std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, std::string_view name);
 // A resource with a numeric identifier, such as FindResource("TTFFONT", 30).
 std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, int id);
 
-} // namespace platform
+} // namespace nimbrel::platform

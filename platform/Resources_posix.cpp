@@ -3,7 +3,7 @@
 #include "platform/Resources.h"
 #include "platform/ResourceTable.h"
 
-namespace platform {
+namespace nimbrel::platform {
 
 std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, std::string_view name) {
   return FindResourceIn(LinkedResources(), type, name);
@@ -13,4 +13,4 @@ std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type,
   return FindResourceIn(LinkedResources(), type, id);
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

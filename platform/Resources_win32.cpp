@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 // Win32 resource names are at most 256 characters by convention; longer or
@@ -83,4 +83,4 @@ std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type,
   return Lookup(type, "#" + std::to_string(id));
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -16,7 +16,7 @@
 // send runs while the system's loader holds its lock.
 #include <string>
 
-namespace platform {
+namespace nimbrel::platform {
 
 inline constexpr unsigned kFontChangeNoticeTimeoutMs = 200;
 
@@ -31,4 +31,4 @@ bool RemoveSystemFont(const std::string &path);
 // The notice alone.
 void NotifyFontChange();
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -2,10 +2,10 @@
 // the editors draw with the toolkit's registry alone.
 #include "platform/SystemFonts.h"
 
-namespace platform {
+namespace nimbrel::platform {
 
 bool AddSystemFont(const std::string &) { return false; }
 bool RemoveSystemFont(const std::string &) { return false; }
 void NotifyFontChange() {}
 
-} // namespace platform
+} // namespace nimbrel::platform

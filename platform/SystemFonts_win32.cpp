@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace nimbrel::platform {
 
 void NotifyFontChange() {
   // SMTO_ABORTIFHUNG skips windows whose thread is hung; the timeout bounds
@@ -29,4 +29,4 @@ bool RemoveSystemFont(const std::string &path) {
   return removed;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

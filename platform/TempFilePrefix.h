@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform {
+namespace nimbrel::platform {
 
 inline bool IsValidTempFilePrefix(std::string_view prefix) {
   constexpr std::size_t kMaxPrefixLength = 32;
@@ -20,4 +20,4 @@ inline bool IsValidTempFilePrefix(std::string_view prefix) {
   return true;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-namespace platform {
+namespace nimbrel::platform {
 
 std::filesystem::path CreateTempFile(std::string_view prefix, std::error_code &ec) {
   return CreateTempFile(TempDirectory(), prefix, ec);
@@ -17,4 +17,4 @@ std::filesystem::path CreateTempFile(std::string_view prefix) {
   return path;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace platform {
+namespace nimbrel::platform {
 
 // The system's temporary folder: $TMPDIR when it is set and names an existing
 // folder, else /tmp (on Windows the system's temporary path).
@@ -39,4 +39,4 @@ bool RemoveFile(const std::filesystem::path &path) noexcept;
 // Whether anything exists at `path` (a dangling symbolic link counts as existing).
 bool FileExists(const std::filesystem::path &path) noexcept;
 
-} // namespace platform
+} // namespace nimbrel::platform

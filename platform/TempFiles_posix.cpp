@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 bool IsDirectory(const char *path) {
@@ -96,4 +96,4 @@ bool FileExists(const std::filesystem::path &path) noexcept {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 std::error_code LastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
@@ -102,4 +102,4 @@ bool FileExists(const std::filesystem::path &path) noexcept {
   }
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

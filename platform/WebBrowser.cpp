@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 constexpr std::size_t kMaxUrlLength = 2048;
@@ -73,4 +73,4 @@ bool OpenWebAddress(std::string_view url) {
   return SystemOpenWebAddress(url);
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

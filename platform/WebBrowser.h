@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace nimbrel::platform {
 
 // Receives a checked address; returns whether the request could be handed on.
 using UrlOpener = std::function<bool(std::string_view url)>;
@@ -42,4 +42,4 @@ private:
   UrlOpener previous_;
 };
 
-} // namespace platform
+} // namespace nimbrel::platform

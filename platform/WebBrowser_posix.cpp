@@ -21,7 +21,7 @@
 
 extern char **environ;
 
-namespace platform {
+namespace nimbrel::platform {
 namespace {
 
 class ChildReaper {
@@ -109,4 +109,4 @@ bool SystemOpenWebAddress(std::string_view url) {
   return true;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

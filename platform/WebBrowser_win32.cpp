@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace platform {
+namespace nimbrel::platform {
 
 bool SystemOpenWebAddress(std::string_view url) {
   if (!IsOpenableWebAddress(url))
@@ -20,4 +20,4 @@ bool SystemOpenWebAddress(std::string_view url) {
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-} // namespace platform
+} // namespace nimbrel::platform

@@ -7,7 +7,7 @@
 #include "core/Extended.h"
 #include "core/FpuGuard.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 // |x| of a 32-bit sample, exact (only the sign bit is cleared, so a NaN stays NaN).
 inline float Magnitude(float x) { return std::fabs(x); }
@@ -22,4 +22,4 @@ inline nimbrel::extended AmpToDB(float x) {
   return static_cast<nimbrel::extended>(kTwenty) * std::log10(static_cast<nimbrel::extended>(x));
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -2,7 +2,7 @@
 
 #include "core/FpuGuard.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 TIIRCoefficients IIRCoefficientsForLength(std::int32_t length) {
   const nimbrel::PrecisionGuard extendedPrecision;
@@ -78,4 +78,4 @@ void FollowSmoothedPeakBlockStereo(const float *left, const float *right, std::i
   rightLevel = FlushedTiny(r);
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -15,7 +15,7 @@
 #include "core/Extended.h"
 #include "quorlin/LevelFunctions.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 // Per-sample decay of a held peak: about 0.64 per second at 44.1 kHz.
 inline constexpr nimbrel::extended kPeakDecay = 0.99999L;
@@ -98,4 +98,4 @@ void FollowPeakBlockStereo(const float *left, const float *right, std::int32_t c
 void FollowSmoothedPeakBlockStereo(const float *left, const float *right, std::int32_t count, TIIRCoefficients k,
                                    float &leftState, float &rightState, float &leftLevel, float &rightLevel);
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

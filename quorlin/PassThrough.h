@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 inline void PassChannelsThrough(const float *const *inputs, float *const *outputs, std::int32_t channels,
                                 std::int32_t frames) {
@@ -16,4 +16,4 @@ inline void PassChannelsThrough(const float *const *inputs, float *const *output
       std::memmove(outputs[ch], inputs[ch], bytes);
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

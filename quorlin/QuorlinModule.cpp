@@ -4,13 +4,13 @@
 
 #include "quorlin/PassThrough.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 // The audio thread must never wait on these.
 static_assert(std::atomic<float>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-TPMModule::TPMModule(TEditorFactory createEditor) : FCreateEditor(std::move(createEditor)) {
+TPMModule::TPMModule(TEditorFactory createEditor) : createEditor_(std::move(createEditor)) {
   vst2::TModuleSettings s;
   s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing;
   s.Version = "0.0";
@@ -79,24 +79,24 @@ void TPMModule::SetSmoothingLength(std::int32_t value) {
     if (value == FSmoothingLength.load(std::memory_order_relaxed))
       return;
     FSmoothingLength.store(value, std::memory_order_relaxed);
-    FSettings.Coefficients = IIRCoefficientsForLength(value);
+    settings_.Coefficients = IIRCoefficientsForLength(value);
     PublishSettings();
   });
 }
 
 void TPMModule::PublishSettings() {
-  if (!FMeasuring)
-    FSettings.Routine = TMeterRoutine::kNone;
+  if (!measuring_)
+    settings_.Routine = TMeterRoutine::kNone;
   else
-    FSettings.Routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
-  FExchange.Publish(FSettings);
+    settings_.Routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
+  exchange_.Publish(settings_);
 }
 
 // --- Processing routines --------------------------------------------------------
 
 const TMeterSettings &TPMModule::TakeUpSettings() {
-  FExchange.TakeUp();
-  return FExchange.Front();
+  exchange_.TakeUp();
+  return exchange_.Front();
 }
 
 void TPMModule::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
@@ -144,18 +144,18 @@ void TPMModule::VST2ModuleCreate(vst2::TVSTModule &) { SetSmoothingLength(kDefau
 // the start); then the measuring routine goes in by the mode. The framework
 // takes the window as EditorForm only after this handler.
 void TPMModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
-  if (!FCreateEditor)
+  if (!createEditor_)
     return;
   std::unique_ptr<vst2::IEditorWindow> form;
   try {
-    form = FCreateEditor(*this);
+    form = createEditor_(*this);
   } catch (...) {
     return; // no editor: the open request answers 0 and the routine stays as it was
   }
   if (form == nullptr)
     return;
   ApplyChange([&] {
-    FMeasuring = true;
+    measuring_ = true;
     PublishSettings();
   });
   gui = std::move(form);
@@ -164,7 +164,7 @@ void TPMModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWi
 // The window (its timer with it) is freed by the framework right after.
 void TPMModule::VST2ModuleEditClose(vst2::TVSTModule &) {
   ApplyChange([&] {
-    FMeasuring = false;
+    measuring_ = false;
     PublishSettings();
   });
 }
@@ -182,4 +182,4 @@ void TPMModule::PMModuleParameterProperties0CustomParameterDisplay(vst2::TVSTMod
   text = GetParameter(0) >= 0.5f ? "RMS" : "Peak";
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -53,7 +53,7 @@
 #include "quorlin/Measuring.h"
 #include "vst2/VstModule.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 // Which routine a block runs.
 enum class TMeterRoutine : std::uint8_t { kNone, kPeak, kIIR };
@@ -88,8 +88,8 @@ public:
   std::int32_t SmoothingLength() const { return FSmoothingLength.load(std::memory_order_relaxed); }
   // The settings last published: what the next block takes up. Read them where
   // no change can run at the same time.
-  const TMeterSettings &PublishedSettings() const { return FSettings; }
-  TIIRCoefficients IIRCoefficients() const { return FSettings.Coefficients; }
+  const TMeterSettings &PublishedSettings() const { return settings_; }
+  TIIRCoefficients IIRCoefficients() const { return settings_.Coefficients; }
   // The smoothing filter's state of a channel (0 for another index). Owned by
   // the audio thread: read it only where no block can run at the same time.
   float IIRState(std::int32_t index) const;
@@ -130,11 +130,11 @@ private:
 
   // The control side's copy of the settings, and whether an editor is open;
   // both changed only inside applications.
-  TMeterSettings FSettings;
-  bool FMeasuring = false;
-  nimbrel::TTripleBuffer<TMeterSettings> FExchange{TMeterSettings{}};
+  TMeterSettings settings_;
+  bool measuring_ = false;
+  nimbrel::TTripleBuffer<TMeterSettings> exchange_{TMeterSettings{}};
 
-  TEditorFactory FCreateEditor;
+  TEditorFactory createEditor_;
 };
 
 // The module's property sheet values the host sees.
@@ -143,4 +143,4 @@ inline constexpr const char *kQuorlinVendorName = "NimbrelAudio";
 inline constexpr vst2::VstInt32 kQuorlinUniqueID = vst2::FourCC('G', 'v', 'r', 'D');
 inline constexpr std::int32_t kDefaultSmoothingLength = 14;
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

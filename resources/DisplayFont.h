@@ -6,7 +6,7 @@
 // text travels with it as the resource kDisplayFontLicenseType/Name.
 #include <string_view>
 
-namespace resources {
+namespace nimbrel::resources {
 
 // The family name in the font's name table; the spin editor's fonts ask for it.
 inline constexpr std::string_view kDisplayFontFamily = "Clear Sans";
@@ -18,4 +18,4 @@ inline constexpr int kDisplayFontResourceId = 30;
 inline constexpr std::string_view kDisplayFontLicenseType = "TEXT";
 inline constexpr std::string_view kDisplayFontLicenseName = "FONTLICENSE";
 
-} // namespace resources
+} // namespace nimbrel::resources

@@ -18,7 +18,7 @@
 //   "StyleWhite"    61 x 17   style switch face of look A.
 #include <string_view>
 
-namespace resources {
+namespace nimbrel::resources {
 
 inline constexpr std::string_view kPictureType = "RCDATA";
 
@@ -33,4 +33,4 @@ inline constexpr std::string_view kMeterNeedlesOld = "Old";
 inline constexpr std::string_view kMeterStyleOld = "StyleOld";
 inline constexpr std::string_view kMeterStyleWhite = "StyleWhite";
 
-} // namespace resources
+} // namespace nimbrel::resources

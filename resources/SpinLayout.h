@@ -4,7 +4,7 @@
 // editor's client pixels. The artwork generator draws from these figures and
 // the editor takes its press areas from them, so what a musician sees and
 // what reacts to a press cannot drift apart.
-namespace resources::spin_layout {
+namespace nimbrel::resources::spin_layout {
 
 struct TPictureRect {
   int Left, Top, Width, Height;
@@ -38,4 +38,4 @@ inline constexpr TPictureRect kWebAddressArea{345, 9, 96, 12};
 static_assert(kRandomTypeArea.Right() == 48 && kRandomTypeArea.Bottom() == 33);
 static_assert(kWebAddressArea.Right() == 440 && kWebAddressArea.Bottom() == 20);
 
-} // namespace resources::spin_layout
+} // namespace nimbrel::resources::spin_layout

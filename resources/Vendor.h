@@ -2,7 +2,7 @@
 // The vendor's identity as printed on the artwork.
 #include <string_view>
 
-namespace resources {
+namespace nimbrel::resources {
 
 inline constexpr std::string_view kVendorName = "NimbrelAudio";
 
@@ -10,4 +10,4 @@ inline constexpr std::string_view kVendorName = "NimbrelAudio";
 // right; the picture prints it without the scheme ("www.nimbrelaudio.com").
 inline constexpr std::string_view kVendorWebAddress = "https://www.nimbrelaudio.com/";
 
-} // namespace resources
+} // namespace nimbrel::resources

@@ -5,7 +5,7 @@
 // (a form on the X11, Win32 or headless backend).
 #include <cstdint>
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 class IEditorWindow {
 public:
@@ -32,4 +32,4 @@ public:
   virtual std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) = 0;
 };
 
-} // namespace vst2
+} // namespace nimbrel::vst2

@@ -4,7 +4,7 @@
 #include "core/FpuGuard.h"
 #include "vst2/VstModule.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 struct TEffectEntries {
   static VstIntPtr NIMBREL_VSTCALL Dispatcher(AEffect *effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
@@ -69,4 +69,4 @@ struct TEffectEntries {
 
 void detail::InstallEffectEntries(AEffect &effect) { TEffectEntries::Install(effect); }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

@@ -2,6 +2,6 @@
 // Internal: fills an effect record with the framework's C entries.
 #include "vst2/VstAbi.h"
 
-namespace vst2::detail {
+namespace nimbrel::vst2::detail {
 void InstallEffectEntries(AEffect &effect);
 }

@@ -22,7 +22,7 @@
 
 #include "vst2/VstAbi.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 inline constexpr VstInt32 kHeadlessVendorCode = FourCC('N', 'm', 'b', 'H');
 
@@ -66,4 +66,4 @@ inline VstIntPtr HeadlessDispatch(AEffect *effect, VstInt32 request, std::intptr
                             static_cast<float>(value));
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

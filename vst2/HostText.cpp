@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
@@ -48,4 +48,4 @@ std::string Truncated(std::string_view text, std::size_t maxChars) {
   return std::string(text);
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

@@ -10,7 +10,7 @@
 #include "vst2/NumberText.h"
 #include "vst2/VstModule.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 namespace {
 
 constexpr const char *kUndefined = "undefined";
@@ -35,10 +35,10 @@ VstIntPtr TVSTModule::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     return TextRequest(opcode, index, ptr);
 
   case effGetVu: {
-    if (!FSettings.OnGetVU)
+    if (!settings_.OnGetVU)
       return 0;
     float vu = 0.0f;
-    FSettings.OnGetVU(*this, vu);
+    settings_.OnGetVU(*this, vu);
     if (!(vu > 0.0f))
       return 0;
     return vu >= 1.0f ? 32767 : static_cast<VstIntPtr>(vu * 32767.0f);
@@ -67,7 +67,7 @@ VstIntPtr TVSTModule::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
 
   case effCanBeAutomated:
     return index >= 0 && index < ParameterCount() &&
-                   FSettings.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated
+                   settings_.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated
                ? 1
                : 0;
 
@@ -136,7 +136,7 @@ VstIntPtr TVSTModule::ProgramRequest(VstInt32 opcode, VstInt32 index, VstIntPtr 
 
 std::string TVSTModule::ParameterDisplay(std::int32_t index) {
   std::string text = FloatToText(GetParameter(index));
-  const TParameterProperties &p = FSettings.ParameterProperties[static_cast<std::size_t>(index)];
+  const TParameterProperties &p = settings_.ParameterProperties[static_cast<std::size_t>(index)];
   if (p.OnCustomParameterDisplay)
     p.OnCustomParameterDisplay(*this, index, text);
   return text;
@@ -150,7 +150,7 @@ VstIntPtr TVSTModule::TextRequest(VstInt32 opcode, VstInt32 index, void *ptr) {
     CopyToHost(buffer, kVstMaxParamStrLen, kUndefined);
     return 0;
   }
-  const TParameterProperties &p = FSettings.ParameterProperties[static_cast<std::size_t>(index)];
+  const TParameterProperties &p = settings_.ParameterProperties[static_cast<std::size_t>(index)];
   switch (opcode) {
   case effGetParamName:
     CopyToHost(buffer, kVstMaxParamStrLen, p.DisplayName);
@@ -188,9 +188,9 @@ bool TVSTModule::SetSampleRate(float rate) {
   ApplyChange([&] {
     if (rate == SampleRate())
       return;
-    FSampleRate.store(rate, std::memory_order_relaxed);
-    if (FSettings.OnSampleRateChange)
-      FSettings.OnSampleRateChange(*this, rate);
+    sampleRate_.store(rate, std::memory_order_relaxed);
+    if (settings_.OnSampleRateChange)
+      settings_.OnSampleRateChange(*this, rate);
   });
   return true;
 }
@@ -198,7 +198,7 @@ bool TVSTModule::SetSampleRate(float rate) {
 bool TVSTModule::SetBlockSize(VstIntPtr size) {
   if (size <= 0 || size > INT32_MAX)
     return false;
-  FBlockSize.store(static_cast<VstInt32>(size), std::memory_order_relaxed);
+  blockSize_.store(static_cast<VstInt32>(size), std::memory_order_relaxed);
   return true;
 }
 
@@ -208,7 +208,7 @@ VstIntPtr TVSTModule::CanDo(const char *text) const {
   std::string s;
   if (!ReadFromHost(text, s))
     return 0;
-  for (const std::string &own : FSettings.CanDos)
+  for (const std::string &own : settings_.CanDos)
     if (own == s)
       return 1;
   for (const char *known : kPlugCanDos)
@@ -222,7 +222,7 @@ VstIntPtr TVSTModule::DescriptionRequest(VstInt32 opcode, VstInt32 index, void *
   case effGetInputProperties:
   case effGetOutputProperties: {
     const bool input = opcode == effGetInputProperties;
-    const VstInt32 pins = input ? FEffect.numInputs : FEffect.numOutputs;
+    const VstInt32 pins = input ? effect_.numInputs : effect_.numOutputs;
     auto *props = static_cast<VstPinProperties *>(ptr);
     if (props == nullptr || index < 0 || index >= pins)
       return 0;
@@ -234,25 +234,25 @@ VstIntPtr TVSTModule::DescriptionRequest(VstInt32 opcode, VstInt32 index, void *
     return 1;
   }
   case effGetPlugCategory:
-    return FSettings.PlugCategory;
+    return settings_.PlugCategory;
   case effGetEffectName:
-    return CopyToHost(static_cast<char *>(ptr), kVstMaxEffectNameLen, FSettings.EffectName) ? 1 : 0;
+    return CopyToHost(static_cast<char *>(ptr), kVstMaxEffectNameLen, settings_.EffectName) ? 1 : 0;
   case effGetVendorString:
-    return CopyToHost(static_cast<char *>(ptr), kVstMaxVendorStrLen, FSettings.VendorName) ? 1 : 0;
+    return CopyToHost(static_cast<char *>(ptr), kVstMaxVendorStrLen, settings_.VendorName) ? 1 : 0;
   case effGetProductString:
     // The product string is the effect name.
-    return CopyToHost(static_cast<char *>(ptr), kVstMaxProductStrLen, FSettings.EffectName) ? 1 : 0;
+    return CopyToHost(static_cast<char *>(ptr), kVstMaxProductStrLen, settings_.EffectName) ? 1 : 0;
   case effGetVendorVersion:
-    return FSettings.VendorVersion;
+    return settings_.VendorVersion;
   case effGetTailSize:
-    return FSettings.TailSize;
+    return settings_.TailSize;
   case effKeysRequired:
-    return FSettings.KeysRequired ? 0 : 1;
+    return settings_.KeysRequired ? 0 : 1;
   case effGetVstVersion:
-    return FSettings.VstVersion;
+    return settings_.VstVersion;
   default:
     return 0;
   }
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

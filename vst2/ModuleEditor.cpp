@@ -16,42 +16,42 @@
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstModule.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 VstIntPtr TVSTModule::EditorRequest(VstInt32 opcode, VstIntPtr /*value*/, void *ptr, float /*opt*/) {
-  TScope scope(FThreads);
-  const TScope::TLock<std::recursive_mutex> lock(scope, FEditorLock);
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
   if (opcode == effEditOpen || opcode == effEditIdle)
-    FEditorThread.store(std::this_thread::get_id(), std::memory_order_release);
+    editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
   switch (opcode) {
   case effEditGetRect: {
     auto **rect = static_cast<ERect **>(ptr);
     if (rect == nullptr)
       return 0;
-    if (!FEditorForm) {
+    if (!editorForm_) {
       *rect = nullptr;
       return 0;
     }
-    FEditorRect.top = 0;
-    FEditorRect.left = 0;
-    FEditorRect.bottom = static_cast<std::int16_t>(FEditorForm->ClientHeight());
-    FEditorRect.right = static_cast<std::int16_t>(FEditorForm->ClientWidth());
-    *rect = &FEditorRect;
+    editorRect_.top = 0;
+    editorRect_.left = 0;
+    editorRect_.bottom = static_cast<std::int16_t>(editorForm_->ClientHeight());
+    editorRect_.right = static_cast<std::int16_t>(editorForm_->ClientWidth());
+    *rect = &editorRect_;
     return 1;
   }
   case effEditOpen:
     return OpenEditor(ptr) ? 1 : 0;
   case effEditClose:
-    if (!FEditorForm)
+    if (!editorForm_)
       return 0;
     CloseEditor(true);
     return 1;
   case effEditIdle:
-    if (!FEditorForm)
+    if (!editorForm_)
       return 0;
-    if (FRepaintMark.exchange(false, std::memory_order_acq_rel))
-      FEditorForm->RequestRepaint();
-    FEditorForm->Idle();
+    if (repaintMark_.exchange(false, std::memory_order_acq_rel))
+      editorForm_->RequestRepaint();
+    editorForm_->Idle();
     return 1;
   default:
     return 0;
@@ -59,25 +59,25 @@ VstIntPtr TVSTModule::EditorRequest(VstInt32 opcode, VstIntPtr /*value*/, void *
 }
 
 bool TVSTModule::OpenEditor(void *parent) {
-  if ((FSettings.Flags & effFlagsHasEditor) == 0 || !FSettings.OnEditOpen)
+  if ((settings_.Flags & effFlagsHasEditor) == 0 || !settings_.OnEditOpen)
     return false;
-  if (FEditorForm)
+  if (editorForm_)
     CloseEditor(true);
-  const bool headless = FHeadlessNext;
-  FHeadlessNext = false;
+  const bool headless = headlessNext_;
+  headlessNext_ = false;
 
   std::unique_ptr<IEditorWindow> gui;
   try {
-    FSettings.OnEditOpen(*this, gui, headless ? nullptr : parent);
+    settings_.OnEditOpen(*this, gui, headless ? nullptr : parent);
   } catch (...) {
     return false; // a window made before the failure is freed with `gui`
   }
   if (!gui)
     return false;
-  FEditorForm = std::move(gui);
+  editorForm_ = std::move(gui);
   bool placed = false;
   try {
-    placed = FEditorForm->AttachToParent(headless ? nullptr : parent, headless);
+    placed = editorForm_->AttachToParent(headless ? nullptr : parent, headless);
   } catch (...) {
     placed = false;
   }
@@ -86,45 +86,45 @@ bool TVSTModule::OpenEditor(void *parent) {
     return false;
   }
   // A fresh window is painted whole: an older repaint mark is spent.
-  FRepaintMark.store(false, std::memory_order_release);
-  FEditorForm->RequestRepaint();
+  repaintMark_.store(false, std::memory_order_release);
+  editorForm_->RequestRepaint();
   return true;
 }
 
 void TVSTModule::CloseEditor(bool raiseOnEditClose) {
-  if (!FEditorForm)
+  if (!editorForm_)
     return;
-  if (raiseOnEditClose && FSettings.OnEditClose) {
+  if (raiseOnEditClose && settings_.OnEditClose) {
     try {
-      FSettings.OnEditClose(*this);
+      settings_.OnEditClose(*this);
     } catch (...) {
       // The window is freed all the same.
     }
   }
-  FEditorForm.reset();
+  editorForm_.reset();
 }
 
 VstIntPtr TVSTModule::VendorRequest(VstInt32 index, VstIntPtr value, void *ptr, float opt) {
   if (index != kHeadlessVendorCode)
     return 0;
-  TScope scope(FThreads);
-  const TScope::TLock<std::recursive_mutex> lock(scope, FEditorLock);
-  FEditorThread.store(std::this_thread::get_id(), std::memory_order_release);
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
   if (value == kHeadlessSelect) {
-    FHeadlessNext = true;
+    headlessNext_ = true;
     return 1;
   }
-  if (!FEditorForm || value < INT32_MIN || value > INT32_MAX)
+  if (!editorForm_ || value < INT32_MIN || value > INT32_MAX)
     return 0;
-  return FEditorForm->HeadlessRequest(static_cast<std::int32_t>(value), HeadlessValueFromOpt(opt), ptr);
+  return editorForm_->HeadlessRequest(static_cast<std::int32_t>(value), HeadlessValueFromOpt(opt), ptr);
 }
 
 // Only on the editor's thread. There the lock is this thread's already when a
 // request of ours is being served; otherwise it is only tried, never waited
 // for (the caller may hold the application lock).
 TVSTModule::TEditorAccess::TEditorAccess(TVSTModule &module)
-    : module_(module), scope_(module.FThreads),
-      lock_(scope_, module.FEditorLock, std::try_to_lock,
-            module.FEditorThread.load(std::memory_order_acquire) == std::this_thread::get_id()) {}
+    : module_(module), scope_(module.threads_),
+      lock_(scope_, module.editorLock_, std::try_to_lock,
+            module.editorThread_.load(std::memory_order_acquire) == std::this_thread::get_id()) {}
 
-} // namespace vst2
+} // namespace nimbrel::vst2

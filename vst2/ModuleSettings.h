@@ -17,7 +17,7 @@
 #include "vst2/EditorWindow.h"
 #include "vst2/VstAbi.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 class TVSTModule;
 
@@ -135,4 +135,4 @@ template <class C, class R, class... A> auto Bind(C *object, R (C::*method)(A...
   return [object, method](A... args) -> R { return (object->*method)(std::forward<A>(args)...); };
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 namespace {
 
 constexpr int kSignificantDigits = 15;
@@ -157,4 +157,4 @@ bool TextToFloat(std::string_view text, std::string_view separator, float &resul
   return true;
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

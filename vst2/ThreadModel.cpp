@@ -4,7 +4,7 @@
 
 #include "vst2/VstModule.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 namespace {
 
 // Room for the notices one editor idle call can give (a drag's steps) without
@@ -67,4 +67,4 @@ void TThreadRecords::TScope::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr
     records_.module_.CallHost(opcode, index, value, nullptr, opt);
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

@@ -67,7 +67,7 @@
 
 #include "vst2/VstAbi.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 class TVSTModule;
 
@@ -176,4 +176,4 @@ private:
   TRecord &record_;
 };
 
-} // namespace vst2
+} // namespace nimbrel::vst2

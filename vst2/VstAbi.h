@@ -12,7 +12,7 @@
 #define NIMBREL_VSTCALL
 #endif
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 struct AEffect;
 
@@ -281,4 +281,4 @@ inline constexpr const char *kPlugCanDos[] = {
     "bypass",
 };
 
-} // namespace vst2
+} // namespace nimbrel::vst2

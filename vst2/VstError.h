@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 class EVstError : public std::runtime_error {
 public:
@@ -15,4 +15,4 @@ public:
 inline constexpr const char *kIndexOutOfBounds = "Index out of bounds";
 inline constexpr const char *kAudioMasterError = "AudioMaster Error";
 
-} // namespace vst2
+} // namespace nimbrel::vst2

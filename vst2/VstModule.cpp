@@ -10,7 +10,7 @@
 #include "vst2/EffectEntries.h"
 #include "vst2/HostText.h"
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 namespace {
 
 constexpr std::size_t kMaxDisplayNameChars = 30;
@@ -21,15 +21,15 @@ constexpr std::size_t kMaxProgramNameChars = 50;
 
 
 TVSTModule::TVSTModule() {
-  FEffect.magic = kEffectMagic;
-  FEffect.numPrograms = 0;
-  FEffect.numParams = 0;
-  FEffect.numInputs = 2;
-  FEffect.numOutputs = 2;
-  FEffect.ioRatio = 1.0f;
-  FEffect.object = this;
-  FEffect.version = 1;
-  detail::InstallEffectEntries(FEffect);
+  effect_.magic = kEffectMagic;
+  effect_.numPrograms = 0;
+  effect_.numParams = 0;
+  effect_.numInputs = 2;
+  effect_.numOutputs = 2;
+  effect_.ioRatio = 1.0f;
+  effect_.object = this;
+  effect_.version = 1;
+  detail::InstallEffectEntries(effect_);
 }
 
 TVSTModule::~TVSTModule() = default;
@@ -42,38 +42,38 @@ TVSTModule *TVSTModule::FromEffect(AEffect *effect) {
 
 void TVSTModule::ApplySettings(TModuleSettings settings) {
   // Construction runs on one thread; nothing else can reach the module yet.
-  FSettings = std::move(settings);
-  for (auto &p : FSettings.ParameterProperties) {
+  settings_ = std::move(settings);
+  for (auto &p : settings_.ParameterProperties) {
     p.DisplayName = Truncated(p.DisplayName, kMaxDisplayNameChars);
     p.Units = Truncated(p.Units, kMaxUnitsChars);
   }
-  const std::size_t programs = FSettings.Programs.size();
-  const std::size_t params = FSettings.ParameterProperties.size();
-  FProgramNames.clear();
-  for (const auto &prog : FSettings.Programs)
-    FProgramNames.push_back(Truncated(prog.DisplayName, kMaxProgramNameChars));
-  FCurrentValues = std::make_unique<std::atomic<float>[]>(params);
-  FProgramValues = std::make_unique<std::atomic<float>[]>(programs * params);
+  const std::size_t programs = settings_.Programs.size();
+  const std::size_t params = settings_.ParameterProperties.size();
+  programNames_.clear();
+  for (const auto &prog : settings_.Programs)
+    programNames_.push_back(Truncated(prog.DisplayName, kMaxProgramNameChars));
+  currentValues_ = std::make_unique<std::atomic<float>[]>(params);
+  programValues_ = std::make_unique<std::atomic<float>[]>(programs * params);
   for (std::size_t i = 0; i < params; ++i)
-    FCurrentValues[i].store(0.0f, std::memory_order_relaxed);
+    currentValues_[i].store(0.0f, std::memory_order_relaxed);
   for (std::size_t i = 0; i < programs * params; ++i)
-    FProgramValues[i].store(0.0f, std::memory_order_relaxed);
-  FStoreStamps.assign(params, 0);
+    programValues_[i].store(0.0f, std::memory_order_relaxed);
+  storeStamps_.assign(params, 0);
 
-  FEffect.flags = FSettings.Flags;
-  FEffect.uniqueID = FSettings.UniqueID;
-  FEffect.numPrograms = static_cast<VstInt32>(programs);
-  FEffect.numParams = static_cast<VstInt32>(params);
-  FEffect.numInputs = FSettings.NumInputs;
-  FEffect.numOutputs = FSettings.NumOutputs;
-  FEffect.initialDelay = FSettings.InitialDelay;
-  FSampleRate.store(FSettings.SampleRate, std::memory_order_relaxed);
-  FBlockSize.store(FSettings.BlockSize, std::memory_order_relaxed);
+  effect_.flags = settings_.Flags;
+  effect_.uniqueID = settings_.UniqueID;
+  effect_.numPrograms = static_cast<VstInt32>(programs);
+  effect_.numParams = static_cast<VstInt32>(params);
+  effect_.numInputs = settings_.NumInputs;
+  effect_.numOutputs = settings_.NumOutputs;
+  effect_.initialDelay = settings_.InitialDelay;
+  sampleRate_.store(settings_.SampleRate, std::memory_order_relaxed);
+  blockSize_.store(settings_.BlockSize, std::memory_order_relaxed);
 
   // Program values are still all zero here: every change handler sees 0 once.
-  SelectProgram(FSettings.CurrentProgram);
-  RaiseLifecycle(FSettings.OnInitialize);
-  RaiseLifecycle(FSettings.OnCreate);
+  SelectProgram(settings_.CurrentProgram);
+  RaiseLifecycle(settings_.OnInitialize);
+  RaiseLifecycle(settings_.OnCreate);
 }
 
 void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
@@ -90,16 +90,16 @@ void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
 // keep a request that is still finishing on another thread from seeing the
 // module half destroyed.
 void TVSTModule::Shutdown() noexcept {
-  TScope scope(FThreads);
-  TScope::TLock<std::recursive_mutex> editor(scope, FEditorLock);
+  TScope scope(threads_);
+  TScope::TLock<std::recursive_mutex> editor(scope, editorLock_);
   {
-    TScope::TLock<std::mutex> application(scope, FApplicationLock, true);
-    if (FShutDown)
+    TScope::TLock<std::mutex> application(scope, applicationLock_, true);
+    if (shutDown_)
       return;
-    FShutDown = true;
-    RaiseLifecycle(FSettings.OnDestroy);
+    shutDown_ = true;
+    RaiseLifecycle(settings_.OnDestroy);
   }
-  FEditorForm.reset();
+  editorForm_.reset();
 }
 
 void ReleaseModule(TVSTModule *module) noexcept {
@@ -111,7 +111,7 @@ void ReleaseModule(TVSTModule *module) noexcept {
 
 // --- Host connection -------------------------------------------------------------
 
-void TVSTModule::KeepHost(HostCallback host) { FHost.store(host, std::memory_order_release); }
+void TVSTModule::KeepHost(HostCallback host) { host_.store(host, std::memory_order_release); }
 
 void TVSTModule::Connect(HostCallback host) {
   KeepHost(host);
@@ -120,11 +120,11 @@ void TVSTModule::Connect(HostCallback host) {
 }
 
 VstIntPtr TVSTModule::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt) {
-  const HostCallback host = FHost.load(std::memory_order_acquire);
+  const HostCallback host = host_.load(std::memory_order_acquire);
   if (host == nullptr)
     return 0;
   try {
-    return host(&FEffect, opcode, index, value, ptr, opt);
+    return host(&effect_, opcode, index, value, ptr, opt);
   } catch (...) {
     return 0; // a host callback that throws is treated as no answer
   }
@@ -135,13 +135,13 @@ VstIntPtr TVSTModule::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value,
 const TParameterProperties &TVSTModule::ParameterProperties(std::int32_t index) const {
   if (index < 0 || index >= ParameterCount())
     throw EVstError(kIndexOutOfBounds);
-  return FSettings.ParameterProperties[static_cast<std::size_t>(index)];
+  return settings_.ParameterProperties[static_cast<std::size_t>(index)];
 }
 
 float TVSTModule::GetParameter(std::int32_t index) const {
   if (index < 0 || index >= ParameterCount())
     return 0.0f;
-  return FCurrentValues[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+  return currentValues_[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
 
 float TVSTModule::HostToParameter(std::int32_t index, float normalized) const {
@@ -153,7 +153,7 @@ float TVSTModule::HostToParameter(std::int32_t index, float normalized) const {
 float TVSTModule::ParameterToHost(std::int32_t index, float value) const {
   if (index < 0 || index >= ParameterCount())
     return 0.0f;
-  const TParameterProperties &p = FSettings.ParameterProperties[static_cast<std::size_t>(index)];
+  const TParameterProperties &p = settings_.ParameterProperties[static_cast<std::size_t>(index)];
   const nimbrel::extended min = p.Min, max = p.Max;
   if (max == min)
     return 0.0f;
@@ -164,17 +164,17 @@ float TVSTModule::ParameterToHost(std::int32_t index, float value) const {
 }
 
 void TVSTModule::StoreParameter(std::int32_t index, float value) {
-  FCurrentValues[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
+  currentValues_[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
   const std::int32_t prog = CurrentProgram();
-  if (FSettings.OverwritePrograms && prog >= 0 && prog < ProgramCount())
+  if (settings_.OverwritePrograms && prog >= 0 && prog < ProgramCount())
     ProgramSlot(prog, index).store(value, std::memory_order_relaxed);
 }
 
 // The parameter's handler, then the module-level one; each receives the stored
 // value by reference and a change it makes is stored back.
 void TVSTModule::RunParameterHandlers(std::int32_t index, float value) {
-  const TParameterProperties &p = FSettings.ParameterProperties[static_cast<std::size_t>(index)];
-  const TParameterChangeEvent *handlers[] = {&p.OnParameterChange, &FSettings.OnParameterChange};
+  const TParameterProperties &p = settings_.ParameterProperties[static_cast<std::size_t>(index)];
+  const TParameterChangeEvent *handlers[] = {&p.OnParameterChange, &settings_.OnParameterChange};
   for (const TParameterChangeEvent *handler : handlers) {
     if (!*handler)
       continue;
@@ -204,13 +204,13 @@ struct TParameterSetSpan {
 void TVSTModule::SetParameter(std::int32_t index, float value) { SetParameterOf(index, value, 0); }
 
 bool TVSTModule::SetParameterOf(std::int32_t index, float value, std::uint64_t selection) {
-  TScope scope(FThreads);
+  TScope scope(threads_);
   if (scope.InParameterSet())
     return true;
   const TParameterSetSpan span(*this, scope);
   if (index < 0 || index >= ParameterCount())
     throw EVstError(kIndexOutOfBounds);
-  const TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+  const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
   if (Superseded(selection))
     return false;
   StoreParameter(index, value);
@@ -221,16 +221,16 @@ bool TVSTModule::SetParameterOf(std::int32_t index, float value, std::uint64_t s
 void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
   if (index >= ParameterCount())
     return;
-  if (FSettings.AutomationStyle == TAutomationStyle::asNotifyThenHandle) {
+  if (settings_.AutomationStyle == TAutomationStyle::asNotifyThenHandle) {
     SetParameterNotifyingFirst(index, value, 0);
     return;
   }
-  TScope scope(FThreads);
+  TScope scope(threads_);
   SetParameter(index, value);
   // Sent even when the guard swallowed the call (an editor control's echo);
   // made once this thread holds no lock of ours, so a nested call's notice
   // comes before the one of the call it is nested in.
-  if (index >= 0 && FSettings.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated)
+  if (index >= 0 && settings_.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated)
     scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
 }
 
@@ -240,7 +240,7 @@ void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
 // meanwhile, its application supersedes this one and this call's handlers are
 // skipped, so the handlers' state always follows the latest stored value.
 bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection) {
-  TScope scope(FThreads);
+  TScope scope(threads_);
   if (scope.InParameterSet())
     return true;
   if (index < 0)
@@ -249,16 +249,16 @@ bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std
   const auto slot = static_cast<std::size_t>(index);
   std::uint64_t stamp = 0;
   {
-    const TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+    const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
     if (Superseded(selection))
       return false;
     StoreParameter(index, value);
-    stamp = FStoreStamps[slot] = ++FStores;
+    stamp = storeStamps_[slot] = ++stores_;
   }
-  if (FSettings.ParameterProperties[slot].CanBeAutomated)
+  if (settings_.ParameterProperties[slot].CanBeAutomated)
     scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
-  const TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
-  if (FStoreStamps[slot] == stamp)
+  const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
+  if (storeStamps_[slot] == stamp)
     RunParameterHandlers(index, value);
   return true;
 }
@@ -266,7 +266,7 @@ bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std
 // A value arriving from the host (set-parameter entry, program selection), by
 // the path the automation style prescribes.
 bool TVSTModule::ApplyParameterFromHost(std::int32_t index, float value, std::uint64_t selection) {
-  if (FSettings.AutomationStyle == TAutomationStyle::asNotifyThenHandle)
+  if (settings_.AutomationStyle == TAutomationStyle::asNotifyThenHandle)
     return index >= ParameterCount() || SetParameterNotifyingFirst(index, value, selection);
   return SetParameterOf(index, value, selection);
 }
@@ -289,7 +289,7 @@ float TVSTModule::HostGetParameter(VstInt32 index) { return ParameterToHost(inde
 // --- Programs -------------------------------------------------------------------------
 
 std::atomic<float> &TVSTModule::ProgramSlot(std::int32_t program, std::int32_t index) const {
-  return FProgramValues[static_cast<std::size_t>(program) * FSettings.ParameterProperties.size() +
+  return programValues_[static_cast<std::size_t>(program) * settings_.ParameterProperties.size() +
                         static_cast<std::size_t>(index)];
 }
 
@@ -299,8 +299,8 @@ void TVSTModule::SetProgramValue(std::int32_t program, std::int32_t index, float
   ProgramSlot(program, index).store(value, std::memory_order_relaxed);
   // The current program's values are the current parameter values, unless the
   // module keeps its programs apart from them (OverwritePrograms off).
-  if (FSettings.OverwritePrograms && program == CurrentProgram())
-    FCurrentValues[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
+  if (settings_.OverwritePrograms && program == CurrentProgram())
+    currentValues_[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
 }
 
 float TVSTModule::ProgramValue(std::int32_t program, std::int32_t index) const {
@@ -310,17 +310,17 @@ float TVSTModule::ProgramValue(std::int32_t program, std::int32_t index) const {
 }
 
 std::string TVSTModule::ProgramName(std::int32_t program) const {
-  std::lock_guard lock(FNamesLock);
+  std::lock_guard lock(namesLock_);
   if (program < 0 || program >= ProgramCount())
     return {};
-  return FProgramNames[static_cast<std::size_t>(program)];
+  return programNames_[static_cast<std::size_t>(program)];
 }
 
 void TVSTModule::SetProgramName(std::int32_t program, const std::string &name) {
-  std::lock_guard lock(FNamesLock);
+  std::lock_guard lock(namesLock_);
   if (program < 0 || program >= ProgramCount())
     return;
-  FProgramNames[static_cast<std::size_t>(program)] = Truncated(name, kMaxProgramNameChars);
+  programNames_[static_cast<std::size_t>(program)] = Truncated(name, kMaxProgramNameChars);
 }
 
 // Each value is an application of its own, so a set-parameter call waits for
@@ -330,14 +330,14 @@ void TVSTModule::SetProgramName(std::int32_t program, const std::string &name) {
 // stops before its next value, so one program's values are never mixed with
 // another's.
 bool TVSTModule::SelectProgram(std::int32_t program) {
-  TScope scope(FThreads);
+  TScope scope(threads_);
   std::uint64_t selection = 0;
   bool served = false;
   ApplyChange([&] {
     if (program < 0 || program >= ProgramCount() || program == CurrentProgram())
       return;
-    FCurrentProgram.store(program, std::memory_order_release);
-    selection = ++FSelections;
+    currentProgram_.store(program, std::memory_order_release);
+    selection = ++selections_;
     served = true;
   });
   if (!served)
@@ -362,17 +362,17 @@ void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool 
   // Every routine runs with flush-to-zero, denormals-are-zero and full x87
   // precision, whatever the host thread set; the host's state is back on return.
   const nimbrel::AudioFpuGuard fpu;
-  for (VstInt32 c = 0; c < FEffect.numInputs; ++c)
+  for (VstInt32 c = 0; c < effect_.numInputs; ++c)
     if (inputs[c] == nullptr)
       return;
-  for (VstInt32 c = 0; c < FEffect.numOutputs; ++c)
+  for (VstInt32 c = 0; c < effect_.numOutputs; ++c)
     if (outputs[c] == nullptr)
       return;
-  const TProcessAudioEvent routine = replacing ? FSettings.OnProcessReplacing : FSettings.OnProcess;
+  const TProcessAudioEvent routine = replacing ? settings_.OnProcessReplacing : settings_.OnProcess;
   if (routine == nullptr) {
     // No routine: a replacing call still owes the host defined output.
     if (replacing)
-      for (VstInt32 c = 0; c < FEffect.numOutputs; ++c)
+      for (VstInt32 c = 0; c < effect_.numOutputs; ++c)
         std::fill_n(outputs[c], frames, 0.0f);
     return;
   }
@@ -383,4 +383,4 @@ void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool 
   }
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

@@ -107,7 +107,7 @@
 #define NIMBREL_VST_EXPORT __attribute__((visibility("default")))
 #endif
 
-namespace vst2 {
+namespace nimbrel::vst2 {
 
 class TVSTModule {
 public:
@@ -117,7 +117,7 @@ public:
   TVSTModule &operator=(const TVSTModule &) = delete;
 
   // --- The record and the host ------------------------------------------------
-  AEffect *Effect() { return &FEffect; }
+  AEffect *Effect() { return &effect_; }
   // The module behind a record, or null for a null or foreign record.
   static TVSTModule *FromEffect(AEffect *effect);
 
@@ -126,13 +126,13 @@ public:
   void Connect(HostCallback host);
   // Keep the host callback without asking anything.
   void KeepHost(HostCallback host);
-  bool HasHost() const { return FHost.load(std::memory_order_acquire) != nullptr; }
+  bool HasHost() const { return host_.load(std::memory_order_acquire) != nullptr; }
   // Call the host; 0 when no host callback is held. Never throws.
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void *ptr = nullptr,
                      float opt = 0.0f);
 
   // --- Parameters, in parameter units -------------------------------------------
-  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(FSettings.ParameterProperties.size()); }
+  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(settings_.ParameterProperties.size()); }
   const TParameterProperties &ParameterProperties(std::int32_t index) const; // "Index out of bounds"
 
   // One parameter application: the store into the current values (and the
@@ -166,18 +166,18 @@ public:
   // handlers), for plug-in code that changes what the handlers change from
   // outside a handler; inside an application it simply runs.
   template <class F> void ApplyChange(F &&change) {
-    TThreadRecords::TScope scope(FThreads);
+    TThreadRecords::TScope scope(threads_);
     if (scope.HoldsApplicationLock()) {
       change();
       return;
     }
-    TThreadRecords::TScope::TLock<std::mutex> lock(scope, FApplicationLock, true);
+    TThreadRecords::TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
     change();
   }
 
   // --- Programs -----------------------------------------------------------------
-  std::int32_t ProgramCount() const { return static_cast<std::int32_t>(FSettings.Programs.size()); }
-  std::int32_t CurrentProgram() const { return FCurrentProgram.load(std::memory_order_acquire); }
+  std::int32_t ProgramCount() const { return static_cast<std::int32_t>(settings_.Programs.size()); }
+  std::int32_t CurrentProgram() const { return currentProgram_.load(std::memory_order_acquire); }
   // Program selection: served only for 0 <= p < ProgramCount and p != current;
   // applies the program's stored values in index order, one application each
   // (the first error ends that silently), marks the editor for repaint and
@@ -191,18 +191,18 @@ public:
   void SetProgramName(std::int32_t program, const std::string &name);   // kept to 50 characters
 
   // --- Audio ----------------------------------------------------------------------
-  float SampleRate() const { return FSampleRate.load(std::memory_order_relaxed); }
-  VstInt32 BlockSize() const { return FBlockSize.load(std::memory_order_relaxed); }
-  VstInt32 NumInputs() const { return FEffect.numInputs; }
-  VstInt32 NumOutputs() const { return FEffect.numOutputs; }
+  float SampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
+  VstInt32 BlockSize() const { return blockSize_.load(std::memory_order_relaxed); }
+  VstInt32 NumInputs() const { return effect_.numInputs; }
+  VstInt32 NumOutputs() const { return effect_.numOutputs; }
 
   // --- Editor -----------------------------------------------------------------------
   // The open editor window, or null (also while the open handler runs). Read
   // it inside an editor request (the open and close handlers) or on the
   // editor's thread.
-  IEditorWindow *EditorForm() const { return FEditorForm.get(); }
+  IEditorWindow *EditorForm() const { return editorForm_.get(); }
   // Ask for a repaint of the editor at the host's next editor-idle call.
-  void MarkEditorForRepaint() { FRepaintMark.store(true, std::memory_order_release); }
+  void MarkEditorForRepaint() { repaintMark_.store(true, std::memory_order_release); }
 
   // The one synchronous write into the editor: runs `write` with the open
   // window when called on the editor's thread (the thread of the latest open,
@@ -217,7 +217,7 @@ public:
     return true;
   }
 
-  const TModuleSettings &Settings() const { return FSettings; }
+  const TModuleSettings &Settings() const { return settings_; }
 
   // Runs OnDestroy (trapped) and frees an open editor without OnEditClose.
   // Called once before the module is deleted (host close, failed connection).
@@ -240,7 +240,7 @@ private:
     explicit TEditorAccess(TVSTModule &module);
     TEditorAccess(const TEditorAccess &) = delete;
     TEditorAccess &operator=(const TEditorAccess &) = delete;
-    IEditorWindow *Window() const { return lock_.Owns() ? module_.FEditorForm.get() : nullptr; }
+    IEditorWindow *Window() const { return lock_.Owns() ? module_.editorForm_.get() : nullptr; }
 
   private:
     TVSTModule &module_;
@@ -277,41 +277,41 @@ private:
   bool SetParameterOf(std::int32_t index, float value, std::uint64_t selection);
   bool SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection);
   bool ApplyParameterFromHost(std::int32_t index, float value, std::uint64_t selection = 0);
-  bool Superseded(std::uint64_t selection) const { return selection != 0 && selection != FSelections; }
+  bool Superseded(std::uint64_t selection) const { return selection != 0 && selection != selections_; }
   std::atomic<float> &ProgramSlot(std::int32_t program, std::int32_t index) const;
 
-  AEffect FEffect{};
-  TModuleSettings FSettings;
-  std::atomic<HostCallback> FHost{nullptr};
+  AEffect effect_{};
+  TModuleSettings settings_;
+  std::atomic<HostCallback> host_{nullptr};
 
   // Values: current values, and programs x parameters stored values.
-  std::unique_ptr<std::atomic<float>[]> FCurrentValues;
-  std::unique_ptr<std::atomic<float>[]> FProgramValues;
-  std::vector<std::string> FProgramNames;
-  std::atomic<std::int32_t> FCurrentProgram{-1};
+  std::unique_ptr<std::atomic<float>[]> currentValues_;
+  std::unique_ptr<std::atomic<float>[]> programValues_;
+  std::vector<std::string> programNames_;
+  std::atomic<std::int32_t> currentProgram_{-1};
 
-  std::atomic<float> FSampleRate{44100.0f};
-  std::atomic<VstInt32> FBlockSize{1024};
+  std::atomic<float> sampleRate_{44100.0f};
+  std::atomic<VstInt32> blockSize_{1024};
 
-  std::unique_ptr<IEditorWindow> FEditorForm;
-  ERect FEditorRect{};
-  std::atomic<bool> FRepaintMark{false};
-  std::atomic<std::thread::id> FEditorThread{};
-  bool FHeadlessNext = false;
-  bool FShutDown = false;
+  std::unique_ptr<IEditorWindow> editorForm_;
+  ERect editorRect_{};
+  std::atomic<bool> repaintMark_{false};
+  std::atomic<std::thread::id> editorThread_{};
+  bool headlessNext_ = false;
+  bool shutDown_ = false;
 
   // The locks of ThreadModel.h, and who is inside which entry.
-  TThreadRecords FThreads{*this};
-  std::mutex FApplicationLock;        // one parameter application at a time
-  std::recursive_mutex FEditorLock;   // editor requests; tried by WriteEditorNow
-  mutable std::mutex FNamesLock;      // the program names, held only to copy one
+  TThreadRecords threads_{*this};
+  std::mutex applicationLock_;        // one parameter application at a time
+  std::recursive_mutex editorLock_;   // editor requests; tried by WriteEditorNow
+  mutable std::mutex namesLock_;      // the program names, held only to copy one
   // Under the application lock: the second copy's store and handlers are two
   // steps, and the number of the latest store of each parameter tells a call
   // whether a later one overtook it; the number of the latest program
   // selection tells a selection whether a newer one superseded it.
-  std::vector<std::uint64_t> FStoreStamps;
-  std::uint64_t FStores = 0;
-  std::uint64_t FSelections = 0;
+  std::vector<std::uint64_t> storeStamps_;
+  std::uint64_t stores_ = 0;
+  std::uint64_t selections_ = 0;
 };
 
 // The second framework copy: VST version 2300, SetParameterAutomated guarded
@@ -376,4 +376,4 @@ AEffect *CreateEffect(HostCallback host, TConnectMode mode = TConnectMode::cmReq
   }
 }
 
-} // namespace vst2
+} // namespace nimbrel::vst2

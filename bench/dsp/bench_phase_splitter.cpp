@@ -12,6 +12,8 @@
 #include "dsp/PhaseHalfPi.h"
 #include "dsp/PolyPhaseIIR2Designer.h"
 
+namespace nimbrel::bench {
+
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
@@ -132,3 +134,5 @@ BENCHMARK(BM_ProcessBlocks)->SPLITTER_COUNTS;
 BENCHMARK(BM_DesignCoefficients)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -57,10 +57,10 @@ struct Sample {
 // While it lives, a host thread that sets every parameter in turn without pause.
 class Automation {
 public:
-  explicit Automation(vst2::AEffect *effect) : thread_([this, effect] {
+  explicit Automation(nimbrel::vst2::AEffect *effect) : thread_([this, effect] {
       for (unsigned i = 0; !stop_.load(std::memory_order_relaxed); ++i) {
         const int count = effect->numParams > 0 ? effect->numParams : 1;
-        effect->setParameter(effect, static_cast<vst2::VstInt32>(i % static_cast<unsigned>(count)),
+        effect->setParameter(effect, static_cast<nimbrel::vst2::VstInt32>(i % static_cast<unsigned>(count)),
                              static_cast<float>(i % 101) / 100.0f);
       }
     }) {}
@@ -88,7 +88,7 @@ bool MeasureInChild(const std::string &path, bool automate, int fd) {
   Sample s;
   try {
     Clock::time_point t = Clock::now();
-    auto plugin = host::Plugin::Load(path);
+    auto plugin = nimbrel::host::Plugin::Load(path);
     plugin->Open();
     s.load = MsSince(t);
     std::unique_ptr<Automation> automation;
@@ -193,8 +193,8 @@ int main(int argc, char **argv) {
   if (folders.empty())
     folders.emplace_back(NIMBREL_PLUGIN_DIR);
 
-  x11test::XvfbSession server;
-  if (server.CurrentState() != x11test::XvfbSession::State::kRunning) {
+  nimbrel::test::x11test::XvfbSession server;
+  if (server.CurrentState() != nimbrel::test::x11test::XvfbSession::State::kRunning) {
     std::fprintf(stderr, "no display: %s\n", server.Problem().c_str());
     return 1;
   }

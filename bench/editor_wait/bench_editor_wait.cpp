@@ -57,9 +57,9 @@ struct Figures {
   double openMs = 0; // the longest editor open, as the GUI thread saw it
 };
 
-vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
+nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr,
                                           void *, float) {
-  return opcode == vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
 }
 
 std::atomic<bool> gRealtime{false};
@@ -92,19 +92,19 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const Options
     std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
     return false;
   }
-  auto entry = reinterpret_cast<vst2::EntryProc>(dlsym(library, "VSTPluginMain"));
-  vst2::AEffect *e = entry ? entry(&QuietHost) : nullptr;
+  auto entry = reinterpret_cast<nimbrel::vst2::EntryProc>(dlsym(library, "VSTPluginMain"));
+  nimbrel::vst2::AEffect *e = entry ? entry(&QuietHost) : nullptr;
   if (e == nullptr) {
     std::fprintf(stderr, "%s gave no effect record\n", path.c_str());
     dlclose(library);
     return false;
   }
-  auto dispatch = [e](vst2::VstInt32 op, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0, void *ptr = nullptr,
+  auto dispatch = [e](nimbrel::vst2::VstInt32 op, nimbrel::vst2::VstInt32 index = 0, nimbrel::vst2::VstIntPtr value = 0, void *ptr = nullptr,
                       float opt = 0.0f) { return e->dispatcher(e, op, index, value, ptr, opt); };
-  dispatch(vst2::effOpen);
-  dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
-  dispatch(vst2::effSetBlockSize, 0, 256);
-  dispatch(vst2::effMainsChanged, 0, 1);
+  dispatch(nimbrel::vst2::effOpen);
+  dispatch(nimbrel::vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  dispatch(nimbrel::vst2::effSetBlockSize, 0, 256);
+  dispatch(nimbrel::vst2::effMainsChanged, 0, 1);
   // Twirlix: LFO Speed (2); Quorlin: Mode (0), its only parameter.
   const int parameter = e->numParams > 2 ? 2 : 0;
 
@@ -141,7 +141,7 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const Options
   for (int c = 0; c < o.cycles; ++c) {
     phase = kOpening;
     const auto openStart = Clock::now();
-    const bool opened = dispatch(vst2::effEditOpen, 0, 0, parentHandle) != 0;
+    const bool opened = dispatch(nimbrel::vst2::effEditOpen, 0, 0, parentHandle) != 0;
     out.openMs = std::max(out.openMs, std::chrono::duration<double, std::milli>(Clock::now() - openStart).count());
     if (!opened) {
       std::fprintf(stderr, "%s: the editor did not open\n", path.c_str());
@@ -150,20 +150,20 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const Options
     phase = kIdling;
     auto next = Clock::now();
     for (int k = 0; k < o.idleMs / 10; ++k) {
-      dispatch(vst2::effEditIdle);
+      dispatch(nimbrel::vst2::effEditIdle);
       XSync(dpy, False);
       next += std::chrono::milliseconds(10);
       std::this_thread::sleep_until(next);
     }
     phase = kClosing;
-    dispatch(vst2::effEditClose);
+    dispatch(nimbrel::vst2::effEditClose);
     phase = kClosed;
     ++out.cycles;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   stop = true;
   audio.join();
-  dispatch(vst2::effClose);
+  dispatch(nimbrel::vst2::effClose);
   dlclose(library);
 
   std::vector<std::int64_t> all;
@@ -218,8 +218,8 @@ int main(int argc, char **argv) {
   if (o.plugins.empty())
     o.plugins = {std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so", std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so"};
 
-  x11test::XvfbSession server;
-  if (server.CurrentState() != x11test::XvfbSession::State::kRunning) {
+  nimbrel::test::x11test::XvfbSession server;
+  if (server.CurrentState() != nimbrel::test::x11test::XvfbSession::State::kRunning) {
     std::fprintf(stderr, "no X server: %s\n", server.Problem().c_str());
     return 1;
   }

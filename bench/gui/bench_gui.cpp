@@ -11,6 +11,8 @@
 #include "gui/Png.h"
 #include "twirlix/editor/Dial32.h"
 
+namespace nimbrel::bench {
+
 using namespace gui;
 
 namespace {
@@ -84,3 +86,5 @@ void BM_BilinearStretch(benchmark::State &state) {
 BENCHMARK(BM_BilinearStretch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -8,6 +8,8 @@
 #include "host/vsthost/TestSignal.h"
 #include "host/vsthost/ToneShift.h"
 
+namespace nimbrel::bench {
+
 namespace {
 
 void BM_RecordCallback(benchmark::State &state) {
@@ -57,3 +59,5 @@ void BM_MeasureToneShift(benchmark::State &state) {
 BENCHMARK(BM_MeasureToneShift)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -35,9 +35,9 @@ double UsSince(Clock::time_point &start) {
   return us;
 }
 
-vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
+nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL Host(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr, void *,
                                      float) {
-  return opcode == vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
 }
 
 enum Phase { kOpen, kEntry, kClose, kUnload, kTotal, kPhases };
@@ -56,13 +56,13 @@ bool Cycle(const std::string &path, double (&us)[kPhases]) {
   void *symbol = dlsym(library, "VSTPluginMain");
   if (!symbol)
     symbol = dlsym(library, "main");
-  vst2::EntryProc entry = nullptr;
+  nimbrel::vst2::EntryProc entry = nullptr;
   static_assert(sizeof entry == sizeof symbol);
   std::memcpy(&entry, &symbol, sizeof entry);
-  vst2::AEffect *effect = entry ? entry(Host) : nullptr;
+  nimbrel::vst2::AEffect *effect = entry ? entry(Host) : nullptr;
   us[kEntry] = UsSince(t);
   if (effect)
-    effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, nimbrel::vst2::effClose, 0, 0, nullptr, 0.0f);
   us[kClose] = UsSince(t);
   dlclose(library);
   us[kUnload] = UsSince(t);

@@ -9,6 +9,8 @@
 #include "quorlin/QuorlinModule.h"
 #include "vst2/VstModule.h"
 
+namespace nimbrel::bench {
+
 namespace {
 
 constexpr int kFrames = 512;
@@ -62,3 +64,5 @@ BENCHMARK(BM_ProcessIIR);
 BENCHMARK(BM_ProcessPeakInPlace);
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -12,6 +12,8 @@
 #include "host/HostLibrary.h"
 #include "quorlin/QuorlinModule.h"
 
+namespace nimbrel::bench {
+
 namespace {
 
 constexpr int kBlock = 512;
@@ -93,3 +95,5 @@ void BM_MeterDecayedLevel(benchmark::State &state) {
 BENCHMARK(BM_MeterDecayedLevel)->ArgNames({"smoothed", "decayed"})->ArgsProduct({{0, 1}, {0, 1}});
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -170,10 +170,10 @@ const char *const kTypeNames[] = {"stereo a", "stereo b", "stereo c", "stereo d"
                                   "mono l",   "mono r",   "m+s",      "special",  "old one"};
 
 struct PluginRig {
-  std::unique_ptr<host::Plugin> plugin;
+  std::unique_ptr<nimbrel::host::Plugin> plugin;
   std::vector<float> inL = Noise(kBlock, 3), inR = Noise(kBlock, 4);
   std::vector<float> outL = std::vector<float>(kBlock), outR = outL;
-  PluginRig(const std::string &path, int type, int count) : plugin(host::Plugin::Load(path)) {
+  PluginRig(const std::string &path, int type, int count) : plugin(nimbrel::host::Plugin::Load(path)) {
     plugin->SetBlockSize(kBlock);
     plugin->Resume();
     plugin->SetParameterFromText(1, std::to_string(type));
@@ -181,7 +181,7 @@ struct PluginRig {
     plugin->SetParameterFromText(2, "13"); // exactly 13 Hz
   }
   void Block() {
-    vst2::AEffect *e = plugin->RawEffect();
+    nimbrel::vst2::AEffect *e = plugin->RawEffect();
     float *in[2] = {inL.data(), inR.data()};
     float *out[2] = {outL.data(), outR.data()};
     e->processReplacing(e, in, out, kBlock);
@@ -256,7 +256,7 @@ std::vector<float> Sine(int n, double hz) {
 double OurRejection(int count, const std::vector<float> &sine) {
   PluginRig rig(kPlugin, 6, count);
   std::vector<float> wet(sine.size()), silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
-  vst2::AEffect *e = rig.plugin->RawEffect();
+  nimbrel::vst2::AEffect *e = rig.plugin->RawEffect();
   for (std::size_t at = 0; at + kBlock <= sine.size(); at += kBlock) {
     float *in[2] = {const_cast<float *>(sine.data()) + at, silence.data()};
     float *out[2] = {outL.data(), outR.data()};

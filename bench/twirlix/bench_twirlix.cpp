@@ -11,6 +11,8 @@
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinEngine.h"
 
+namespace nimbrel::bench {
+
 namespace {
 
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
@@ -94,3 +96,5 @@ void BM_Construct(benchmark::State &state) {
 BENCHMARK(BM_Construct)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -6,6 +6,8 @@
 
 #include "vst2/VstModule.h"
 
+namespace nimbrel::bench {
+
 namespace {
 
 void EmptyRoutine(vst2::TVSTModule &, const float *const *, float *const *, std::int32_t) {}
@@ -77,3 +79,5 @@ void BM_ParameterDisplay(benchmark::State &state) {
 BENCHMARK(BM_ParameterDisplay);
 
 } // namespace
+
+} // namespace nimbrel::bench

@@ -10,7 +10,7 @@
 #include "core/FpuGuard.h"
 #include "gui/Form.h"
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
@@ -289,4 +289,4 @@ void TWin32Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
 
 std::unique_ptr<TWindowBackend> CreateNativeBackend(TForm &form) { return std::make_unique<TWin32Backend>(form); }
 
-} // namespace gui
+} // namespace nimbrel::gui

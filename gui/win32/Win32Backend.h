@@ -29,7 +29,7 @@
 
 #include "gui/WindowBackend.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TWin32Backend final : public TWindowBackend {
 public:
@@ -56,4 +56,4 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

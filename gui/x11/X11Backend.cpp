@@ -10,7 +10,7 @@
 #include "gui/Form.h"
 #include "gui/x11/Xlib.h"
 
-namespace gui {
+namespace nimbrel::gui {
 namespace {
 
 // The Xlib functions; only called once Attach has found them (a display and
@@ -255,4 +255,4 @@ void TX11Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
 
 std::unique_ptr<TWindowBackend> CreateNativeBackend(TForm &form) { return std::make_unique<TX11Backend>(form); }
 
-} // namespace gui
+} // namespace nimbrel::gui

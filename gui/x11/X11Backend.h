@@ -18,7 +18,7 @@
 
 #include "gui/WindowBackend.h"
 
-namespace gui {
+namespace nimbrel::gui {
 
 class TX11Backend final : public TWindowBackend {
 public:
@@ -39,4 +39,4 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
-} // namespace gui
+} // namespace nimbrel::gui

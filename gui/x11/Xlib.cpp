@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace gui::xlib {
+namespace nimbrel::gui::xlib {
 namespace {
 
 class TLoadedXlib {
@@ -61,4 +61,4 @@ const TXlib *Xlib() {
   return loaded.Functions();
 }
 
-} // namespace gui::xlib
+} // namespace nimbrel::gui::xlib

@@ -10,7 +10,7 @@
 // holds this code is unloaded.
 #include <X11/Xlib.h>
 
-namespace gui::xlib {
+namespace nimbrel::gui::xlib {
 
 struct TXlib {
   decltype(&::XOpenDisplay) OpenDisplay;
@@ -37,4 +37,4 @@ struct TXlib {
 // The functions, or null when libX11 (or one of them) cannot be found.
 const TXlib *Xlib();
 
-} // namespace gui::xlib
+} // namespace nimbrel::gui::xlib

@@ -2,11 +2,11 @@
 // Sampled audio as the tool passes it around: a rate and non-interleaved channels.
 #include "host/HostLibrary.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 struct Audio {
   double rate = 44100.0;
   host::ChannelBuffers samples;
 };
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

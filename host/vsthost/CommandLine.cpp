@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <tuple>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 namespace {
 
@@ -179,4 +179,4 @@ const char *UsageText() {
          "signal (a tone pair, then a sweep) is rendered.\n";
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

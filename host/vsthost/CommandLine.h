@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 class UsageError : public std::runtime_error {
 public:
@@ -50,4 +50,4 @@ Options ParseCommandLine(const std::vector<std::string> &args);
 
 const char *UsageText();
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

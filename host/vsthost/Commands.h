@@ -6,7 +6,7 @@
 
 #include "host/vsthost/CommandLine.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 int RunInfo(const Options &options, std::ostream &out);
 int RunRender(const Options &options, std::ostream &out);
@@ -14,4 +14,4 @@ int RunSnapshot(const Options &options, std::ostream &out);
 // `pluginDir` is where the built plug-ins are; `outDir` where the demo writes.
 int RunDemo(const std::string &pluginDir, const std::string &outDir, std::ostream &out);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

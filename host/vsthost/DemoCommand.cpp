@@ -25,7 +25,7 @@
 #include "host/vsthost/ToneShift.h"
 #include "host/vsthost/WavFile.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 namespace {
 
@@ -239,4 +239,4 @@ int RunDemo(const std::string &pluginDir, const std::string &outDir, std::ostrea
   return outcome.failed ? 1 : 0;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

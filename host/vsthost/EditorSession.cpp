@@ -2,7 +2,7 @@
 
 #include "host/vsthost/PngFile.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 EditorSession::EditorSession(host::Plugin &plugin) : plugin_(plugin) {
   if (!plugin.HasEditor()) throw host::HostError(plugin.Path() + ": the plug-in has no editor");
@@ -34,4 +34,4 @@ host::EditorImage EditorSession::Snapshot(const std::string &pngPath) {
   return *image;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

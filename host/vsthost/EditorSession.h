@@ -6,7 +6,7 @@
 
 #include "host/HostLibrary.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 inline constexpr int kTickMilliseconds = 40;
 
@@ -26,4 +26,4 @@ private:
   host::Plugin &plugin_;
 };
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

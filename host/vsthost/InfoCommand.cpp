@@ -6,7 +6,7 @@
 #include "host/vsthost/Commands.h"
 #include "host/vsthost/PluginSetup.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 namespace {
 
@@ -85,4 +85,4 @@ int RunInfo(const Options &options, std::ostream &out) {
   return 0;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -4,8 +4,8 @@
 // and 13 gives 13 Hz.
 #include <cmath>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 inline double LfoFrequency(double x) { return (std::exp(0.053319013 * x) - 1.0) * 13.0; }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -1,6 +1,6 @@
 #include "host/vsthost/PluginSetup.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 void PreparePlugin(host::Plugin &plugin, const Options &options, double rate) {
   plugin.Open();
@@ -55,4 +55,4 @@ const char *CategoryName(vst2::VstInt32 category) {
   return kNames[category];
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

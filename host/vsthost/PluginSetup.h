@@ -3,7 +3,7 @@
 #include "host/vsthost/CommandLine.h"
 #include "host/HostLibrary.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 // effOpen, the sample rate, then --program and the --param / --param-text
 // settings in command-line order. Bad indices and refused texts throw
@@ -14,4 +14,4 @@ void PreparePlugin(host::Plugin &plugin, const Options &options, double rate);
 std::string DescribeFlags(vst2::VstInt32 flags);
 const char *CategoryName(vst2::VstInt32 category);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -11,7 +11,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 void WritePng(const std::string &path, const host::EditorImage &image) {
   if (image.width <= 0 || image.height <= 0 ||
@@ -29,4 +29,4 @@ void WritePng(const std::string &path, const host::EditorImage &image) {
     throw host::HostError(path + ": cannot write PNG");
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -5,9 +5,9 @@
 
 #include "host/HostLibrary.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 // Writes 0xAARRGGBB pixels as an RGBA PNG. Throws host::HostError.
 void WritePng(const std::string &path, const host::EditorImage &image);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -8,7 +8,7 @@
 #include "host/vsthost/TestSignal.h"
 #include "host/vsthost/WavFile.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 int RunRender(const Options &options, std::ostream &out) {
   Audio input;
@@ -39,4 +39,4 @@ int RunRender(const Options &options, std::ostream &out) {
   return 0;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

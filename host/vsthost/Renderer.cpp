@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 Audio Render(host::Plugin &plugin, const Audio &input, int frames, int block, const Progress &progress) {
   if (block < 1) throw host::HostError("block size must be at least 1");
@@ -70,4 +70,4 @@ Progress StderrProgress(double rate, long totalFrames) {
   };
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

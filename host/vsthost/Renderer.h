@@ -12,7 +12,7 @@
 
 #include "host/vsthost/Audio.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 // Called after each block with the frames done so far and the total.
 using Progress = std::function<void(long done, long total)>;
@@ -24,4 +24,4 @@ Audio Render(host::Plugin &plugin, const Audio &input, int frames, int block, co
 // else printed every 10 % and only for long renders.
 Progress StderrProgress(double rate, long totalFrames);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -6,7 +6,7 @@
 #include "host/vsthost/EditorSession.h"
 #include "host/vsthost/PluginSetup.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 int RunSnapshot(const Options &options, std::ostream &out) {
   auto plugin = host::Plugin::Load(options.plugin);
@@ -30,4 +30,4 @@ int RunSnapshot(const Options &options, std::ostream &out) {
   return 0;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -9,7 +9,7 @@
 
 extern char **environ;
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 std::string FindSox() {
   const char *path = std::getenv("PATH");
@@ -42,4 +42,4 @@ bool WriteSpectrogram(const std::string &sox, const std::string &wav, const std:
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

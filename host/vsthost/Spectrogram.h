@@ -2,7 +2,7 @@
 // Spectrogram pictures through Debian's sox, run as a child process (no shell).
 #include <string>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 // The sox executable found on PATH, or empty.
 std::string FindSox();
@@ -11,4 +11,4 @@ std::string FindSox();
 bool WriteSpectrogram(const std::string &sox, const std::string &wav, const std::string &png,
                       const std::string &title);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -2,7 +2,7 @@
 // spectrogram pictures (it already does so on a system without sox).
 #include "host/vsthost/Spectrogram.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 std::string FindSox() { return {}; }
 
@@ -10,4 +10,4 @@ bool WriteSpectrogram(const std::string &, const std::string &, const std::strin
   return false;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

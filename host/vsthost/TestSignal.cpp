@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 namespace {
 
@@ -67,4 +67,4 @@ Audio MakeSine(double rate, double seconds, double frequency, double amplitude, 
   return audio;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -6,7 +6,7 @@
 // halves fade in and out over 10 ms so that the joins do not click.
 #include "host/vsthost/Audio.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 inline constexpr double kTonePairLow = 440.0;
 inline constexpr double kTonePairHigh = 1250.0;
@@ -18,4 +18,4 @@ Audio MakeTestSignal(double rate, double seconds);
 // A pure sine of `frequency` and `amplitude` on every channel.
 Audio MakeSine(double rate, double seconds, double frequency, double amplitude, int channels = 2);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -4,7 +4,7 @@
 #include <complex>
 #include <vector>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 namespace {
 
@@ -89,4 +89,4 @@ ToneShift MeasureToneShift(const float *output, std::size_t frames, double rate,
   return result;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -7,7 +7,7 @@
 // input frequency is the shift: positive when the tone moved up.
 #include <cstddef>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 struct ToneShift {
   bool found = false;     // false: nothing but the input frequency was there
@@ -26,4 +26,4 @@ struct ToneShiftOptions {
 ToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
                            double inputAmplitude, const ToneShiftOptions &options = {});
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 namespace {
 
@@ -72,4 +72,4 @@ void WriteWav(const std::string &path, const Audio &audio) {
   f.file = nullptr;
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

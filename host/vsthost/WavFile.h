@@ -5,10 +5,10 @@
 
 #include "host/vsthost/Audio.h"
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 
 // Throws host::HostError with a one-line message.
 Audio ReadWav(const std::string &path);
 void WriteWav(const std::string &path, const Audio &audio);
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

@@ -20,7 +20,7 @@
 #include <limits>
 #include <vector>
 
-namespace vsthost {
+namespace nimbrel::vsthost {
 namespace {
 
 constexpr std::uint16_t kFormatPcm = 1;
@@ -189,4 +189,4 @@ void WriteWav(const std::string &path, const Audio &audio) {
   if (!out) throw host::HostError(path + ": write failed");
 }
 
-} // namespace vsthost
+} // namespace nimbrel::vsthost

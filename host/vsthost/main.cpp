@@ -20,26 +20,26 @@ std::string DefaultPluginDir() {
 
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  vsthost::Options options;
+  nimbrel::vsthost::Options options;
   try {
-    options = vsthost::ParseCommandLine(args);
-  } catch (const vsthost::UsageError &e) {
-    std::cerr << "vsthost: " << e.what() << '\n' << vsthost::UsageText();
+    options = nimbrel::vsthost::ParseCommandLine(args);
+  } catch (const nimbrel::vsthost::UsageError &e) {
+    std::cerr << "vsthost: " << e.what() << '\n' << nimbrel::vsthost::UsageText();
     return 2;
   }
   try {
     switch (options.command) {
-    case vsthost::Command::Help:
-      std::cout << vsthost::UsageText();
+    case nimbrel::vsthost::Command::Help:
+      std::cout << nimbrel::vsthost::UsageText();
       return 0;
-    case vsthost::Command::Info:
-      return vsthost::RunInfo(options, std::cout);
-    case vsthost::Command::Render:
-      return vsthost::RunRender(options, std::cout);
-    case vsthost::Command::Snapshot:
-      return vsthost::RunSnapshot(options, std::cout);
-    case vsthost::Command::Demo:
-      return vsthost::RunDemo(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir, "out", std::cout);
+    case nimbrel::vsthost::Command::Info:
+      return nimbrel::vsthost::RunInfo(options, std::cout);
+    case nimbrel::vsthost::Command::Render:
+      return nimbrel::vsthost::RunRender(options, std::cout);
+    case nimbrel::vsthost::Command::Snapshot:
+      return nimbrel::vsthost::RunSnapshot(options, std::cout);
+    case nimbrel::vsthost::Command::Demo:
+      return nimbrel::vsthost::RunDemo(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir, "out", std::cout);
     }
   } catch (const std::exception &e) {
     std::cerr << "vsthost: " << e.what() << '\n';

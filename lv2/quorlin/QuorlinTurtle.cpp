@@ -11,22 +11,22 @@ namespace {
 using namespace nimbrel;
 
 // The description does not depend on the editor: the module alone will do.
-vst2::AEffect *MakeQuorlin() {
-  return vst2::CreateEffect<quorlin::TPMModule>(nullptr, vst2::TConnectMode::cmKeepHost);
+nimbrel::vst2::AEffect *MakeQuorlin() {
+  return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(nullptr, nimbrel::vst2::TConnectMode::cmKeepHost);
 }
 
-void Complete(vst2::TVSTModule &module, lv2::TPluginDescription &d) {
+void Complete(nimbrel::vst2::TVSTModule &module, nimbrel::lv2::TPluginDescription &d) {
   // Mode: Peak (below 0.5) or RMS, by its display texts.
-  lv2::TControlPort &mode = d.Controls.at(0);
+  nimbrel::lv2::TControlPort &mode = d.Controls.at(0);
   mode.Integer = mode.Enumeration = true;
   for (float v : {0.0f, 1.0f})
-    mode.ScalePoints.push_back({v, lv2::DisplayAt(module, 0, v)});
+    mode.ScalePoints.push_back({v, nimbrel::lv2::DisplayAt(module, 0, v)});
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  return lv2::RunTurtleTool(argc, argv,
-                            {&MakeQuorlin, lv2::kQuorlinUri, lv2::kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so",
+  return nimbrel::lv2::RunTurtleTool(argc, argv,
+                            {&MakeQuorlin, nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so",
                              &Complete});
 }

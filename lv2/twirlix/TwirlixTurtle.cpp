@@ -14,37 +14,37 @@ namespace {
 
 using namespace nimbrel;
 
-vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
+nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL Host(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr, void *,
                                      float) {
-  return opcode == vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
 }
 
-vst2::AEffect *MakeTwirlix() { return vst2::CreateEffect<twirlix::TTwirlixModule>(&Host); }
+nimbrel::vst2::AEffect *MakeTwirlix() { return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(&Host); }
 
-void Complete(vst2::TVSTModule &module, lv2::TPluginDescription &d) {
+void Complete(nimbrel::vst2::TVSTModule &module, nimbrel::lv2::TPluginDescription &d) {
   // Coefficients: the counts its handler accepts, named as the editor names them.
-  lv2::TControlPort &count = d.Controls.at(twirlix::kParamCoefficients);
+  nimbrel::lv2::TControlPort &count = d.Controls.at(nimbrel::twirlix::kParamCoefficients);
   count.Integer = true;
   for (std::int32_t n = 1; n <= 32; ++n) {
-    if (!twirlix::AcceptedCoefficientCount(n))
+    if (!nimbrel::twirlix::AcceptedCoefficientCount(n))
       continue;
     std::string name;
-    twirlix::CoefficientCountName(n, name);
+    nimbrel::twirlix::CoefficientCountName(n, name);
     count.ScalePoints.push_back({static_cast<float>(n),
                                  name == "untitled" ? std::to_string(n) : std::to_string(n) + " (" + name + ")"});
   }
   // Process Type: an enumeration of the types, by their display texts.
-  lv2::TControlPort &type = d.Controls.at(twirlix::kParamProcessType);
+  nimbrel::lv2::TControlPort &type = d.Controls.at(nimbrel::twirlix::kParamProcessType);
   type.Integer = type.Enumeration = true;
   for (std::int32_t m = static_cast<std::int32_t>(type.Min); m <= static_cast<std::int32_t>(type.Max); ++m)
     type.ScalePoints.push_back(
-        {static_cast<float>(m), lv2::DisplayAt(module, twirlix::kParamProcessType, static_cast<float>(m))});
+        {static_cast<float>(m), nimbrel::lv2::DisplayAt(module, nimbrel::twirlix::kParamProcessType, static_cast<float>(m))});
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  return lv2::RunTurtleTool(argc, argv,
-                            {&MakeTwirlix, lv2::kTwirlixUri, lv2::kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
+  return nimbrel::lv2::RunTurtleTool(argc, argv,
+                            {&MakeTwirlix, nimbrel::lv2::kTwirlixUri, nimbrel::lv2::kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
                              &Complete});
 }

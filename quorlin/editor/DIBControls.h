@@ -12,7 +12,7 @@
 #include "gui/Knob.h"
 #include "gui/ListImage.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 using TDIBImageContainer = gui::TImageContainer;
 using TDIBKnob = gui::TStripKnob;
@@ -21,4 +21,4 @@ using TDIBImageList = gui::TImageList;
 
 struct TDIBSettings {};
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

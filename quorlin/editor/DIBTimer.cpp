@@ -2,7 +2,7 @@
 
 #include "gui/Form.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 TDIBTimer::TDIBTimer(gui::TForm &host) : timer_(&host) {
   timer_.OnTimer = [this](gui::TTimer &t) { Fire(t); };
@@ -39,4 +39,4 @@ void TDIBTimer::Fire(gui::TTimer &timer) {
     OnTimer(*this);
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -18,7 +18,7 @@
 
 #include "gui/Timer.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 class TDIBTimer {
 public:
@@ -41,4 +41,4 @@ private:
   std::int64_t grid_ = 0;
 };
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -1,6 +1,6 @@
 #include "quorlin/editor/MeterEditorWindow.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 std::unique_ptr<TFmRMSMeter> TMeterEditorWindow::MakeForm(TFmRMSMeter *&keep) {
   auto form = std::make_unique<TFmRMSMeter>();
@@ -18,4 +18,4 @@ std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module) {
   return window;
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

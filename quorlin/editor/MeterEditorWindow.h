@@ -8,7 +8,7 @@
 #include "quorlin/editor/QuorlinGUI.h"
 #include "vst2/EditorWindow.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 class TPMModule;
 
@@ -43,4 +43,4 @@ private:
 // the window's pictures cannot be had.
 std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module);
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

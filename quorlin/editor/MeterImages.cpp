@@ -8,7 +8,7 @@
 #include "platform/Resources.h"
 #include "resources/ResourceNames.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 namespace {
 
@@ -47,4 +47,4 @@ void LoadMeterImages(TDIBImageList &list) {
   }
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -3,7 +3,7 @@
 // the order the window's controls refer to them by index.
 #include "quorlin/editor/DIBControls.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 // Indices into the list.
 enum TMeterImage : int {
@@ -26,4 +26,4 @@ inline constexpr int kNeedleFrameHeight = 95;
 // not made.
 void LoadMeterImages(TDIBImageList &list);
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -4,7 +4,7 @@
 #include "core/FpuGuard.h"
 #include "quorlin/LevelFunctions.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 int NeedlePositionForDB(float dB) {
   const double d = dB;
@@ -26,4 +26,4 @@ float NeedleReadingDB(float level) {
 
 int NeedlePosition(float level) { return NeedlePositionForDB(NeedleReadingDB(level)); }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 inline constexpr int kNeedlePositions = 63; // 0 .. 62
 
@@ -34,4 +34,4 @@ float NeedleReadingDB(float level);
 // The position for a level: NeedlePositionForDB(NeedleReadingDB(level)).
 int NeedlePosition(float level);
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -4,7 +4,7 @@
 #include "quorlin/editor/MeterImages.h"
 #include "quorlin/editor/NeedleScale.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 namespace {
 
@@ -131,4 +131,4 @@ void TFmRMSMeter::DIBStyleClick(gui::TControl &) {
   LeftMeter.SetImageIndex(lookA ? kImageYellow : kImageOld);
 }
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

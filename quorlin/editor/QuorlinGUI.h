@@ -39,7 +39,7 @@
 #include "quorlin/editor/DIBControls.h"
 #include "quorlin/editor/DIBTimer.h"
 
-namespace quorlin {
+namespace nimbrel::quorlin {
 
 class TPMModule;
 
@@ -91,4 +91,4 @@ private:
   void Press(int indicatorTop, float mode);
 };
 
-} // namespace quorlin
+} // namespace nimbrel::quorlin

@@ -11,7 +11,7 @@
 
 #include "UnfilteredPng.h"
 
-namespace artgen {
+namespace nimbrel::artgen {
 
 Colour Hex(std::uint32_t rgb, double alpha) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
@@ -174,4 +174,4 @@ void WritePng(cairo_surface_t *surface, const std::string &path) {
     throw std::runtime_error("cannot write " + path);
 }
 
-} // namespace artgen
+} // namespace nimbrel::artgen

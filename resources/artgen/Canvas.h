@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace artgen {
+namespace nimbrel::artgen {
 
 struct Colour {
   double r, g, b, a = 1.0;
@@ -60,4 +60,4 @@ void PrepareMaskedPixels(cairo_surface_t *surface);
 
 void WritePng(cairo_surface_t *surface, const std::string &path);
 
-} // namespace artgen
+} // namespace nimbrel::artgen

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <string>
 
-namespace artgen {
+namespace nimbrel::artgen {
 namespace {
 
 constexpr int kWidth = 454, kHeight = 187;
@@ -389,4 +389,4 @@ void RenderMeterArtwork(const Fonts &fonts, const std::string &folder) {
                   folder + "/StyleWhite.png");
 }
 
-} // namespace artgen
+} // namespace nimbrel::artgen

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace artgen {
+namespace nimbrel::artgen {
 
 // Writes Background, BackgroundOld, Bobble, Yellow, Old, StyleOld and
 // StyleWhite (.png) into `folder`.
 void RenderMeterArtwork(const Fonts &fonts, const std::string &folder);
 
-} // namespace artgen
+} // namespace nimbrel::artgen

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace artgen {
+namespace nimbrel::artgen {
 namespace {
 
 using resources::spin_layout::TPictureRect;
@@ -449,4 +449,4 @@ void RenderSpinDialStrip(const std::string &path) {
   cairo_surface_destroy(surface);
 }
 
-} // namespace artgen
+} // namespace nimbrel::artgen

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace artgen {
+namespace nimbrel::artgen {
 namespace {
 
 struct Reader {
@@ -99,4 +99,4 @@ std::vector<std::uint8_t> RewriteUnfiltered(const std::vector<std::uint8_t> &png
   return Write(image);
 }
 
-} // namespace artgen
+} // namespace nimbrel::artgen

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace artgen {
+namespace nimbrel::artgen {
 
 // The same picture, 8-bit RGB or RGBA and not interlaced, written again with
 // filter type None on every row at zlib level 9; the pixels stay exactly as
@@ -15,4 +15,4 @@ namespace artgen {
 // PNG it cannot read or of another kind.
 std::vector<std::uint8_t> RewriteUnfiltered(const std::vector<std::uint8_t> &png);
 
-} // namespace artgen
+} // namespace nimbrel::artgen

@@ -16,14 +16,14 @@ int main(int argc, char **argv) {
   }
   const std::string which = argc == 5 ? argv[4] : "all";
   try {
-    const artgen::Fonts fonts = artgen::LoadFonts(argv[1], argv[2]);
+    const nimbrel::artgen::Fonts fonts = nimbrel::artgen::LoadFonts(argv[1], argv[2]);
     const std::string out = argv[3];
     if (which == "spin" || which == "all") {
-      artgen::RenderSpinBackground(fonts, out + "/TWIRLIX.png");
-      artgen::RenderSpinDialStrip(out + "/STITCH.png");
+      nimbrel::artgen::RenderSpinBackground(fonts, out + "/TWIRLIX.png");
+      nimbrel::artgen::RenderSpinDialStrip(out + "/STITCH.png");
     }
     if (which == "meter" || which == "all")
-      artgen::RenderMeterArtwork(fonts, out);
+      nimbrel::artgen::RenderMeterArtwork(fonts, out);
   } catch (const std::exception &e) {
     std::cerr << "nimbrel_artgen: " << e.what() << "\n";
     return 1;

@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
     // Constant initialisation (no cast, constinit): the table must be usable
     // from the library's start-up code, which runs before dynamic initialisers
     // of other files (the display font is installed from it at load).
-    out << "\nconstexpr platform::ResourceEntry kEntries[] = {\n";
+    out << "\nconstexpr nimbrel::platform::ResourceEntry kEntries[] = {\n";
     for (std::size_t i = 0; i < items.size(); ++i)
       out << "    {\"" << items[i].type << "\", \"" << items[i].name << "\", kData" << i << ", " << items[i].size
           << "u},\n";
@@ -94,8 +94,8 @@ int main(int argc, char **argv) {
       out << "    {\"\", \"\", nullptr, 0u},\n";
     out << "};\n\n} // namespace\n\n"
         << "namespace " << ns << " {\n"
-        << "extern const platform::ResourceTable " << variable << ";\n"
-        << "constinit const platform::ResourceTable " << variable << "(kEntries, " << items.size() << "u);\n"
+        << "extern const nimbrel::platform::ResourceTable " << variable << ";\n"
+        << "constinit const nimbrel::platform::ResourceTable " << variable << "(kEntries, " << items.size() << "u);\n"
         << "} // namespace " << ns << "\n";
 
     const std::string text = out.str();

@@ -6,6 +6,8 @@
 #include "core/Extended.h"
 #include "core/FpuGuard.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 // One third computed in the current precision: the 53-bit and 64-bit results differ.
@@ -50,3 +52,5 @@ TEST(FpuGuard, AudioGuardFlushesSubnormalsAndRestoresTheHostState) {
 #endif
 
 } // namespace
+
+} // namespace nimbrel::test

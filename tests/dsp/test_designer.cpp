@@ -10,6 +10,8 @@
 #include "core/Extended.h"
 #include "dsp/PolyPhaseIIR2Designer.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using nimbrel::dsp::TPolyphaseIir2Designer;
@@ -228,3 +230,5 @@ TEST(Designer, SeriesEndForAnyNome) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

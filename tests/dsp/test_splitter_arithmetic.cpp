@@ -8,6 +8,8 @@
 #include "SplitterTestSupport.h"
 #include "dsp/PhaseHalfPi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
@@ -94,3 +96,5 @@ TEST(SplitterArithmetic, ACountChangeChoosesTheRoutineAgain) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

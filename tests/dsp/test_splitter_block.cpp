@@ -20,6 +20,8 @@
 #include "core/FpuGuard.h"
 #include "dsp/PhaseHalfPi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
@@ -239,3 +241,5 @@ TEST(SplitterBlock, NeverAllocates) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

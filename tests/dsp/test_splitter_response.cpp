@@ -10,6 +10,8 @@
 
 #include "dsp/PhaseHalfPi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
@@ -120,3 +122,5 @@ TEST(SplitterResponse, DefaultDesignStaysWithinAFractionOfADegree) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

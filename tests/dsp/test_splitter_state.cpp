@@ -13,6 +13,8 @@
 #include "dsp/PhaseHalfPi.h"
 #include "dsp/PolyPhaseIIR2Designer.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using nimbrel::extended;
@@ -301,3 +303,5 @@ TEST(FilterBase, KeepsCoefficientsOnlyAndRefusesCountsBelowOne) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

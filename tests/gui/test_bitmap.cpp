@@ -5,6 +5,8 @@
 #include "gui/Bitmap32.h"
 #include "gui/Blend.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -184,3 +186,5 @@ TEST(Bitmap32, HostileSizesAndCoordinatesAreSafe) {
   target.Assign(strip);
   EXPECT_EQ(target.DrawMode, TDrawMode::dmOpaque);
 }
+
+} // namespace nimbrel::test

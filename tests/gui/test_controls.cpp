@@ -13,6 +13,8 @@
 #include "gui/ListImage.h"
 #include "gui/Text.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -200,3 +202,5 @@ TEST(Controls, ListImageOpacityCentreAndContainer) {
   EXPECT_EQ(form.Buffer().Pixel(24, 24), bg);
   EXPECT_EQ(form.Buffer().Pixel(25, 25), Opaque(box.Color()));
 }
+
+} // namespace nimbrel::test

@@ -12,6 +12,8 @@
 #include "twirlix/editor/Dial32.h"
 #include "vst2/HeadlessEditor.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 using twirlix::TDial32;
 using twirlix::TDialPointerAngles;
@@ -450,3 +452,5 @@ TEST(DialThroughTheEditorWindow, HeadlessMouseTurnsTheDialAndRenderShowsIt) {
     dial.SetParent(nullptr);
   }
 }
+
+} // namespace nimbrel::test

@@ -7,6 +7,8 @@
 #include "gui/Timer.h"
 #include "vst2/HeadlessEditor.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(AdapterAttach, NeedsAParentUnlessHeadless) {
   EXPECT_TRUE(window.AttachToParent(nullptr, true)); // re-attaching replaces the backend
   EXPECT_TRUE(window.Backend()->IsHeadless());
 }
+
+} // namespace nimbrel::test

@@ -6,6 +6,8 @@
 #include "gui/HeadlessBackend.h"
 #include "gui/Timer.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(Timer, HandlerMayDestroyTimersAndTimersOutliveTheirForm) {
   EXPECT_EQ(survivor.Host(), nullptr);
   survivor.SetEnabled(true); // harmless without a host
 }
+
+} // namespace nimbrel::test

@@ -8,6 +8,8 @@
 
 #include "gui/FontRegistry.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -31,3 +33,5 @@ TEST(FontRegistry, ConcurrentRegistrationKeepsCountsRight) {
   EXPECT_EQ(reg.ReferenceCount(kMono), 0);
   EXPECT_EQ(reg.Find("DejaVu Sans Mono"), nullptr);
 }
+
+} // namespace nimbrel::test

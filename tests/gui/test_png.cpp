@@ -5,6 +5,8 @@
 
 #include "gui/Png.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -79,3 +81,5 @@ TEST(Png, RefusesWhatIsNotAWholePng) {
   EXPECT_THROW(DecodePng(huge), EPngError);
   EXPECT_THROW(EncodePng(TBitmap32()), EPngError);
 }
+
+} // namespace nimbrel::test

@@ -10,6 +10,8 @@
 
 #include "gui/Bitmap32.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(SharedPixels, TheSameSizeKeepsThePictureANullOneEmptiesTheBitmap) {
   EXPECT_TRUE(b.Empty());
   EXPECT_FALSE(b.SharesPixels());
 }
+
+} // namespace nimbrel::test

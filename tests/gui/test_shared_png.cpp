@@ -11,6 +11,8 @@
 #include "gui/Png.h"
 #include "gui/SharedPng.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -68,3 +70,5 @@ TEST(SharedPng, ThreadsAskingAtOnceGetOnePicture) {
   }
   EXPECT_EQ(got[0]->Pixel(599, 399), 0xFF336699u);
 }
+
+} // namespace nimbrel::test

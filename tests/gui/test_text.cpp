@@ -7,6 +7,8 @@
 #include "gui/FontRegistry.h"
 #include "gui/Text.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(FontFace, DamagedFontsAreRefusedOrNamelessNeverReadOutOfBounds) {
     EXPECT_EQ(TFontFace::FromBytes(cut), nullptr) << n;
   }
 }
+
+} // namespace nimbrel::test

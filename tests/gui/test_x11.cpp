@@ -18,6 +18,8 @@
 #include "tests/support/X11EditorTest.h"
 #include "vst2/HeadlessEditor.h"
 
+namespace nimbrel::test {
+
 using namespace gui;
 using namespace std::chrono_literals;
 
@@ -152,3 +154,5 @@ TEST_F(X11Editor, AttachFailsCleanly) {
     window.Idle();
   }
 }
+
+} // namespace nimbrel::test

@@ -7,6 +7,8 @@
 #include "Fixtures.h"
 #include "host/HostLibrary.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using host_test::Fixture;
@@ -72,3 +74,5 @@ TEST(HostCallbacks, UnknownRecordsGoToTheOrphans) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -8,6 +8,8 @@
 #include "Fixtures.h"
 #include "host/HostLibrary.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using host_test::Fixture;
@@ -29,3 +31,5 @@ TEST(HostCallbacks, RecordingFromManyThreadsLosesNothing) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

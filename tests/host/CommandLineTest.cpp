@@ -3,6 +3,8 @@
 
 #include "host/vsthost/CommandLine.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using vsthost::ParseCommandLine;
@@ -86,3 +88,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
+
+} // namespace nimbrel::test

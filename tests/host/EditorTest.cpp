@@ -14,7 +14,12 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+
+#include "ProgramRunner.h"
+
 #pragma GCC diagnostic pop
+
+namespace nimbrel::test {
 
 namespace {
 
@@ -100,8 +105,6 @@ TEST(HostEditor, SessionRefusesPluginsWithoutAHeadlessEditor) {
 
 } // namespace
 
-#include "ProgramRunner.h"
-
 namespace {
 
 TEST(HostEditor, SnapshotCommandAppliesGesturesInOrder) {
@@ -122,3 +125,5 @@ TEST(HostEditor, SnapshotCommandAppliesGesturesInOrder) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nimbrel::test {
+
 namespace host_test {
 
 inline std::string Fixture(const std::string &name) { return std::string(HOST_FIXTURE_DIR) + "/" + name + ".so"; }
@@ -33,3 +35,5 @@ private:
 };
 
 } // namespace host_test
+
+} // namespace nimbrel::test

@@ -6,6 +6,8 @@
 #include "Fixtures.h"
 #include "host/HostLibrary.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using host_test::Fixture;
@@ -66,3 +68,5 @@ TEST(HostLoadErrors, SoundFixtureLoadsAndTheMonoOneOnlyWhenFewChannelsAreAsked) 
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -4,6 +4,8 @@
 #include "Fixtures.h"
 #include "host/HostLibrary.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using host_test::Fixture;
@@ -110,3 +112,5 @@ TEST(HostChannelBuffers, CopiesPointAtTheirOwnSamples) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

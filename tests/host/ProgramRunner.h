@@ -12,7 +12,10 @@
 
 #include "Fixtures.h"
 
-extern char **environ;
+extern char **environ; // posix_spawn hands it on
+
+namespace nimbrel::test {
+
 
 namespace host_test {
 
@@ -54,3 +57,5 @@ inline RunResult RunVsthost(const std::vector<std::string> &args, const host_tes
 }
 
 } // namespace host_test
+
+} // namespace nimbrel::test

@@ -6,6 +6,8 @@
 
 #include "host/vsthost/TestSignal.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 // Amplitude of the component at `hz` in samples [from, to).
@@ -64,3 +66,5 @@ TEST(HostTestSignal, SweepStaysBelowNyquistAtLowRates) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -11,6 +11,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace nimbrel::test {
+
 namespace {
 
 struct ThirdParty {
@@ -105,3 +107,5 @@ INSTANTIATE_TEST_SUITE_P(Debian, HostThirdPartyPlugin,
                          [](const auto &info) { return std::string(info.param.package[0] == 'd' ? "Dpf" : "Lsp"); });
 
 } // namespace
+
+} // namespace nimbrel::test

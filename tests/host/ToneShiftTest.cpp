@@ -6,6 +6,8 @@
 
 #include "host/vsthost/ToneShift.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 constexpr double kRate = 44100;
@@ -66,3 +68,5 @@ TEST(HostToneShift, TooShortOrEmptyInputMeasuresNothing) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

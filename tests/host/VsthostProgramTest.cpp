@@ -8,6 +8,8 @@
 #include "ProgramRunner.h"
 #include "host/vsthost/WavFile.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using host_test::Fixture;
@@ -120,3 +122,5 @@ TEST(HostDemo, WithTheBuiltPlugins) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -9,6 +9,8 @@
 #include "Fixtures.h"
 #include "host/vsthost/WavFile.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 TEST(HostWavFile, RoundTripIsBitExactIncludingValuesBeyondFullScale) {
@@ -47,3 +49,5 @@ TEST(HostWavFile, ErrorsAreOneLine) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

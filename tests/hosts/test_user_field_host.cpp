@@ -19,6 +19,8 @@
 
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 const std::string kPluginDir = NIMBREL_PLUGIN_DIR;
@@ -162,3 +164,5 @@ TEST_P(UserFieldHostLoad, EntryLeavesUserToTheHostAndThePlugInWorksOnceTheHostFi
 }
 
 } // namespace
+
+} // namespace nimbrel::test

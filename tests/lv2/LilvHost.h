@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace lv2test {
 
 inline const char *kTwirlixUri = "https://www.nimbrelaudio.com/plugins/twirlix";
@@ -208,3 +210,5 @@ private:
 };
 
 } // namespace lv2test
+
+} // namespace nimbrel::test

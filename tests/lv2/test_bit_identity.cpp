@@ -15,6 +15,8 @@
 #include "host/HostLibrary.h"
 #include "tests/lv2/LilvHost.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using lv2test::Instance;
@@ -187,3 +189,5 @@ TEST_F(Lv2BitIdentity, MeterPassesAudioThroughInBothModes) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -10,6 +10,8 @@
 #include "host/HostLibrary.h"
 #include "tests/lv2/LilvHost.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using lv2test::World;
@@ -104,3 +106,5 @@ TEST_P(Lv2Description, PresetsAreThePrograms) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

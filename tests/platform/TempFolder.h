@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace nimbrel::test {
+
 class TempFolder {
 public:
   TempFolder() {
@@ -46,3 +48,5 @@ private:
   std::string name_, old_;
   bool had_ = false;
 };
+
+} // namespace nimbrel::test

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string>
 
+namespace nimbrel::test {
+
 namespace {
 
 TEST(LinkedMeterResources, SevenPicturesAsRendered) {
@@ -34,3 +36,5 @@ TEST(LinkedMeterResources, CarriesNoSpinArtworkNorFont) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

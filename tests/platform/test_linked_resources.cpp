@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <string>
 
-namespace resources {
+namespace nimbrel::resources {
 extern const platform::ResourceTable kQuorlinResources;
 }
+
+namespace nimbrel::test {
 
 namespace {
 
@@ -65,3 +67,5 @@ TEST(LinkedSpinResources, CarriesNothingOfTheMeter) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <string>
 
+namespace nimbrel::test {
+
 namespace {
 
 TEST(DecimalSeparator, FollowsTheCurrentLocale) {
@@ -26,3 +28,5 @@ TEST(DecimalSeparator, FollowsTheCurrentLocale) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

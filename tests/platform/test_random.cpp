@@ -6,6 +6,8 @@
 #include <climits>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace {
 
 std::vector<int> Draw(int n, int count) {
@@ -49,3 +51,5 @@ TEST(Random, SeedsGiveSequences) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

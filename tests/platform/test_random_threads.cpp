@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace {
 
 TEST(Random, SharedSafelyBetweenThreads) {
@@ -32,3 +34,5 @@ TEST(Random, SharedSafelyBetweenThreads) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

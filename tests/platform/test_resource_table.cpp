@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace nimbrel::test {
+
 namespace {
 
 const std::uint8_t kA[] = {1, 2, 3};
@@ -49,3 +51,5 @@ TEST(ResourceTable, MissingOrMalformedNamesGiveNothing) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace nimbrel::test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(TempFileBytes, NeverWritesThroughASymbolicLink) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

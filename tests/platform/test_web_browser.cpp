@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(SystemOpener, ReportsAMissingHandler) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

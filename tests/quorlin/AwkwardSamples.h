@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace quorlin_test {
 
 inline std::vector<float> AwkwardSamples(std::size_t frames, std::uint32_t seed, std::size_t every) {
@@ -33,3 +35,5 @@ inline bool SameBits(const float *a, const float *b, std::size_t n) {
 }
 
 } // namespace quorlin_test
+
+} // namespace nimbrel::test

@@ -14,6 +14,8 @@
 #include "vst2/VstAbi.h"
 #include "vst2/VstModule.h"
 
+namespace nimbrel::test {
+
 namespace quorlin_test {
 
 // What the test editors were asked to do; outlives every editor.
@@ -146,3 +148,5 @@ private:
 };
 
 } // namespace quorlin_test
+
+} // namespace nimbrel::test

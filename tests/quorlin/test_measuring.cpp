@@ -12,6 +12,8 @@
 #include "quorlin/LevelFunctions.h"
 #include "quorlin/Measuring.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using quorlin::FollowPeak;
@@ -254,3 +256,5 @@ TEST(QuorlinLevelFunctions, AmpToDBIsTwentyTimesTheExtendedLogarithm) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -13,6 +13,8 @@
 #include "MeterFixture.h"
 #include "quorlin/QuorlinModule.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using quorlin::TPMModule;
@@ -263,3 +265,5 @@ TEST(QuorlinModule, EmptyBlocksAndNullChannelsTouchNothing) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

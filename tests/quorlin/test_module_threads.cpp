@@ -12,6 +12,8 @@
 
 #include "MeterFixture.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 TEST(QuorlinThreads, ProcessingModeChangesAndLevelReadsRunTogether) {
@@ -77,3 +79,5 @@ TEST(QuorlinThreads, ProcessingModeChangesAndLevelReadsRunTogether) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

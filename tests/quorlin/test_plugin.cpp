@@ -17,6 +17,8 @@
 #include "host/HostLibrary.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using quorlin_test::AwkwardSamples;
@@ -215,3 +217,5 @@ TEST(QuorlinPlugin, OddRequestsAreAnsweredSafely) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -29,6 +29,8 @@
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace meted {
 
 inline const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so";
@@ -210,3 +212,5 @@ constexpr int kRmsX = 356 + 36, kRmsY = 145 + 12;
 constexpr int kStyleX = 352 + 42, kStyleY = 84 + 11;
 
 } // namespace meted
+
+} // namespace nimbrel::test

@@ -9,6 +9,8 @@
 
 #include "tests/quorlin_editor/MeterEditorFixture.h"
 
+namespace nimbrel::test {
+
 using namespace meted;
 
 TEST(QuorlinLampThreads, TheIndicatorFollowsTheAudioThreadsAutomation) {
@@ -40,3 +42,5 @@ TEST(QuorlinLampThreads, TheIndicatorFollowsTheAudioThreadsAutomation) {
     s.ExpectShows({Look::A, 0, 0, last >= 0.5f ? quorlin::kIndicatorTopRMS : quorlin::kIndicatorTopPeak});
   }
 }
+
+} // namespace nimbrel::test

@@ -9,6 +9,8 @@
 
 #include "tests/quorlin_editor/MeterEditorFixture.h"
 
+namespace nimbrel::test {
+
 using namespace meted;
 
 namespace {
@@ -299,3 +301,5 @@ TEST(QuorlinEditorTimer, SlowIdleTicksOncePerCallAndDoesNotCatchUp) {
   expected.push_back(36);
   EXPECT_EQ(ticks, expected);
 }
+
+} // namespace nimbrel::test

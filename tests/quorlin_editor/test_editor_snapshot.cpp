@@ -13,6 +13,8 @@
 #include "gui/Png.h"
 #include "tests/quorlin_editor/MeterEditorFixture.h"
 
+namespace nimbrel::test {
+
 using namespace meted;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(QuorlinEditorSnapshot, EditorsBesideAndAfterOthersMatchTheReferencePictures
   second.Plugin().Click(kStyleX, kStyleY);
   CompareWithReference(second.Render(), "quorlin-look-b.png");
 }
+
+} // namespace nimbrel::test

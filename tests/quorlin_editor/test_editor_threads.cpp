@@ -10,6 +10,8 @@
 
 #include "tests/quorlin_editor/MeterEditorFixture.h"
 
+namespace nimbrel::test {
+
 using namespace meted;
 
 // The host's audio thread runs blocks while its window thread ticks, presses,
@@ -58,3 +60,5 @@ TEST(QuorlinEditorThreads, AudioRunsWhileTheEditorIsDriven) {
   EXPECT_GT(needles.second, 0);
   EXPECT_EQ(s.Plugin().Parameter(0), 1.0f);
 }
+
+} // namespace nimbrel::test

@@ -12,6 +12,8 @@
 #include "tests/quorlin_editor/MeterEditorFixture.h"
 #include "tests/support/X11EditorTest.h"
 
+namespace nimbrel::test {
+
 using namespace meted;
 using namespace std::chrono_literals;
 
@@ -60,3 +62,5 @@ TEST_F(QuorlinEditorX11, PressOnRmsArrivesAndTheWindowShowsTheHeadlessRender) {
   plugin->CloseEditor();
   EXPECT_TRUE(Children().empty());
 }
+
+} // namespace nimbrel::test

@@ -7,6 +7,8 @@
 
 #include "quorlin/editor/NeedleScale.h"
 
+namespace nimbrel::test {
+
 using quorlin::NeedlePosition;
 using quorlin::NeedlePositionForDB;
 using quorlin::NeedleReadingDB;
@@ -77,3 +79,5 @@ TEST(NeedleScale, ALevelOfZeroReadsAsAboutMinus300DB) {
   // The floor is far below anything a float level near the scale can tell.
   EXPECT_EQ(NeedleReadingDB(0.5f), static_cast<float>(20.0L * std::log10(0.5L)));
 }
+
+} // namespace nimbrel::test

@@ -12,7 +12,7 @@
 #endif
 #endif
 
-namespace realtime {
+namespace nimbrel::test::realtime {
 namespace {
 // A program's own thread-local lives in static TLS: reading it allocates nothing.
 thread_local bool tCounting = false;
@@ -29,10 +29,10 @@ long CountedAllocations() { return gCounted.load(std::memory_order_relaxed); }
 
 #if defined(REALTIME_SANITIZED)
 bool CountingAvailable() { return false; }
-} // namespace realtime
+} // namespace nimbrel::test::realtime
 #else
 bool CountingAvailable() { return true; }
-} // namespace realtime
+} // namespace nimbrel::test::realtime
 
 // glibc's own allocator under its exported second names.
 extern "C" {
@@ -43,27 +43,27 @@ void *__libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void *p);
 
 void *malloc(std::size_t size) {
-  realtime::Count();
+  nimbrel::test::realtime::Count();
   return __libc_malloc(size);
 }
 void *calloc(std::size_t count, std::size_t size) {
-  realtime::Count();
+  nimbrel::test::realtime::Count();
   return __libc_calloc(count, size);
 }
 void *realloc(void *p, std::size_t size) {
-  realtime::Count();
+  nimbrel::test::realtime::Count();
   return __libc_realloc(p, size);
 }
 void *memalign(std::size_t alignment, std::size_t size) {
-  realtime::Count();
+  nimbrel::test::realtime::Count();
   return __libc_memalign(alignment, size);
 }
 void *aligned_alloc(std::size_t alignment, std::size_t size) {
-  realtime::Count();
+  nimbrel::test::realtime::Count();
   return __libc_memalign(alignment, size);
 }
 int posix_memalign(void **out, std::size_t alignment, std::size_t size) {
-  realtime::Count();
+  nimbrel::test::realtime::Count();
   void *p = __libc_memalign(alignment, size);
   if (p == nullptr)
     return ENOMEM;

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace nimbrel::test {
 // Counts the heap allocations made on chosen threads of this process, the
 // loaded plug-ins' included: this test program interposes malloc and its
 // relatives (the plug-ins bind to the program's definitions before libc's)
@@ -14,3 +16,5 @@ void CountAllocationsOnThisThread(bool on);
 long CountedAllocations();
 
 } // namespace realtime
+
+} // namespace nimbrel::test

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nimbrel::test {
+
 namespace realtime {
 
 const char *Name(Kind kind) { return kind == Kind::kTwirlix ? "Twirlix" : "Quorlin"; }
@@ -68,3 +70,5 @@ Block::Block(int n) : frames(n) {
 }
 
 } // namespace realtime
+
+} // namespace nimbrel::test

@@ -10,6 +10,8 @@
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace realtime {
 
 enum class Kind { kTwirlix, kQuorlin };
@@ -51,3 +53,5 @@ struct Block {
 };
 
 } // namespace realtime
+
+} // namespace nimbrel::test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace nimbrel::test {
+
 namespace realtime {
 
 StalledXServer::StalledXServer() {
@@ -64,3 +66,5 @@ void StalledXServer::DropClient() {
 }
 
 } // namespace realtime
+
+} // namespace nimbrel::test

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+namespace nimbrel::test {
+
 namespace realtime {
 
 class StalledXServer {
@@ -37,3 +39,5 @@ private:
 };
 
 } // namespace realtime
+
+} // namespace nimbrel::test

@@ -13,6 +13,8 @@
 #include "tests/realtime/RawPlugin.h"
 #include "tests/realtime/StalledXServer.h"
 
+namespace nimbrel::test {
+
 namespace realtime {
 namespace {
 
@@ -81,3 +83,5 @@ TEST_P(EntriesNeverWaitThreads, AudioEntriesReturnWhileAnEditorOpenIsHeld) {
 
 } // namespace
 } // namespace realtime
+
+} // namespace nimbrel::test

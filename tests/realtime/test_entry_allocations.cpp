@@ -13,6 +13,8 @@
 #include "tests/realtime/CountingAllocator.h"
 #include "tests/realtime/RawPlugin.h"
 
+namespace nimbrel::test {
+
 namespace realtime {
 namespace {
 
@@ -103,3 +105,5 @@ TEST_P(EntryAllocationThreads, NoAllocationInTheAudioEntriesWithTheEditorOpenOrC
 
 } // namespace
 } // namespace realtime
+
+} // namespace nimbrel::test

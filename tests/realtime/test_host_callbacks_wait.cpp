@@ -14,6 +14,8 @@
 
 #include "tests/realtime/RawPlugin.h"
 
+namespace nimbrel::test {
+
 namespace realtime {
 namespace {
 
@@ -122,3 +124,5 @@ TEST_P(HostCallbackThreads, CallbacksThatWaitForTheGuiThreadAreServed) {
 
 } // namespace
 } // namespace realtime
+
+} // namespace nimbrel::test

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace resources {
+namespace nimbrel::resources {
 extern const platform::ResourceTable kTwirlixResources;
 extern const platform::ResourceTable kQuorlinResources;
 }
+
+namespace nimbrel::test {
 
 inline std::optional<std::span<const std::uint8_t>> Picture(std::string_view name) {
   if (auto r = platform::FindResourceIn(resources::kTwirlixResources, resources::kPictureType, name))
@@ -44,3 +46,5 @@ inline Rgba Decode(std::string_view name) {
   out.pixels.assign(data.get(), data.get() + static_cast<std::size_t>(out.width) * out.height * 4);
   return out;
 }
+
+} // namespace nimbrel::test

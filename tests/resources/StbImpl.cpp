@@ -4,3 +4,7 @@
 #include <stb_image.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+
+namespace nimbrel::test {
+
+} // namespace nimbrel::test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nimbrel::test {
+
 namespace {
 
 double Luminance(const std::uint8_t *p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
@@ -179,3 +181,5 @@ TEST(SpinBackground, LabelPlacesAreDarkForTheLightLabelText) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace nimbrel::test {
+
 namespace {
 
 std::span<const std::uint8_t> Font() {
@@ -63,3 +65,5 @@ TEST(DisplayFont, ByteIdenticalToDebiansFileAndLicensed) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

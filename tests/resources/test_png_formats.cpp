@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace nimbrel::test {
+
 namespace {
 
 std::uint32_t BigEndian32(const std::uint8_t *p) {
@@ -91,3 +93,5 @@ TEST(PictureFormat, DialStripHasSoftEdgesAndClearCorners) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char **environ; // posix_spawn hands it on
+
+namespace nimbrel::test {
+
 
 namespace x11test {
 
@@ -62,3 +65,5 @@ int RunProgram(const std::vector<std::string> &args) {
 }
 
 } // namespace x11test
+
+} // namespace nimbrel::test

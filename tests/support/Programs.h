@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace x11test {
 
 // The full path of `name` in the first PATH folder that has it executable
@@ -21,3 +23,5 @@ pid_t Spawn(const std::vector<std::string> &args, int fd3 = -1);
 int RunProgram(const std::vector<std::string> &args);
 
 } // namespace x11test
+
+} // namespace nimbrel::test

@@ -2,6 +2,8 @@
 
 #include <X11/extensions/XTest.h>
 
+namespace nimbrel::test {
+
 namespace x11test {
 
 std::unique_ptr<XvfbSession> X11EditorTest::session_;
@@ -88,3 +90,5 @@ int CountRgbDifferences(std::span<const std::uint32_t> a, std::span<const std::u
 }
 
 } // namespace x11test
+
+} // namespace nimbrel::test

@@ -23,6 +23,8 @@
 #include "gui/Bitmap32.h"
 #include "tests/support/XvfbSession.h"
 
+namespace nimbrel::test {
+
 namespace x11test {
 
 class X11EditorTest : public ::testing::Test {
@@ -93,3 +95,5 @@ inline std::span<const std::uint32_t> PixelsOf(const gui::TBitmap32 &bitmap) {
 }
 
 } // namespace x11test
+
+} // namespace nimbrel::test

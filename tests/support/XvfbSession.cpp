@@ -19,6 +19,8 @@
 #include "gui/Png.h"
 #include "tests/support/Programs.h"
 
+namespace nimbrel::test {
+
 namespace x11test {
 
 namespace {
@@ -120,3 +122,5 @@ gui::TBitmap32 XvfbSession::Screenshot(unsigned long window, std::string &proble
 }
 
 } // namespace x11test
+
+} // namespace nimbrel::test

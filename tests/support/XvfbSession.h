@@ -11,6 +11,8 @@
 
 #include "gui/Bitmap32.h"
 
+namespace nimbrel::test {
+
 namespace x11test {
 
 class XvfbSession {
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace x11test
+
+} // namespace nimbrel::test

@@ -19,6 +19,8 @@
 #include "host/HostLibrary.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace torture {
 
 enum class Kind { kTwirlix, kQuorlin };
@@ -169,3 +171,5 @@ private:
 };
 
 } // namespace torture
+
+} // namespace nimbrel::test

@@ -11,6 +11,8 @@
 
 #include "tests/torture/TortureFixture.h"
 
+namespace nimbrel::test {
+
 namespace torture {
 namespace {
 
@@ -348,3 +350,5 @@ TEST_P(HostHabits, ClosingThePluginWithTheEditorOpen) {
 
 } // namespace
 } // namespace torture
+
+} // namespace nimbrel::test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -323,3 +325,5 @@ TEST_F(Lv2Torture, NonFiniteSamples) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -13,6 +13,8 @@
 #include "quorlin/QuorlinModule.h"
 #include "tests/torture/TortureFixture.h"
 
+namespace nimbrel::test {
+
 namespace torture {
 namespace {
 
@@ -267,3 +269,5 @@ TEST_P(HostFpuState, EveryCallHandsTheHostItsStateBack) {
 
 } // namespace
 } // namespace torture
+
+} // namespace nimbrel::test

@@ -5,6 +5,8 @@
 
 #include "tests/torture/TortureFixture.h"
 
+namespace nimbrel::test {
+
 namespace torture {
 namespace {
 
@@ -97,3 +99,5 @@ TEST_P(OpcodeSweep, SixtyFourInstancesWithEditors) {
 
 } // namespace
 } // namespace torture
+
+} // namespace nimbrel::test

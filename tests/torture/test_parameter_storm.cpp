@@ -20,6 +20,8 @@
 
 #include "tests/torture/TortureFixture.h"
 
+namespace nimbrel::test {
+
 namespace torture {
 namespace {
 
@@ -184,3 +186,5 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
 
 } // namespace
 } // namespace torture
+
+} // namespace nimbrel::test

@@ -10,6 +10,8 @@
 
 #include "dsp/PhaseHalfPi.h"
 
+namespace nimbrel::test {
+
 namespace spintest {
 
 using ld = long double;
@@ -131,3 +133,5 @@ inline std::vector<float> Noise(int frames, std::uint32_t seed, float amplitude 
 }
 
 } // namespace spintest
+
+} // namespace nimbrel::test

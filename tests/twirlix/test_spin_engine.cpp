@@ -15,6 +15,8 @@
 #include "twirlix/SpinEngine.h"
 #include "twirlix/WholeNumber.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using namespace nimbrel::twirlix;
@@ -379,3 +381,5 @@ TEST(TwirlixEngine, NonFiniteInputDoesNotPoisonLaterBlocks) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -14,6 +14,8 @@
 #include "tests/twirlix/SpinReference.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using spintest::Noise;
@@ -158,3 +160,5 @@ TEST(TwirlixBlocks, SilenceAndTinySignalsMatchTheReference) {
     }
 }
 } // namespace
+
+} // namespace nimbrel::test

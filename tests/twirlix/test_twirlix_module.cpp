@@ -14,6 +14,8 @@
 #include "twirlix/Lfo.h"
 #include "twirlix/TwirlixModule.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using namespace nimbrel::twirlix;
@@ -182,3 +184,5 @@ TEST_F(TwirlixModuleTest, EditorShowsAcceptedValuesOnlyWhileOpen) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

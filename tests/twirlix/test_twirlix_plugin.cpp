@@ -18,6 +18,8 @@
 #include "tests/twirlix/SpinReference.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using spintest::Noise;
@@ -403,3 +405,5 @@ TEST(TwirlixPlugin, FactoryProgramsMatchTheReference) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -13,6 +13,8 @@
 #include "tests/twirlix/SpinReference.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using spintest::Noise;
@@ -64,3 +66,5 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

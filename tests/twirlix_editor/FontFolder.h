@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace font_test {
 
 // An empty folder "<stem>-<pid>" under the system's temporary folder: what an
@@ -28,3 +30,5 @@ inline std::vector<std::filesystem::path> FontFiles(const std::filesystem::path 
 }
 
 } // namespace font_test
+
+} // namespace nimbrel::test

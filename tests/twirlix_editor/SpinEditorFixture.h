@@ -14,6 +14,8 @@
 #include "twirlix/editor/SpinEditorRequests.h"
 #include "vst2/HeadlessEditor.h"
 
+namespace nimbrel::test {
+
 namespace spin_editor_test {
 
 using nimbrel::twirlix::TSpinLabelState;
@@ -94,3 +96,5 @@ inline float HostValue(int index, float value) {
 }
 
 } // namespace spin_editor_test
+
+} // namespace nimbrel::test

@@ -14,6 +14,8 @@
 #include "platform/Resources.h"
 #include "twirlix/FontInstall.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,3 +137,5 @@ TEST_F(FontInstall, FailuresRegisterNothingAndLeaveNoFile) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -15,6 +15,8 @@
 #include "FontFolder.h"
 #include "host/HostLibrary.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,3 +73,5 @@ TEST_F(FontLifetime, LoadingWritesTheFontToOneNewFileAndUnloadingDeletesIt) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -7,6 +7,8 @@
 
 #include "twirlix/editor/HzText.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using nimbrel::twirlix::HzText;
@@ -42,3 +44,5 @@ TEST(HzText, NonFiniteGivesNoText) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -13,6 +13,8 @@
 #include "gui/Png.h"
 #include "resources/SpinLayout.h"
 
+namespace nimbrel::test {
+
 using namespace spin_editor_test;
 using nimbrel::twirlix::kSpinLabelColour;
 using nimbrel::twirlix::kSpinLabelHz;
@@ -444,3 +446,5 @@ TEST_F(SpinEditor, OldSpinLooksLikeTheReferencePicture) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -13,6 +13,8 @@
 #include "gui/Png.h"
 #include "host/HostLibrary.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
@@ -71,3 +73,5 @@ TEST(SpinEditorPictures, EditorsBesideAndAfterOthersLookLikeTheReference) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -7,6 +7,8 @@
 
 #include "SpinEditorFixture.h"
 
+namespace nimbrel::test {
+
 using namespace spin_editor_test;
 using nimbrel::twirlix::kSpinLabelColour;
 using nimbrel::twirlix::kSpinLabelHz;
@@ -75,3 +77,5 @@ TEST_F(SpinEditor, ManyChangesFromAnotherThreadWhileTheEditorIdles) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -17,6 +17,8 @@
 #include "twirlix/editor/SpinEditorRequests.h"
 #include "vst2/HeadlessEditor.h"
 
+namespace nimbrel::test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -118,3 +120,5 @@ TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace nimbrel::test {
+
 namespace vst2test {
 
 TGuardedBuffer::TGuardedBuffer(std::size_t size, char fill) : FSize(size) {
@@ -25,3 +27,5 @@ TGuardedBuffer::TGuardedBuffer(std::size_t size, char fill) : FSize(size) {
 TGuardedBuffer::~TGuardedBuffer() { munmap(FMap, FMapSize); }
 
 } // namespace vst2test
+
+} // namespace nimbrel::test

@@ -3,6 +3,8 @@
 // it is inaccessible, so any access past the end faults at once.
 #include <cstddef>
 
+namespace nimbrel::test {
+
 namespace vst2test {
 
 class TGuardedBuffer {
@@ -22,3 +24,5 @@ private:
 };
 
 } // namespace vst2test
+
+} // namespace nimbrel::test

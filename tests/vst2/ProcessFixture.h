@@ -7,6 +7,8 @@
 
 #include "TestModule.h"
 
+namespace nimbrel::test {
+
 namespace vst2test {
 
 constexpr int kFrames = 64;
@@ -40,3 +42,5 @@ protected:
 };
 
 } // namespace vst2test
+
+} // namespace nimbrel::test

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+namespace nimbrel::test {
+
 namespace vst2test {
 
 std::vector<std::string> &Log() {
@@ -223,3 +225,5 @@ std::string TModuleTest::Text(vst2::VstInt32 opcode, vst2::VstInt32 index) {
 }
 
 } // namespace vst2test
+
+} // namespace nimbrel::test

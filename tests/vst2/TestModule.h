@@ -17,6 +17,8 @@
 
 #include "vst2/VstModule.h"
 
+namespace nimbrel::test {
+
 namespace vst2test {
 
 std::vector<std::string> &Log();
@@ -97,3 +99,5 @@ protected:
 };
 
 } // namespace vst2test
+
+} // namespace nimbrel::test

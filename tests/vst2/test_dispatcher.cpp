@@ -8,6 +8,8 @@
 
 #include "TestModule.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 using ::testing::ElementsAre;
 
@@ -198,3 +200,5 @@ TEST_F(Dispatcher, NullPointersAreNeverDereferenced) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

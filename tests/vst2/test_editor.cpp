@@ -4,6 +4,8 @@
 #include "TestModule.h"
 #include "vst2/HeadlessEditor.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 using ::testing::ElementsAre;
 
@@ -116,3 +118,5 @@ TEST_F(Editor, HeadlessSelectMarksOnlyTheNextOpen) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -8,6 +8,8 @@
 #include "GuardedBuffer.h"
 #include "TestModule.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 
 namespace {
@@ -81,3 +83,5 @@ TEST_F(HostBuffers, UnterminatedHostTextsAreReadOnlyToTheLimit) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -6,6 +6,8 @@
 
 #include "TestModule.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 using ::testing::ElementsAre;
 
@@ -101,3 +103,5 @@ TEST_F(Lifecycle, EntriesRefuseNullAndForeignRecords) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

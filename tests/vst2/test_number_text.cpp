@@ -7,6 +7,8 @@
 
 #include "vst2/NumberText.h"
 
+namespace nimbrel::test {
+
 using nimbrel::extended;
 using vst2::FloatToText;
 using vst2::TextToFloat;
@@ -141,3 +143,5 @@ TEST(NumberText, ReadsBackWhatItWrites) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -8,6 +8,8 @@
 
 #include "TestModule.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 using ::testing::ElementsAre;
 
@@ -183,3 +185,5 @@ TEST_F(SecondCopyParameters, WithoutOverwriteTheProgramKeepsItsValues) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -5,6 +5,8 @@
 
 #include "ProcessFixture.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 
 namespace {
@@ -45,3 +47,5 @@ TEST_F(Process, NoRoutineGivesSilenceFromTheReplacingEntry) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

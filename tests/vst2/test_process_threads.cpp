@@ -7,6 +7,8 @@
 
 #include "ProcessFixture.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 
 namespace {
@@ -63,3 +65,5 @@ TEST_F(Process, ControlRequestsFromTwoThreadsAreSerialised) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -5,6 +5,8 @@
 
 #include "TestModule.h"
 
+namespace nimbrel::test {
+
 using namespace vst2test;
 using ::testing::ElementsAre;
 
@@ -91,3 +93,5 @@ TEST_F(Programs, NameKeepsFiftyCharacters) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -3,6 +3,8 @@
 // (32-bit) or Twirlix-x64.dll (64-bit) on Windows.
 #include <string>
 
+namespace nimbrel::test {
+
 namespace wintest {
 
 inline std::string PluginFile(const std::string &name) {
@@ -17,3 +19,5 @@ inline const std::string kQuorlin = PluginFile("Quorlin");
 inline constexpr unsigned short kHostControlWord53 = 0x027F;
 
 } // namespace wintest
+
+} // namespace nimbrel::test

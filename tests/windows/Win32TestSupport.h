@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace nimbrel::test {
+
 namespace wintest {
 
 inline constexpr const char *kDisplayFontFamily = "Clear Sans";
@@ -124,3 +126,5 @@ inline bool FamilyIsInstalled(const std::string &family) {
 }
 
 } // namespace wintest
+
+} // namespace nimbrel::test

@@ -19,6 +19,8 @@
 #include "host/HostLibrary.h"
 #include "tests/windows/PluginFiles.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using wintest::kHostControlWord53;
@@ -212,3 +214,5 @@ TEST(MeterPrecision, HostAt53BitsGetsTheSameAudioAndNeedles) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -12,6 +12,8 @@
 
 #include "host/vsthost/WavFile.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -151,3 +153,5 @@ TEST(WavWin32, DamagedFilesAreRefusedOrReadOnlyAsFarAsTheyGo) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

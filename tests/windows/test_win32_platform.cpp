@@ -14,6 +14,8 @@
 #include "platform/SystemFonts.h"
 #include "platform/TempFiles.h"
 #include "tests/windows/Win32TestSupport.h"
+
+namespace nimbrel::test {
 #undef FindResource
 
 namespace {
@@ -88,3 +90,5 @@ TEST(Win32Platform, SystemFontTableTakesAndGivesBackAFontFile) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -9,6 +9,8 @@
 
 #include "platform/SystemFonts.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 // Takes three seconds over WM_FONTCHANGE; the flags (busy, done) are in the
@@ -65,3 +67,5 @@ TEST(Win32Platform, FontChangeNoticeDoesNotWaitForASlowWindow) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

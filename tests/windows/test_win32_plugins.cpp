@@ -22,6 +22,8 @@
 #include "tests/windows/PluginFiles.h"
 #include "tests/windows/Win32TestSupport.h"
 
+namespace nimbrel::test {
+
 namespace {
 
 using namespace wintest;
@@ -230,3 +232,5 @@ TEST(Win32Editor, PressesReachTheFormThroughTheWindow) {
 }
 
 } // namespace
+
+} // namespace nimbrel::test

@@ -7,7 +7,7 @@
 #include "gui/Errors.h"
 #include "gui/Form.h"
 
-namespace twirlix {
+namespace nimbrel::twirlix {
 
 using nimbrel::extended;
 
@@ -296,4 +296,4 @@ void TDial32::CheckHover() {
   if (!cursor || form->ControlAtPos(*cursor, true) != this) MouseLeave();
 }
 
-} // namespace twirlix
+} // namespace nimbrel::twirlix

@@ -37,7 +37,7 @@
 #include "gui/Persistent.h"
 #include "gui/Timer.h"
 
-namespace twirlix {
+namespace nimbrel::twirlix {
 
 enum TStitchKind { skHorizontal, skVertical };
 
@@ -174,4 +174,4 @@ private:
   bool dragging_ = false;
 };
 
-} // namespace twirlix
+} // namespace nimbrel::twirlix

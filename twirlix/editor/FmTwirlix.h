@@ -57,7 +57,7 @@ public:
   gui::TLabel LbType{&Background};
   gui::TLabel LbColour{&Background};
   gui::TLabel LbShowHz{&Background};
-  ::twirlix::TDial32 LFOSpeed{&Background};
+  twirlix::TDial32 LFOSpeed{&Background};
   TTwirlixModule *Module = nullptr;
 
   // Handlers.
