@@ -30,9 +30,9 @@ inline void WriteX87ControlWord(std::uint16_t cw) { __asm__ __volatile__("fldcw 
 #endif
 
 // Sets the x87 precision control to 64-bit mantissa for the guard's lifetime.
-class PrecisionGuard {
+class TPrecisionGuard {
 public:
-  PrecisionGuard() {
+  TPrecisionGuard() {
 #if NIMBREL_X86
     saved_ = ReadX87ControlWord();
     const std::uint16_t wanted = static_cast<std::uint16_t>(saved_ | 0x0300u); // PC = 11b: 64 bits
@@ -40,14 +40,14 @@ public:
       WriteX87ControlWord(wanted);
 #endif
   }
-  ~PrecisionGuard() {
+  ~TPrecisionGuard() {
 #if NIMBREL_X86
     if (ReadX87ControlWord() != saved_)
       WriteX87ControlWord(saved_);
 #endif
   }
-  PrecisionGuard(const PrecisionGuard &) = delete;
-  PrecisionGuard &operator=(const PrecisionGuard &) = delete;
+  TPrecisionGuard(const TPrecisionGuard &) = delete;
+  TPrecisionGuard &operator=(const TPrecisionGuard &) = delete;
 
 private:
 #if NIMBREL_X86
@@ -56,9 +56,9 @@ private:
 };
 
 // Extended precision plus flush-to-zero / denormals-are-zero for an audio block.
-class AudioFpuGuard {
+class TAudioFpuGuard {
 public:
-  AudioFpuGuard() {
+  TAudioFpuGuard() {
 #if NIMBREL_X86
     saved_ = _mm_getcsr();
     const unsigned wanted = saved_ | 0x8040u; // FTZ (bit 15) | DAZ (bit 6)
@@ -66,17 +66,17 @@ public:
       _mm_setcsr(wanted);
 #endif
   }
-  ~AudioFpuGuard() {
+  ~TAudioFpuGuard() {
 #if NIMBREL_X86
     if (_mm_getcsr() != saved_)
       _mm_setcsr(saved_);
 #endif
   }
-  AudioFpuGuard(const AudioFpuGuard &) = delete;
-  AudioFpuGuard &operator=(const AudioFpuGuard &) = delete;
+  TAudioFpuGuard(const TAudioFpuGuard &) = delete;
+  TAudioFpuGuard &operator=(const TAudioFpuGuard &) = delete;
 
 private:
-  PrecisionGuard precision_;
+  TPrecisionGuard precision_;
 #if NIMBREL_X86
   unsigned saved_ = 0;
 #endif

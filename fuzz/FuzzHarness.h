@@ -102,7 +102,7 @@ inline vst2::VstIntPtr NIMBREL_VSTCALL RefusingHost(vst2::AEffect *, vst2::VstIn
   return 0;
 }
 
-using Factory = vst2::AEffect *(*)(vst2::HostCallback host);
+using Factory = vst2::AEffect *(*)(vst2::THostCallback host);
 
 class Session {
 public:
@@ -132,7 +132,7 @@ public:
     }
     case 4:
     case 5:
-      Audio(in);
+      TAudio(in);
       return true;
     case 6:
       Editor(in);
@@ -211,7 +211,7 @@ private:
     }
   }
 
-  void Audio(Bytes &in) {
+  void TAudio(Bytes &in) {
     const std::uint8_t shape = in.U8();
     std::int32_t frames = static_cast<std::int32_t>(in.U16() % 2100) - 4; // -4 .. 2095
     if (shape == 255)
@@ -271,7 +271,7 @@ private:
       break;
     }
     case 3: {
-      vst2::HeadlessMouse m{static_cast<std::int32_t>(in.U8() % 4), static_cast<std::int32_t>(in.U8() % 4),
+      vst2::THeadlessMouse m{static_cast<std::int32_t>(in.U8() % 4), static_cast<std::int32_t>(in.U8() % 4),
                             static_cast<std::int32_t>(in.U16() % 600) - 50,
                             static_cast<std::int32_t>(in.U16() % 400) - 50};
       Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessMouse, &m, 0.0f);
@@ -285,7 +285,7 @@ private:
       // A render into a buffer of exactly the size announced.
       const std::int32_t w = in.U16() % 520, h = in.U16() % 260;
       std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 1);
-      vst2::HeadlessImage image{pixels.data() + 1, w, h}; // pixel 0 stays below the image
+      vst2::THeadlessImage image{pixels.data() + 1, w, h}; // pixel 0 stays below the image
       Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessRender, &image, 0.0f);
       break;
     }

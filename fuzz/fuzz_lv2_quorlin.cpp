@@ -10,7 +10,7 @@
 #include "vst2/VstModule.h"
 
 namespace {
-nimbrel::vst2::AEffect *MakeQuorlin(nimbrel::vst2::HostCallback host) {
+nimbrel::vst2::AEffect *MakeQuorlin(nimbrel::vst2::THostCallback host) {
   return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(host, nimbrel::vst2::TConnectMode::cmKeepHost, &nimbrel::quorlin::CreateMeterEditor);
 }
 constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, &MakeQuorlin};

@@ -10,7 +10,7 @@
 #include "vst2/VstModule.h"
 
 namespace {
-nimbrel::vst2::AEffect *MakeTwirlix(nimbrel::vst2::HostCallback host) {
+nimbrel::vst2::AEffect *MakeTwirlix(nimbrel::vst2::THostCallback host) {
   return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, nimbrel::vst2::TConnectMode::cmRequireHostVersion,
                                                               &nimbrel::twirlix::CreateTwirlixEditor);
 }

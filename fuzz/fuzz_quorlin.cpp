@@ -9,7 +9,7 @@
 namespace {
 // The meter module with the plug-in's editor window, made as the exported
 // entry makes it (the callback kept, nothing asked of the host).
-nimbrel::vst2::AEffect *MakeQuorlin(nimbrel::vst2::HostCallback host) {
+nimbrel::vst2::AEffect *MakeQuorlin(nimbrel::vst2::THostCallback host) {
   return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(host, nimbrel::vst2::TConnectMode::cmKeepHost, &nimbrel::quorlin::CreateMeterEditor);
 }
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 // The module with the plug-in's editor window, made as the exported entry makes it.
-nimbrel::vst2::AEffect *MakeTwirlix(nimbrel::vst2::HostCallback host) {
+nimbrel::vst2::AEffect *MakeTwirlix(nimbrel::vst2::THostCallback host) {
   return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, nimbrel::vst2::TConnectMode::cmRequireHostVersion,
                                                               &nimbrel::twirlix::CreateTwirlixEditor);
 }

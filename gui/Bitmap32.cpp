@@ -149,7 +149,7 @@ void TBitmap32::DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src, TD
                        std::uint8_t masterAlpha) const {
   if (Empty() || target.Empty() || dst.IsEmpty() || src.IsEmpty()) return;
   if (&target == this && target.shared_) target.MakePrivate(); // a draw onto itself reads what it writes
-  TransferArgs args;
+  TTransferArgs args;
   args.source = this;
   args.sourceRect = src;
   args.destination = &target;
@@ -172,7 +172,7 @@ void TBitmap32::DrawTo(TBitmap32 &target, int x, int y) const {
 void TBitmap32::CopyTo(TBitmap32 &target, int x, int y) const {
   if (Empty() || target.Empty()) return;
   if (&target == this && target.shared_) target.MakePrivate();
-  TransferArgs args;
+  TTransferArgs args;
   args.source = this;
   args.sourceRect = BoundsRect();
   args.destination = &target;

@@ -133,7 +133,7 @@ public:
   void CopyTo(TBitmap32 &target, int x, int y) const;
 
 private:
-  struct State {
+  struct TState {
     TPoint origin;
     TRect clip;
   };
@@ -146,7 +146,7 @@ private:
   TSharedBitmap shared_;         // the picture whose pixels are shown, or null
   TPoint origin_{};
   TRect clip_{};
-  std::vector<State> saved_;
+  std::vector<TState> saved_;
 };
 
 } // namespace nimbrel::gui

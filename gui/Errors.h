@@ -7,19 +7,19 @@
 
 namespace nimbrel::gui {
 
-class Exception : public std::runtime_error {
+class EGuiError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-class EInvalidOperation : public Exception {
+class EInvalidOperation : public EGuiError {
 public:
-  using Exception::Exception;
+  using EGuiError::EGuiError;
 };
 
-class EConvertError : public Exception {
+class EConvertError : public EGuiError {
 public:
-  using Exception::Exception;
+  using EGuiError::EGuiError;
 };
 
 } // namespace nimbrel::gui

@@ -101,7 +101,7 @@ std::string ReadFamilyName(const std::uint8_t *data, std::size_t size) {
   return best;
 }
 
-struct TFontFace::Impl {
+struct TFontFace::TImpl {
   std::vector<std::uint8_t> bytes;
   stbtt_fontinfo info{};
   int winAscent = 0, winDescent = 0;
@@ -114,7 +114,7 @@ struct TFontFace::Impl {
 
 std::shared_ptr<const TFontFace> TFontFace::FromBytes(std::vector<std::uint8_t> bytes) {
   if (bytes.size() < 12) return nullptr;
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<TImpl>();
   impl->bytes = std::move(bytes);
   const std::uint8_t *data = impl->bytes.data();
   const std::size_t size = impl->bytes.size();
@@ -146,7 +146,7 @@ std::shared_ptr<const TFontFace> TFontFace::FromBytes(std::vector<std::uint8_t> 
   return face;
 }
 
-TFontFace::TFontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TFontFace::TFontFace(std::unique_ptr<TImpl> impl) : impl_(std::move(impl)) {}
 TFontFace::~TFontFace() = default;
 
 TLineMetrics TFontFace::Metrics(int pixelHeight) const {

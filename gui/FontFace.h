@@ -53,9 +53,9 @@ public:
   TGlyphImage Rasterise(char32_t codepoint, int pixelHeight) const;
 
 private:
-  struct Impl;
-  explicit TFontFace(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  struct TImpl;
+  explicit TFontFace(std::unique_ptr<TImpl> impl);
+  std::unique_ptr<TImpl> impl_;
   std::string family_;
 };
 

@@ -53,7 +53,7 @@ bool TFontRegistry::Add(const std::string &path, const std::span<const std::uint
   const std::string key = NormalPath(path);
   {
     std::lock_guard lock(mutex_);
-    for (Entry &e : entries_)
+    for (TEntry &e : entries_)
       if (e.path == key) {
         ++e.references;
         return true;
@@ -71,7 +71,7 @@ bool TFontRegistry::Add(const std::string &path, const std::span<const std::uint
   std::shared_ptr<const TFontFace> face = TFontFace::FromBytes(std::move(bytes));
   if (!face) return false;
   std::lock_guard lock(mutex_);
-  for (Entry &e : entries_)
+  for (TEntry &e : entries_)
     if (e.path == key) {
       ++e.references;
       return true;
@@ -83,7 +83,7 @@ bool TFontRegistry::Add(const std::string &path, const std::span<const std::uint
 bool TFontRegistry::Unregister(const std::string &path) {
   const std::string key = NormalPath(path);
   std::lock_guard lock(mutex_);
-  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &e) { return e.path == key; });
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const TEntry &e) { return e.path == key; });
   if (it == entries_.end()) return false;
   if (--it->references == 0) entries_.erase(it);
   return true;
@@ -113,7 +113,7 @@ std::shared_ptr<const TFontFace> TFontRegistry::Substitute() {
 int TFontRegistry::ReferenceCount(const std::string &path) const {
   const std::string key = NormalPath(path);
   std::lock_guard lock(mutex_);
-  for (const Entry &e : entries_)
+  for (const TEntry &e : entries_)
     if (e.path == key) return e.references;
   return 0;
 }

@@ -53,7 +53,7 @@ public:
   static constexpr std::size_t kMaxFontFileBytes = 32u << 20;
 
 private:
-  struct Entry {
+  struct TEntry {
     std::string path;
     int references = 0;
     std::shared_ptr<const TFontFace> face;
@@ -61,7 +61,7 @@ private:
   TFontRegistry() = default;
   bool Add(const std::string &path, const std::span<const std::uint8_t> *contents);
   mutable std::mutex mutex_;
-  std::vector<Entry> entries_; // in order of first registration
+  std::vector<TEntry> entries_; // in order of first registration
 };
 
 } // namespace nimbrel::gui

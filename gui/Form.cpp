@@ -27,8 +27,8 @@ TControl *Find(TControl *c, TPoint p, bool allowDisabled) {
 
 } // namespace
 
-TForm::Watch::Watch(TForm &form, TControl *c) : form_(form), control_(c) { form_.watches_.push_back(&control_); }
-TForm::Watch::~Watch() {
+TForm::TWatch::TWatch(TForm &form, TControl *c) : form_(form), control_(c) { form_.watches_.push_back(&control_); }
+TForm::TWatch::~TWatch() {
   auto &w = form_.watches_;
   w.erase(std::remove(w.begin(), w.end(), &control_), w.end());
 }
@@ -69,7 +69,7 @@ void TForm::SyncHover() {
   TControl *old = entered_;
   entered_ = want;
   if (old) {
-    Watch keep(*this, want);
+    TWatch keep(*this, want);
     old->MouseLeave();
     if (!keep.Alive()) return;
   }
@@ -89,7 +89,7 @@ void TForm::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y
   buttons_ |= ButtonFlag(button);
   SyncHover();
   if (!capture_) return;
-  Watch target(*this, capture_);
+  TWatch target(*this, capture_);
   TControl *c = capture_;
   const TPoint local = c->FormToClient({x, y});
   shift |= buttons_;
@@ -131,7 +131,7 @@ void TForm::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y) 
   }
   buttons_ &= static_cast<TShiftState>(~flag);
   TControl *c = capture_;
-  Watch target(*this, c);
+  TWatch target(*this, c);
   const TPoint local = c->FormToClient({x, y});
   const bool click = button == TMouseButton::mbLeft && clickArmed_ && c->ClientRect().Contains(local);
   if (button == TMouseButton::mbLeft) clickArmed_ = false;

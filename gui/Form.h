@@ -85,12 +85,12 @@ public:
 
 private:
   // Keeps a pointer that a handler may invalidate: ForgetControl nulls it.
-  class Watch {
+  class TWatch {
   public:
-    Watch(TForm &form, TControl *c);
-    ~Watch();
-    Watch(const Watch &) = delete;
-    Watch &operator=(const Watch &) = delete;
+    TWatch(TForm &form, TControl *c);
+    ~TWatch();
+    TWatch(const TWatch &) = delete;
+    TWatch &operator=(const TWatch &) = delete;
     bool Alive() const { return control_ != nullptr; }
   private:
     TForm &form_;
@@ -114,7 +114,7 @@ private:
   bool clickArmed_ = false;     // the left press may end in a click
   std::vector<TControl **> watches_;
 
-  struct LastPress {
+  struct TLastPress {
     TControl *control = nullptr;
     std::int64_t time = 0;
     TPoint where{};

@@ -64,7 +64,7 @@ std::intptr_t TFormEditorWindow::HeadlessRequest(std::int32_t request, std::intp
 }
 
 std::intptr_t TFormEditorWindow::Render(void *ptr) {
-  auto *image = static_cast<vst2::HeadlessImage *>(ptr);
+  auto *image = static_cast<vst2::THeadlessImage *>(ptr);
   if (!image) return 0;
   form_->Sync();
   form_->Render();
@@ -80,7 +80,7 @@ std::intptr_t TFormEditorWindow::Render(void *ptr) {
 }
 
 std::intptr_t TFormEditorWindow::Mouse(void *ptr) {
-  const auto *m = static_cast<const vst2::HeadlessMouse *>(ptr);
+  const auto *m = static_cast<const vst2::THeadlessMouse *>(ptr);
   if (!m || !backend_ || !backend_->IsHeadless()) return 0;
   TMouseButton button = TMouseButton::mbLeft;
   switch (m->button) {

@@ -12,7 +12,7 @@
 namespace nimbrel::gui {
 namespace {
 
-struct StbiFree {
+struct TStbiFree {
   void operator()(unsigned char *p) const { stbi_image_free(p); }
 };
 
@@ -26,7 +26,7 @@ TBitmap32 DecodePng(std::span<const std::uint8_t> bytes) {
   if (!stbi_info_from_memory(data, length, &w, &h, &comp)) throw EPngError("not a PNG");
   if (w <= 0 || h <= 0 || std::int64_t{w} * h > kMaxPngPixels || w > TBitmap32::kMaxSide || h > TBitmap32::kMaxSide)
     throw EPngError("PNG size out of range");
-  std::unique_ptr<unsigned char, StbiFree> rgba(stbi_load_from_memory(data, length, &w, &h, &comp, 4));
+  std::unique_ptr<unsigned char, TStbiFree> rgba(stbi_load_from_memory(data, length, &w, &h, &comp, 4));
   if (!rgba) throw EPngError("corrupt PNG");
   TBitmap32 out(w, h);
   const unsigned char *p = rgba.get();

@@ -9,7 +9,7 @@ namespace {
 
 // The part of the source rectangle that really exists in the source bitmap,
 // relative to the source rectangle's top-left corner.
-TRect UsableSource(const TransferArgs &a) {
+TRect UsableSource(const TTransferArgs &a) {
   const TRect inside = Intersect(a.sourceRect, a.source->BoundsRect());
   return inside.Offset(-a.sourceRect.Left, -a.sourceRect.Top);
 }
@@ -25,7 +25,7 @@ inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v)
 
 } // namespace
 
-void TransferOneToOne(const TransferArgs &a) {
+void TransferOneToOne(const TTransferArgs &a) {
   const TRect usable = UsableSource(a);
   const TRect placed = usable.Offset(a.destRect.Left, a.destRect.Top);
   const TRect r = Intersect(Intersect(placed, a.destRect), a.clip);
@@ -39,7 +39,7 @@ void TransferOneToOne(const TransferArgs &a) {
   }
 }
 
-void StretchNearest(const TransferArgs &a) {
+void StretchNearest(const TTransferArgs &a) {
   const TRect usable = UsableSource(a);
   if (usable.IsEmpty()) return;
   const TRect r = Intersect(a.destRect, a.clip);
@@ -67,16 +67,16 @@ namespace {
 
 // Where a destination pixel samples along one axis: its two neighbours and
 // the 8-bit weight of the second; `inside` is false where it draws nothing.
-struct Tap {
+struct TTap {
   int first = 0, second = 0;
   std::uint32_t weight = 0;
   bool inside = false;
 };
 
-Tap TapAt(int d, int srcLen, int dstLen, int lo, int hi) {
+TTap TapAt(int d, int srcLen, int dstLen, int lo, int hi) {
   const std::int64_t u = Scaled256(d, srcLen, dstLen);
   const int nearest = static_cast<int>(u >> 8);
-  Tap t;
+  TTap t;
   t.inside = nearest >= lo && nearest < hi;
   const std::int64_t u0 = u - 128; // sample position of the pixel centre
   t.first = Clamp(static_cast<int>(u0 >> 8), lo, hi - 1);
@@ -87,7 +87,7 @@ Tap TapAt(int d, int srcLen, int dstLen, int lo, int hi) {
 
 } // namespace
 
-void StretchBilinear(const TransferArgs &a) {
+void StretchBilinear(const TTransferArgs &a) {
   const TRect usable = UsableSource(a);
   if (usable.IsEmpty()) return;
   const TRect r = Intersect(a.destRect, a.clip);
@@ -95,18 +95,18 @@ void StretchBilinear(const TransferArgs &a) {
   const int srcW = a.sourceRect.Width(), srcH = a.sourceRect.Height();
   const int dstW = a.destRect.Width(), dstH = a.destRect.Height();
   const int mode = static_cast<int>(a.mode);
-  std::vector<Tap> columns(static_cast<std::size_t>(r.Width()));
+  std::vector<TTap> columns(static_cast<std::size_t>(r.Width()));
   for (int x = r.Left; x < r.Right; ++x)
     columns[static_cast<std::size_t>(x - r.Left)] = TapAt(x - a.destRect.Left, srcW, dstW, usable.Left, usable.Right);
   for (int y = r.Top; y < r.Bottom; ++y) {
-    const Tap ty = TapAt(y - a.destRect.Top, srcH, dstH, usable.Top, usable.Bottom);
+    const TTap ty = TapAt(y - a.destRect.Top, srcH, dstH, usable.Top, usable.Bottom);
     if (!ty.inside) continue;
     const std::uint32_t fy = ty.weight;
     const TColor32 *row0 = a.source->ScanLine(ty.first + a.sourceRect.Top) + a.sourceRect.Left;
     const TColor32 *row1 = a.source->ScanLine(ty.second + a.sourceRect.Top) + a.sourceRect.Left;
     TColor32 *dst = a.destination->ScanLine(y) + r.Left;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const Tap &tx = columns[i];
+      const TTap &tx = columns[i];
       if (!tx.inside) continue;
       const std::uint32_t fx = tx.weight;
       const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);

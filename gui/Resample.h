@@ -8,7 +8,7 @@
 
 namespace nimbrel::gui {
 
-struct TransferArgs {
+struct TTransferArgs {
   const TBitmap32 *source = nullptr;
   TRect sourceRect;             // in source pixels; may reach outside the source
   TBitmap32 *destination = nullptr;
@@ -18,15 +18,15 @@ struct TransferArgs {
   std::uint8_t masterAlpha = 255;
 };
 
-void TransferOneToOne(const TransferArgs &args);
+void TransferOneToOne(const TTransferArgs &args);
 // Destination pixel centres map onto source positions by
 // u = (x - destLeft + 0.5) * srcWidth / destWidth (and likewise for y); a
 // destination pixel whose nearest source pixel lies outside the source bitmap
 // is left alone.
-void StretchNearest(const TransferArgs &args);
+void StretchNearest(const TTransferArgs &args);
 // As StretchNearest, interpolating the four source pixels around u - 0.5 with
 // 8-bit fractional weights; neighbours beyond the edge of the usable source
 // area repeat the edge pixel.
-void StretchBilinear(const TransferArgs &args);
+void StretchBilinear(const TTransferArgs &args);
 
 } // namespace nimbrel::gui

@@ -25,21 +25,21 @@ std::string ReadText(const void *ptr, std::size_t limit) {
   return std::string(s, n);
 }
 
-struct Registry {
+struct TRegistry {
   std::mutex mutex;
-  std::unordered_map<vst2::AEffect *, std::shared_ptr<CallbackRecorder>> byEffect;
+  std::unordered_map<vst2::AEffect *, std::shared_ptr<TCallbackRecorder>> byEffect;
 };
 
-Registry &TheRegistry() {
-  static Registry registry;
+TRegistry &TheRegistry() {
+  static TRegistry registry;
   return registry;
 }
 
-thread_local std::shared_ptr<CallbackRecorder> tLoading;
+thread_local std::shared_ptr<TCallbackRecorder> tLoading;
 
-std::shared_ptr<CallbackRecorder> Route(vst2::AEffect *effect) {
+std::shared_ptr<TCallbackRecorder> Route(vst2::AEffect *effect) {
   if (effect != nullptr) {
-    Registry &r = TheRegistry();
+    TRegistry &r = TheRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.byEffect.find(effect);
     if (it != r.byEffect.end()) return it->second;
@@ -49,9 +49,9 @@ std::shared_ptr<CallbackRecorder> Route(vst2::AEffect *effect) {
 
 } // namespace
 
-CallbackRecorder::CallbackRecorder(HostAnswers answers) : answers_(std::move(answers)) {}
+TCallbackRecorder::TCallbackRecorder(THostAnswers answers) : answers_(std::move(answers)) {}
 
-vst2::VstIntPtr CallbackRecorder::Answer(const HostAnswers &a, vst2::VstInt32 opcode, void *ptr,
+vst2::VstIntPtr TCallbackRecorder::Answer(const THostAnswers &a, vst2::VstInt32 opcode, void *ptr,
                                          std::string &text) {
   if (auto it = a.overrides.find(opcode); it != a.overrides.end()) return it->second;
   switch (opcode) {
@@ -85,10 +85,10 @@ vst2::VstIntPtr CallbackRecorder::Answer(const HostAnswers &a, vst2::VstInt32 op
   }
 }
 
-vst2::VstIntPtr CallbackRecorder::Handle(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value,
+vst2::VstIntPtr TCallbackRecorder::Handle(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value,
                                          void *ptr, float opt) {
   std::lock_guard lock(mutex_);
-  CallbackRecord record;
+  TCallbackRecord record;
   record.opcode = opcode;
   record.index = index;
   record.value = value;
@@ -98,77 +98,77 @@ vst2::VstIntPtr CallbackRecorder::Handle(vst2::VstInt32 opcode, vst2::VstInt32 i
   return record.answer;
 }
 
-std::vector<CallbackRecord> CallbackRecorder::Records() const {
+std::vector<TCallbackRecord> TCallbackRecorder::Records() const {
   std::lock_guard lock(mutex_);
   return records_;
 }
 
-std::vector<CallbackRecord> CallbackRecorder::Records(vst2::VstInt32 opcode) const {
+std::vector<TCallbackRecord> TCallbackRecorder::Records(vst2::VstInt32 opcode) const {
   std::lock_guard lock(mutex_);
-  std::vector<CallbackRecord> out;
+  std::vector<TCallbackRecord> out;
   for (const auto &r : records_)
     if (r.opcode == opcode) out.push_back(r);
   return out;
 }
 
-std::size_t CallbackRecorder::Count(vst2::VstInt32 opcode) const {
+std::size_t TCallbackRecorder::Count(vst2::VstInt32 opcode) const {
   std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
       std::count_if(records_.begin(), records_.end(), [opcode](const auto &r) { return r.opcode == opcode; }));
 }
 
-std::size_t CallbackRecorder::Size() const {
+std::size_t TCallbackRecorder::Size() const {
   std::lock_guard lock(mutex_);
   return records_.size();
 }
 
-void CallbackRecorder::Clear() {
+void TCallbackRecorder::Clear() {
   std::lock_guard lock(mutex_);
   records_.clear();
 }
 
-HostAnswers CallbackRecorder::Answers() const {
+THostAnswers TCallbackRecorder::Answers() const {
   std::lock_guard lock(mutex_);
   return answers_;
 }
 
-void CallbackRecorder::SetAnswers(HostAnswers answers) {
+void TCallbackRecorder::SetAnswers(THostAnswers answers) {
   std::lock_guard lock(mutex_);
   answers_ = std::move(answers);
 }
 
-CallbackRecorder &OrphanCallbacks() {
-  static CallbackRecorder orphans;
+TCallbackRecorder &OrphanCallbacks() {
+  static TCallbackRecorder orphans;
   return orphans;
 }
 
 vst2::VstIntPtr NIMBREL_VSTCALL RecordingHostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
                                                       vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
                                                       float opt) {
-  std::shared_ptr<CallbackRecorder> recorder = Route(effect);
+  std::shared_ptr<TCallbackRecorder> recorder = Route(effect);
   if (recorder) return recorder->Handle(opcode, index, value, ptr, opt);
   return OrphanCallbacks().Handle(opcode, index, value, ptr, opt);
 }
 
 namespace callback_registry {
 
-void Register(vst2::AEffect *effect, std::shared_ptr<CallbackRecorder> recorder) {
-  Registry &r = TheRegistry();
+void Register(vst2::AEffect *effect, std::shared_ptr<TCallbackRecorder> recorder) {
+  TRegistry &r = TheRegistry();
   std::lock_guard lock(r.mutex);
   r.byEffect[effect] = std::move(recorder);
 }
 
 void Unregister(vst2::AEffect *effect) {
-  Registry &r = TheRegistry();
+  TRegistry &r = TheRegistry();
   std::lock_guard lock(r.mutex);
   r.byEffect.erase(effect);
 }
 
-LoadingScope::LoadingScope(std::shared_ptr<CallbackRecorder> recorder) : previous_(std::move(tLoading)) {
+TLoadingScope::TLoadingScope(std::shared_ptr<TCallbackRecorder> recorder) : previous_(std::move(tLoading)) {
   tLoading = std::move(recorder);
 }
 
-LoadingScope::~LoadingScope() { tLoading = std::move(previous_); }
+TLoadingScope::~TLoadingScope() { tLoading = std::move(previous_); }
 
 } // namespace callback_registry
 

@@ -21,7 +21,7 @@
 namespace nimbrel::host {
 
 // How the host answers. The defaults describe a modest 2.4 host.
-struct HostAnswers {
+struct THostAnswers {
   vst2::VstIntPtr vstVersion = 2400; // audioMasterVersion; 0 to test a refusal
   float sampleRate = 44100.0f;       // audioMasterGetSampleRate
   vst2::VstIntPtr blockSize = 1024;  // audioMasterGetBlockSize
@@ -35,7 +35,7 @@ struct HostAnswers {
 };
 
 // One call of the plug-in to its host.
-struct CallbackRecord {
+struct TCallbackRecord {
   vst2::VstInt32 opcode = 0;
   vst2::VstInt32 index = 0;
   vst2::VstIntPtr value = 0;
@@ -45,30 +45,30 @@ struct CallbackRecord {
 };
 
 // The log and the answer table of one plug-in. Thread-safe.
-class CallbackRecorder {
+class TCallbackRecorder {
 public:
-  explicit CallbackRecorder(HostAnswers answers = {});
+  explicit TCallbackRecorder(THostAnswers answers = {});
 
   // Logs the call and returns the answer for it; `ptr` is written only for the
   // requests that hand the host a buffer (vendor and product strings).
   vst2::VstIntPtr Handle(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
                          float opt);
 
-  std::vector<CallbackRecord> Records() const;
-  std::vector<CallbackRecord> Records(vst2::VstInt32 opcode) const;
+  std::vector<TCallbackRecord> Records() const;
+  std::vector<TCallbackRecord> Records(vst2::VstInt32 opcode) const;
   std::size_t Count(vst2::VstInt32 opcode) const;
   std::size_t Size() const;
   void Clear();
 
-  HostAnswers Answers() const;
-  void SetAnswers(HostAnswers answers);
+  THostAnswers Answers() const;
+  void SetAnswers(THostAnswers answers);
 
 private:
-  vst2::VstIntPtr Answer(const HostAnswers &answers, vst2::VstInt32 opcode, void *ptr, std::string &text);
+  vst2::VstIntPtr Answer(const THostAnswers &answers, vst2::VstInt32 opcode, void *ptr, std::string &text);
 
   mutable std::mutex mutex_;
-  HostAnswers answers_;
-  std::vector<CallbackRecord> records_;
+  THostAnswers answers_;
+  std::vector<TCallbackRecord> records_;
 };
 
 // The callback handed to every plug-in's entry point.
@@ -77,24 +77,24 @@ vst2::VstIntPtr NIMBREL_VSTCALL RecordingHostCallback(vst2::AEffect *effect, vst
                                                       float opt);
 
 // Calls that matched no plug-in.
-CallbackRecorder &OrphanCallbacks();
+TCallbackRecorder &OrphanCallbacks();
 
 // Registry plumbing used by Plugin.
 namespace callback_registry {
-void Register(vst2::AEffect *effect, std::shared_ptr<CallbackRecorder> recorder);
+void Register(vst2::AEffect *effect, std::shared_ptr<TCallbackRecorder> recorder);
 void Unregister(vst2::AEffect *effect);
 
 // While alive, calls on this thread that match no registered record go to
 // `recorder` (the entry point of a plug-in being loaded).
-class LoadingScope {
+class TLoadingScope {
 public:
-  explicit LoadingScope(std::shared_ptr<CallbackRecorder> recorder);
-  ~LoadingScope();
-  LoadingScope(const LoadingScope &) = delete;
-  LoadingScope &operator=(const LoadingScope &) = delete;
+  explicit TLoadingScope(std::shared_ptr<TCallbackRecorder> recorder);
+  ~TLoadingScope();
+  TLoadingScope(const TLoadingScope &) = delete;
+  TLoadingScope &operator=(const TLoadingScope &) = delete;
 
 private:
-  std::shared_ptr<CallbackRecorder> previous_;
+  std::shared_ptr<TCallbackRecorder> previous_;
 };
 } // namespace callback_registry
 

@@ -25,7 +25,7 @@
 namespace nimbrel::host {
 
 // A one-line description of what went wrong.
-class HostError : public std::runtime_error {
+class EHostError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
@@ -35,12 +35,12 @@ inline constexpr vst2::VstInt32 kMaxSaneChannels = 256;
 inline constexpr vst2::VstInt32 kMaxSaneParameters = 100000;
 inline constexpr vst2::VstInt32 kMaxSanePrograms = 100000;
 
-struct LoadOptions {
+struct TLoadOptions {
   // The plug-in must offer at least these many channels, else loading fails.
   vst2::VstInt32 minInputs = 0;
   vst2::VstInt32 minOutputs = 0;
   // How the host callback answers this plug-in (VST version and so on).
-  HostAnswers answers;
+  THostAnswers answers;
   // Unload the library when the Plugin object goes. Some third-party plug-ins
   // keep memory referenced from their globals until the process ends; left
   // loaded, they neither crash on a later call of theirs nor look leaky.
@@ -53,7 +53,7 @@ struct LoadOptions {
 };
 
 // One pixel image of a headless editor render, 0xAARRGGBB row after row.
-struct EditorImage {
+struct TEditorImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
@@ -61,14 +61,14 @@ struct EditorImage {
 
 // Non-interleaved audio: a fixed number of channels of `frames` samples each,
 // with a stable array of channel pointers for the process entries.
-class ChannelBuffers {
+class TChannelBuffers {
 public:
-  ChannelBuffers() = default;
-  ChannelBuffers(int channels, int frames);
-  ChannelBuffers(const ChannelBuffers &other);
-  ChannelBuffers &operator=(const ChannelBuffers &other);
-  ChannelBuffers(ChannelBuffers &&) noexcept = default;
-  ChannelBuffers &operator=(ChannelBuffers &&) noexcept = default;
+  TChannelBuffers() = default;
+  TChannelBuffers(int channels, int frames);
+  TChannelBuffers(const TChannelBuffers &other);
+  TChannelBuffers &operator=(const TChannelBuffers &other);
+  TChannelBuffers(TChannelBuffers &&) noexcept = default;
+  TChannelBuffers &operator=(TChannelBuffers &&) noexcept = default;
 
   int Channels() const { return static_cast<int>(data_.size()); }
   int Frames() const { return frames_; }
@@ -84,32 +84,32 @@ private:
   std::vector<float *> pointers_;
 };
 
-class Plugin;
+class TPlugin;
 
-struct LoadResult {
-  std::unique_ptr<Plugin> plugin;
+struct TLoadResult {
+  std::unique_ptr<TPlugin> plugin;
   std::string error; // empty when plugin is set
   explicit operator bool() const { return plugin != nullptr; }
 };
 
-class Plugin {
+class TPlugin {
 public:
   // Loads PATH (dlopen, RTLD_LOCAL | RTLD_NOW), calls its entry point
   // (VSTPluginMain, else main) with our host callback and checks the record.
   // Throws HostError with a one-line message on every failure.
-  static std::unique_ptr<Plugin> Load(const std::string &path, const LoadOptions &options = {});
+  static std::unique_ptr<TPlugin> Load(const std::string &path, const TLoadOptions &options = {});
   // As Load, with the message in the result instead of an exception.
-  static LoadResult TryLoad(const std::string &path, const LoadOptions &options = {});
+  static TLoadResult TryLoad(const std::string &path, const TLoadOptions &options = {});
 
-  ~Plugin();
-  Plugin(const Plugin &) = delete;
-  Plugin &operator=(const Plugin &) = delete;
+  ~TPlugin();
+  TPlugin(const TPlugin &) = delete;
+  TPlugin &operator=(const TPlugin &) = delete;
 
   const std::string &Path() const { return path_; }
   const vst2::AEffect &Effect() const { return *effect_; }
   vst2::AEffect *RawEffect() { return effect_; }
-  CallbackRecorder &Callbacks() { return *recorder_; }
-  const CallbackRecorder &Callbacks() const { return *recorder_; }
+  TCallbackRecorder &Callbacks() { return *recorder_; }
+  const TCallbackRecorder &Callbacks() const { return *recorder_; }
 
   // Record fields.
   vst2::VstInt32 NumPrograms() const { return effect_->numPrograms; }
@@ -177,8 +177,8 @@ public:
 
   // Audio. The buffers must hold at least NumInputs() / NumOutputs() channels
   // of at least `frames` samples, else HostError. `frames` must be >= 0.
-  void ProcessReplacing(ChannelBuffers &inputs, ChannelBuffers &outputs, int frames);
-  void ProcessAccumulating(ChannelBuffers &inputs, ChannelBuffers &outputs, int frames);
+  void ProcessReplacing(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames);
+  void ProcessAccumulating(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames);
 
   // Editor.
   std::optional<vst2::ERect> EditorRect();
@@ -191,25 +191,25 @@ public:
   bool SelectHeadless();
   // Renders the open editor at its current size (from EditorRect, or `width`
   // x `height` when given); nothing when the plug-in declines.
-  std::optional<EditorImage> RenderEditor(int width = 0, int height = 0);
-  bool Mouse(vst2::HeadlessMouseKind kind, vst2::HeadlessMouseButton button, int x, int y);
+  std::optional<TEditorImage> RenderEditor(int width = 0, int height = 0);
+  bool Mouse(vst2::THeadlessMouseKind kind, vst2::THeadlessMouseButton button, int x, int y);
   void Click(int x, int y);                       // down, up
   void Drag(int x1, int y1, int x2, int y2, int steps = 8); // down, moves, up
   void AdvanceClock(int milliseconds);
 
 private:
-  Plugin() = default;
+  TPlugin() = default;
   void CheckParameterIndex(vst2::VstInt32 index) const;
   void CheckAlive() const;
   std::string TextRequest(vst2::VstInt32 opcode, vst2::VstInt32 index);
   std::optional<vst2::VstPinProperties> PinRequest(vst2::VstInt32 opcode, vst2::VstInt32 index);
-  void CheckBuffers(ChannelBuffers &inputs, ChannelBuffers &outputs, int frames) const;
+  void CheckBuffers(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames) const;
   void PrepareCall() const; // the host thread's floating-point setting (LoadOptions)
 
   std::string path_;
   void *library_ = nullptr;
   vst2::AEffect *effect_ = nullptr;
-  std::shared_ptr<CallbackRecorder> recorder_;
+  std::shared_ptr<TCallbackRecorder> recorder_;
   bool closed_ = false;
   bool editorOpen_ = false;
   bool unload_ = true;

@@ -76,58 +76,58 @@ std::string FourCCText(vst2::VstInt32 code) {
   return s;
 }
 
-LoadResult Plugin::TryLoad(const std::string &path, const LoadOptions &options) {
-  LoadResult result;
+TLoadResult TPlugin::TryLoad(const std::string &path, const TLoadOptions &options) {
+  TLoadResult result;
   try {
     result.plugin = Load(path, options);
-  } catch (const HostError &e) {
+  } catch (const EHostError &e) {
     result.error = e.what();
   }
   return result;
 }
 
-std::unique_ptr<Plugin> Plugin::Load(const std::string &path, const LoadOptions &options) {
+std::unique_ptr<TPlugin> TPlugin::Load(const std::string &path, const TLoadOptions &options) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw HostError(path + ": no such file");
-  if (!S_ISREG(st.st_mode)) throw HostError(path + ": not a regular file");
+  if (::stat(path.c_str(), &st) != 0) throw EHostError(path + ": no such file");
+  if (!S_ISREG(st.st_mode)) throw EHostError(path + ": not a regular file");
 
   void *library = ::dlopen(path.c_str(), RTLD_LOCAL | RTLD_NOW);
-  if (library == nullptr) throw HostError(path + ": not a loadable shared library (" + LastDlError() + ")");
+  if (library == nullptr) throw EHostError(path + ": not a loadable shared library (" + LastDlError() + ")");
 
   // From here on a failure unloads the library again.
-  struct Unloader {
+  struct TUnloader {
     void *handle;
-    ~Unloader() {
+    ~TUnloader() {
       if (handle) ::dlclose(handle);
     }
   } unloader{library};
 
   void *symbol = ::dlsym(library, "VSTPluginMain");
   if (symbol == nullptr) symbol = ::dlsym(library, "main");
-  if (symbol == nullptr) throw HostError(path + ": no entry point (neither VSTPluginMain nor main)");
-  vst2::EntryProc entry;
+  if (symbol == nullptr) throw EHostError(path + ": no entry point (neither VSTPluginMain nor main)");
+  vst2::TEntryProc entry;
   static_assert(sizeof entry == sizeof symbol);
   std::memcpy(&entry, &symbol, sizeof entry);
 
-  auto recorder = std::make_shared<CallbackRecorder>(options.answers);
+  auto recorder = std::make_shared<TCallbackRecorder>(options.answers);
   vst2::AEffect *effect;
   {
-    callback_registry::LoadingScope scope(recorder);
+    callback_registry::TLoadingScope scope(recorder);
 #if NIMBREL_X86
     if (options.x87ControlWord) nimbrel::WriteX87ControlWord(*options.x87ControlWord);
 #endif
     effect = entry(&RecordingHostCallback);
   }
-  if (effect == nullptr) throw HostError(path + ": the entry point returned no effect (null)");
+  if (effect == nullptr) throw EHostError(path + ": the entry point returned no effect (null)");
   if (effect->magic != vst2::kEffectMagic)
-    throw HostError(path + ": wrong magic " + Hex(static_cast<std::uint32_t>(effect->magic)) +
+    throw EHostError(path + ": wrong magic " + Hex(static_cast<std::uint32_t>(effect->magic)) +
                     " in the effect record (expected 'VstP')");
-  if (effect->dispatcher == nullptr) throw HostError(path + ": the effect record has no dispatcher");
+  if (effect->dispatcher == nullptr) throw EHostError(path + ": the effect record has no dispatcher");
 
   // The record looks like one; a plug-in rejected from here on is closed first.
   auto reject = [&](const std::string &why) {
     effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
-    throw HostError(path + ": " + why);
+    throw EHostError(path + ": " + why);
   };
   if (effect->processReplacing == nullptr && effect->process == nullptr)
     reject("the effect record has no process entry");
@@ -145,7 +145,7 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string &path, const LoadOptions 
            std::to_string(effect->numOutputs) + " out (need " + std::to_string(options.minInputs) + " in, " +
            std::to_string(options.minOutputs) + " out)");
 
-  std::unique_ptr<Plugin> plugin(new Plugin());
+  std::unique_ptr<TPlugin> plugin(new TPlugin());
   plugin->path_ = path;
   plugin->library_ = library;
   plugin->effect_ = effect;
@@ -157,7 +157,7 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string &path, const LoadOptions 
   return plugin;
 }
 
-Plugin::~Plugin() {
+TPlugin::~TPlugin() {
   if (!closed_) {
     try {
       Close();
@@ -168,26 +168,26 @@ Plugin::~Plugin() {
   if (library_ && unload_) ::dlclose(library_);
 }
 
-void Plugin::PrepareCall() const {
+void TPlugin::PrepareCall() const {
 #if NIMBREL_X86
   if (x87ControlWord_) nimbrel::WriteX87ControlWord(*x87ControlWord_);
 #endif
 }
 
-void Plugin::CheckAlive() const {
-  if (closed_) throw HostError(path_ + ": the plug-in is closed");
+void TPlugin::CheckAlive() const {
+  if (closed_) throw EHostError(path_ + ": the plug-in is closed");
 }
 
-vst2::VstIntPtr Plugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
+vst2::VstIntPtr TPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
                                  float opt) {
   CheckAlive();
   PrepareCall();
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-void Plugin::Open() { Dispatch(vst2::effOpen); }
+void TPlugin::Open() { Dispatch(vst2::effOpen); }
 
-void Plugin::Close() {
+void TPlugin::Close() {
   if (closed_) return;
   if (editorOpen_) CloseEditor();
   Dispatch(vst2::effClose);

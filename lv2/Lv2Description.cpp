@@ -162,7 +162,7 @@ std::string Symbol(const std::string &text) {
 std::string DisplayAt(vst2::TVSTModule &module, std::int32_t index, float value) {
   vst2::AEffect *e = module.Effect();
   const float before = module.GetParameter(index);
-  const nimbrel::PrecisionGuard precision;
+  const nimbrel::TPrecisionGuard precision;
   module.SetParameterFromHost(index, value);
   char text[256] = {};
   e->dispatcher(e, vst2::effGetParamDisplay, index, 0, text, 0.0f);

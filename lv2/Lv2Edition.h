@@ -5,7 +5,7 @@
 
 namespace nimbrel::lv2 {
 
-using TEffectFactory = vst2::AEffect *(*)(vst2::HostCallback host);
+using TEffectFactory = vst2::AEffect *(*)(vst2::THostCallback host);
 
 struct TLv2Edition {
   const char *PluginUri; // the plug-in's stable URI under the vendor's web address

@@ -12,7 +12,7 @@
 namespace nimbrel::platform {
 namespace {
 
-class Generator {
+class TGenerator {
 public:
   void Seed(std::uint64_t seed) {
     state_ = 0;
@@ -43,8 +43,8 @@ std::mutex &GeneratorMutex() {
   return mutex;
 }
 
-Generator &TheGenerator() {
-  static Generator generator;
+TGenerator &TheGenerator() {
+  static TGenerator generator;
   return generator;
 }
 
@@ -77,7 +77,7 @@ int Random(int n) {
   if (n <= 0)
     return 0;
   std::lock_guard<std::mutex> lock(GeneratorMutex());
-  Generator &g = TheGenerator();
+  TGenerator &g = TheGenerator();
   if (!g.seeded())
     g.Seed(CounterSeed());
   // Lemire's multiply-and-reject: uniform over 0..n-1 without modulo bias.

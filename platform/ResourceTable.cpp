@@ -19,18 +19,18 @@ bool SameName(std::string_view a, std::string_view b) {
 
 std::string NumericResourceName(int id) { return "#" + std::to_string(id); }
 
-std::optional<std::span<const std::uint8_t>> FindResourceIn(ResourceTable table, std::string_view type,
+std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type,
                                                             std::string_view name) {
   if (type.empty() || name.empty() || type.size() > kMaxNameLength || name.size() > kMaxNameLength)
     return std::nullopt;
-  for (const ResourceEntry &entry : table) {
+  for (const TResourceEntry &entry : table) {
     if (SameName(entry.type, type) && SameName(entry.name, name))
       return std::span<const std::uint8_t>(entry.data, entry.size);
   }
   return std::nullopt;
 }
 
-std::optional<std::span<const std::uint8_t>> FindResourceIn(ResourceTable table, std::string_view type, int id) {
+std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type, int id) {
   // Win32 numeric identifiers are 16-bit and never 0.
   if (id <= 0 || id > 0xFFFF)
     return std::nullopt;

@@ -17,27 +17,27 @@
 
 namespace nimbrel::platform {
 
-struct ResourceEntry {
+struct TResourceEntry {
   std::string_view type;
   std::string_view name;
   const std::uint8_t *data;
   std::size_t size;
 };
 
-using ResourceTable = std::span<const ResourceEntry>;
+using TResourceTable = std::span<const TResourceEntry>;
 
 // The name a numeric identifier has in a table: "#" followed by the decimal id.
 std::string NumericResourceName(int id);
 
 // The bytes of the first entry of `table` whose type and name match, or nothing.
-std::optional<std::span<const std::uint8_t>> FindResourceIn(ResourceTable table, std::string_view type,
+std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type,
                                                             std::string_view name);
-std::optional<std::span<const std::uint8_t>> FindResourceIn(ResourceTable table, std::string_view type,
+std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type,
                                                             int id);
 
 // The table linked into this binary. Defined by exactly one of the generated
 // resource libraries (one per plug-in); a binary that looks resources up must
 // link one of them.
-ResourceTable LinkedResources();
+TResourceTable LinkedResources();
 
 } // namespace nimbrel::platform

@@ -12,8 +12,8 @@ std::mutex &OpenerMutex() {
   return mutex;
 }
 
-UrlOpener &CurrentOpener() {
-  static UrlOpener opener;
+TUrlOpener &CurrentOpener() {
+  static TUrlOpener opener;
   return opener;
 }
 
@@ -51,9 +51,9 @@ bool IsOpenableWebAddress(std::string_view url) {
   return true;
 }
 
-UrlOpener SetUrlOpener(UrlOpener opener) {
+TUrlOpener SetUrlOpener(TUrlOpener opener) {
   std::lock_guard<std::mutex> lock(OpenerMutex());
-  UrlOpener previous = std::move(CurrentOpener());
+  TUrlOpener previous = std::move(CurrentOpener());
   CurrentOpener() = std::move(opener);
   return previous;
 }
@@ -61,7 +61,7 @@ UrlOpener SetUrlOpener(UrlOpener opener) {
 bool OpenWebAddress(std::string_view url) {
   if (!IsOpenableWebAddress(url))
     return false;
-  UrlOpener opener;
+  TUrlOpener opener;
   {
     // Copy under the lock and call outside it, so an opener may itself install
     // another one without deadlocking.

@@ -12,7 +12,7 @@
 namespace nimbrel::platform {
 
 // Receives a checked address; returns whether the request could be handed on.
-using UrlOpener = std::function<bool(std::string_view url)>;
+using TUrlOpener = std::function<bool(std::string_view url)>;
 
 // Hands `url` to the current opener. Only http:// and https:// addresses of at
 // most 2048 printable ASCII characters without spaces are passed on; anything
@@ -22,7 +22,7 @@ bool OpenWebAddress(std::string_view url);
 
 // Installs `opener` for every later OpenWebAddress in the process and returns
 // the previous one; an empty function restores the system opener. Thread-safe.
-UrlOpener SetUrlOpener(UrlOpener opener);
+TUrlOpener SetUrlOpener(TUrlOpener opener);
 
 // The system opener itself (what OpenWebAddress uses by default).
 bool SystemOpenWebAddress(std::string_view url);
@@ -31,15 +31,15 @@ bool SystemOpenWebAddress(std::string_view url);
 bool IsOpenableWebAddress(std::string_view url);
 
 // RAII helper: installs an opener for the lifetime of the object.
-class ScopedUrlOpener {
+class TScopedUrlOpener {
 public:
-  explicit ScopedUrlOpener(UrlOpener opener) : previous_(SetUrlOpener(std::move(opener))) {}
-  ~ScopedUrlOpener() { SetUrlOpener(std::move(previous_)); }
-  ScopedUrlOpener(const ScopedUrlOpener &) = delete;
-  ScopedUrlOpener &operator=(const ScopedUrlOpener &) = delete;
+  explicit TScopedUrlOpener(TUrlOpener opener) : previous_(SetUrlOpener(std::move(opener))) {}
+  ~TScopedUrlOpener() { SetUrlOpener(std::move(previous_)); }
+  TScopedUrlOpener(const TScopedUrlOpener &) = delete;
+  TScopedUrlOpener &operator=(const TScopedUrlOpener &) = delete;
 
 private:
-  UrlOpener previous_;
+  TUrlOpener previous_;
 };
 
 } // namespace nimbrel::platform

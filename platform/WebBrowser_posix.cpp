@@ -24,9 +24,9 @@ extern char **environ;
 namespace nimbrel::platform {
 namespace {
 
-class ChildReaper {
+class TChildReaper {
 public:
-  ~ChildReaper() { ReapFinished(); }
+  ~TChildReaper() { ReapFinished(); }
 
   // Reaps the finished children; returns whether a free slot is left.
   bool ReapFinished() {
@@ -59,8 +59,8 @@ private:
   std::array<pid_t, 16> pids_{};
 };
 
-ChildReaper &Reaper() {
-  static ChildReaper reaper;
+TChildReaper &Reaper() {
+  static TChildReaper reaper;
   return reaper;
 }
 
@@ -69,7 +69,7 @@ ChildReaper &Reaper() {
 bool SystemOpenWebAddress(std::string_view url) {
   if (!IsOpenableWebAddress(url))
     return false;
-  ChildReaper &reaper = Reaper();
+  TChildReaper &reaper = Reaper();
   std::lock_guard<std::mutex> lock(reaper.mutex);
   if (!reaper.ReapFinished())
     return false;

@@ -17,7 +17,7 @@ inline float Magnitude(float x) { return std::fabs(x); }
 // The caller passes x > 0 (0 gives -inf, a negative x gives NaN). Computed at
 // full x87 precision whatever the calling thread's setting.
 inline nimbrel::extended AmpToDB(float x) {
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   constexpr double kTwenty = 20.0;
   return static_cast<nimbrel::extended>(kTwenty) * std::log10(static_cast<nimbrel::extended>(x));
 }

@@ -5,7 +5,7 @@
 namespace nimbrel::quorlin {
 
 TIIRCoefficients IIRCoefficientsForLength(std::int32_t length) {
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   const nimbrel::extended l = length;
   TIIRCoefficients k;
   k.FIIRCoefficient = static_cast<float>((l - 1) / (l + 1));
@@ -14,7 +14,7 @@ TIIRCoefficients IIRCoefficientsForLength(std::int32_t length) {
 }
 
 float FollowPeakBlock(const float *samples, std::int32_t count, float level) {
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   if (samples == nullptr)
     return level;
   if (count <= 0)
@@ -26,7 +26,7 @@ float FollowPeakBlock(const float *samples, std::int32_t count, float level) {
 
 void FollowSmoothedPeakBlock(const float *samples, std::int32_t count, TIIRCoefficients k, float &state,
                              float &level) {
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   if (samples == nullptr)
     return;
   float y = state;
@@ -43,7 +43,7 @@ void FollowSmoothedPeakBlock(const float *samples, std::int32_t count, TIIRCoeff
 
 void FollowPeakBlockStereo(const float *left, const float *right, std::int32_t count, float &leftLevel,
                            float &rightLevel) {
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   if (left == nullptr || right == nullptr)
     return;
   float l = leftLevel, r = rightLevel;
@@ -59,7 +59,7 @@ void FollowPeakBlockStereo(const float *left, const float *right, std::int32_t c
 
 void FollowSmoothedPeakBlockStereo(const float *left, const float *right, std::int32_t count, TIIRCoefficients k,
                                    float &leftState, float &rightState, float &leftLevel, float &rightLevel) {
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   if (left == nullptr || right == nullptr)
     return;
   float yl = leftState, yr = rightState;

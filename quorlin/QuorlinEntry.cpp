@@ -11,7 +11,7 @@
 // The host callback is kept without asking the host anything, so the meter
 // loads in any host (even one that passes no callback) and can still send the
 // host automation notices for Mode changes made in its editor.
-extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::HostCallback host) {
+extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::THostCallback host) {
   return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(host, nimbrel::vst2::TConnectMode::cmKeepHost, &nimbrel::quorlin::CreateMeterEditor);
 }
 
@@ -21,6 +21,6 @@ extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginM
 #if !defined(_WIN32)
 #define QUORLIN_STRINGIFY2(x) #x
 #define QUORLIN_STRINGIFY(x) QUORLIN_STRINGIFY2(x)
-extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL QuorlinMainEntry(nimbrel::vst2::HostCallback host) __asm__(
+extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL QuorlinMainEntry(nimbrel::vst2::THostCallback host) __asm__(
     QUORLIN_STRINGIFY(__USER_LABEL_PREFIX__) "main") __attribute__((alias("VSTPluginMain")));
 #endif

@@ -9,12 +9,12 @@
 #include "twirlix/editor/TwirlixEditorWindow.h"
 #include "vst2/VstModule.h"
 
-extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::HostCallback host) {
+extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::THostCallback host) {
   return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(host, nimbrel::vst2::TConnectMode::cmRequireHostVersion,
                                                               &nimbrel::twirlix::CreateTwirlixEditor);
 }
 
 #if !defined(_WIN32)
-extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *TwirlixMainAlias(nimbrel::vst2::HostCallback host) __asm__("main")
+extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *TwirlixMainAlias(nimbrel::vst2::THostCallback host) __asm__("main")
     __attribute__((alias("VSTPluginMain")));
 #endif

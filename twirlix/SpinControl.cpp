@@ -16,7 +16,7 @@ void TSpinControl::Publish() { engine_.Exchange().Publish(master_); }
 // Designs into the master copy of every present splitter; a design the
 // designer refuses leaves that splitter's set as it was.
 void TSpinControl::Design(std::int32_t count, double transition) {
-  nimbrel::PrecisionGuard precision;
+  nimbrel::TPrecisionGuard precision;
   for (int k = 0; k < 2; ++k) {
     if (!engine_.HasSplitter(k))
       continue;
@@ -36,7 +36,7 @@ std::optional<std::int32_t> TSpinControl::ChangeCoefficients(float value) {
   const std::optional<std::int32_t> n = RoundedWithin(value, 1, kMaxCoefficients);
   if (!n || !AcceptedCoefficientCount(*n))
     return std::nullopt;
-  nimbrel::PrecisionGuard precision;
+  nimbrel::TPrecisionGuard precision;
   const double transition = static_cast<double>(nimbrel::extended(transitionBandwidth_) / *n);
   Design(*n, transition);
   Publish();
@@ -55,7 +55,7 @@ std::optional<std::int32_t> TSpinControl::ChangeProcessType(float value) {
 std::optional<float> TSpinControl::SetLfoSpeed(float x, float sampleRate) {
   if (!std::isfinite(x))
     return std::nullopt;
-  nimbrel::PrecisionGuard precision;
+  nimbrel::TPrecisionGuard precision;
   const float f = LfoFrequency(x);
   if (!std::isfinite(f))
     return std::nullopt;
@@ -69,7 +69,7 @@ bool TSpinControl::ChangeTransitionBandwidth(float value, float storedCoefficien
     return false;
   transitionBandwidth_ = value;
   if (const std::optional<std::int32_t> n = RoundedWithin(storedCoefficients, 1, kMaxCoefficients)) {
-    nimbrel::PrecisionGuard precision;
+    nimbrel::TPrecisionGuard precision;
     const double transition = static_cast<double>(nimbrel::extended(transitionBandwidth_) / *n);
     Design(*n, transition);
     Publish();

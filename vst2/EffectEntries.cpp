@@ -14,7 +14,7 @@ struct TEffectEntries {
       return 0;
     // Full x87 precision for everything a request computes in extended (the
     // parameter mapping, texts, the handlers), whatever the host's thread set.
-    const nimbrel::PrecisionGuard precision;
+    const nimbrel::TPrecisionGuard precision;
     if (opcode == effClose) {
       // The record dies with the module; answer before nothing is left.
       ReleaseModule(module);
@@ -31,7 +31,7 @@ struct TEffectEntries {
     TVSTModule *module = TVSTModule::FromEffect(effect);
     if (module == nullptr)
       return;
-    const nimbrel::PrecisionGuard precision;
+    const nimbrel::TPrecisionGuard precision;
     try {
       module->HostSetParameter(index, value);
     } catch (...) {
@@ -40,7 +40,7 @@ struct TEffectEntries {
 
   static float NIMBREL_VSTCALL GetParameter(AEffect *effect, VstInt32 index) {
     TVSTModule *module = TVSTModule::FromEffect(effect);
-    const nimbrel::PrecisionGuard precision;
+    const nimbrel::TPrecisionGuard precision;
     return module == nullptr ? 0.0f : module->HostGetParameter(index);
   }
 

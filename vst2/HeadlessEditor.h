@@ -26,23 +26,23 @@ namespace nimbrel::vst2 {
 
 inline constexpr VstInt32 kHeadlessVendorCode = FourCC('N', 'm', 'b', 'H');
 
-enum HeadlessRequest : VstInt32 {
+enum THeadlessRequest : VstInt32 {
   kHeadlessSelect = 1,
   kHeadlessRender = 2,
   kHeadlessMouse = 3,
   kHeadlessAdvance = 4,
 };
 
-struct HeadlessImage {
+struct THeadlessImage {
   std::uint32_t *pixels; // 0xAARRGGBB, row after row
   std::int32_t width;    // in: buffer size; out: the form's size
   std::int32_t height;
 };
 
-enum HeadlessMouseKind : std::int32_t { kMouseDown = 1, kMouseMove = 2, kMouseUp = 3 };
-enum HeadlessMouseButton : std::int32_t { kButtonNone = 0, kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 3 };
+enum THeadlessMouseKind : std::int32_t { kMouseDown = 1, kMouseMove = 2, kMouseUp = 3 };
+enum THeadlessMouseButton : std::int32_t { kButtonNone = 0, kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 3 };
 
-struct HeadlessMouse {
+struct THeadlessMouse {
   std::int32_t kind;   // HeadlessMouseKind
   std::int32_t button; // HeadlessMouseButton
   std::int32_t x;

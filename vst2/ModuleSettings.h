@@ -115,13 +115,13 @@ struct TModuleSettings {
 
 namespace detail {
 template <class T> struct MemberOf;
-template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> { using Class = C; };
-template <class C, class R, class... A> struct MemberOf<R (C::*)(A...) noexcept> { using Class = C; };
+template <class TModuleClass, class R, class... A> struct MemberOf<R (TModuleClass::*)(A...)> { using Class = TModuleClass; };
+template <class TModuleClass, class R, class... A> struct MemberOf<R (TModuleClass::*)(A...) noexcept> { using Class = TModuleClass; };
 
 template <auto Method>
 void RoutineThunk(TVSTModule &module, const float *const *inputs, float *const *outputs, std::int32_t frames) {
-  using C = typename MemberOf<decltype(Method)>::Class;
-  (static_cast<C &>(module).*Method)(inputs, outputs, frames);
+  using TModuleClass = typename MemberOf<decltype(Method)>::Class;
+  (static_cast<TModuleClass &>(module).*Method)(inputs, outputs, frames);
 }
 } // namespace detail
 
@@ -131,7 +131,7 @@ template <auto Method> inline constexpr TProcessAudioEvent Routine = &detail::Ro
 
 // Binds a member-function handler to its object, for any event type above:
 //   p.OnParameterChange = vst2::Bind(this, &TMyModule::Param0Change);
-template <class C, class R, class... A> auto Bind(C *object, R (C::*method)(A...)) {
+template <class TModuleClass, class R, class... A> auto Bind(TModuleClass *object, R (TModuleClass::*method)(A...)) {
   return [object, method](A... args) -> R { return (object->*method)(std::forward<A>(args)...); };
 }
 

@@ -20,17 +20,17 @@ using VstIntPtr = std::intptr_t;
 using VstInt32 = std::int32_t;
 
 // Host callback ("audio master") and the plug-in entries, C calling convention.
-using HostCallback = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index,
+using THostCallback = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index,
                                                   VstIntPtr value, void *ptr, float opt);
-using DispatcherProc = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index,
+using TDispatcherProc = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index,
                                                     VstIntPtr value, void *ptr, float opt);
-using ProcessProc = void(NIMBREL_VSTCALL *)(AEffect *effect, float **inputs, float **outputs,
+using TProcessProc = void(NIMBREL_VSTCALL *)(AEffect *effect, float **inputs, float **outputs,
                                             VstInt32 sampleFrames);
-using ProcessDoubleProc = void(NIMBREL_VSTCALL *)(AEffect *effect, double **inputs, double **outputs,
+using TProcessDoubleProc = void(NIMBREL_VSTCALL *)(AEffect *effect, double **inputs, double **outputs,
                                                   VstInt32 sampleFrames);
-using SetParameterProc = void(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 index, float value);
-using GetParameterProc = float(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 index);
-using EntryProc = AEffect *(NIMBREL_VSTCALL *)(HostCallback host);
+using TSetParameterProc = void(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 index, float value);
+using TGetParameterProc = float(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 index);
+using TEntryProc = AEffect *(NIMBREL_VSTCALL *)(THostCallback host);
 
 // Four-character code, first character in the most significant byte.
 constexpr VstInt32 FourCC(char a, char b, char c, char d) {
@@ -45,10 +45,10 @@ constexpr VstInt32 kEffectMagic = FourCC('V', 's', 't', 'P');
 // The effect record the plug-in hands to the host.
 struct AEffect {
   VstInt32 magic;
-  DispatcherProc dispatcher;
-  ProcessProc process; // accumulating (deprecated in 2.4, still called by old hosts)
-  SetParameterProc setParameter;
-  GetParameterProc getParameter;
+  TDispatcherProc dispatcher;
+  TProcessProc process; // accumulating (deprecated in 2.4, still called by old hosts)
+  TSetParameterProc setParameter;
+  TGetParameterProc getParameter;
   VstInt32 numPrograms;
   VstInt32 numParams;
   VstInt32 numInputs;
@@ -64,8 +64,8 @@ struct AEffect {
   void *user;
   VstInt32 uniqueID;
   VstInt32 version;
-  ProcessProc processReplacing;
-  ProcessDoubleProc processDoubleReplacing;
+  TProcessProc processReplacing;
+  TProcessDoubleProc processDoubleReplacing;
   char future[56];
 };
 

@@ -111,16 +111,16 @@ void ReleaseModule(TVSTModule *module) noexcept {
 
 // --- Host connection -------------------------------------------------------------
 
-void TVSTModule::KeepHost(HostCallback host) { host_.store(host, std::memory_order_release); }
+void TVSTModule::KeepHost(THostCallback host) { host_.store(host, std::memory_order_release); }
 
-void TVSTModule::Connect(HostCallback host) {
+void TVSTModule::Connect(THostCallback host) {
   KeepHost(host);
   if (CallHost(audioMasterVersion) == 0)
     throw EVstError(kAudioMasterError);
 }
 
 VstIntPtr TVSTModule::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt) {
-  const HostCallback host = host_.load(std::memory_order_acquire);
+  const THostCallback host = host_.load(std::memory_order_acquire);
   if (host == nullptr)
     return 0;
   try {
@@ -361,7 +361,7 @@ void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool 
     return;
   // Every routine runs with flush-to-zero, denormals-are-zero and full x87
   // precision, whatever the host thread set; the host's state is back on return.
-  const nimbrel::AudioFpuGuard fpu;
+  const nimbrel::TAudioFpuGuard fpu;
   for (VstInt32 c = 0; c < effect_.numInputs; ++c)
     if (inputs[c] == nullptr)
       return;

@@ -123,9 +123,9 @@ public:
 
   // Keep the host callback, then ask the host its version; an answer of 0
   // (a null callback included) raises "AudioMaster Error".
-  void Connect(HostCallback host);
+  void Connect(THostCallback host);
   // Keep the host callback without asking anything.
-  void KeepHost(HostCallback host);
+  void KeepHost(THostCallback host);
   bool HasHost() const { return host_.load(std::memory_order_acquire) != nullptr; }
   // Call the host; 0 when no host callback is held. Never throws.
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void *ptr = nullptr,
@@ -282,7 +282,7 @@ private:
 
   AEffect effect_{};
   TModuleSettings settings_;
-  std::atomic<HostCallback> host_{nullptr};
+  std::atomic<THostCallback> host_{nullptr};
 
   // Values: current values, and programs x parameters stored values.
   std::unique_ptr<std::atomic<float>[]> currentValues_;
@@ -353,11 +353,11 @@ void ReleaseModule(TVSTModule *module) noexcept;
 // could not be loaded. The framework finds its module through `object` only
 // (TVSTModule::FromEffect); `user` stays null until the host sets it.
 template <class TModule, class... TArgs>
-AEffect *CreateEffect(HostCallback host, TConnectMode mode = TConnectMode::cmRequireHostVersion,
+AEffect *CreateEffect(THostCallback host, TConnectMode mode = TConnectMode::cmRequireHostVersion,
                       TArgs &&...args) noexcept {
   // Construction runs the change handlers and the first designs in extended
   // precision, whatever the host's thread set.
-  const nimbrel::PrecisionGuard precision;
+  const nimbrel::TPrecisionGuard precision;
   TVSTModule *module = nullptr;
   try {
     module = new TModule(std::forward<TArgs>(args)...);

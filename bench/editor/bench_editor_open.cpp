@@ -88,7 +88,7 @@ bool MeasureInChild(const std::string &path, bool automate, int fd) {
   Sample s;
   try {
     Clock::time_point t = Clock::now();
-    auto plugin = nimbrel::host::Plugin::Load(path);
+    auto plugin = nimbrel::host::TPlugin::Load(path);
     plugin->Open();
     s.load = MsSince(t);
     std::unique_ptr<Automation> automation;

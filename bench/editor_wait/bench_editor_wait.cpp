@@ -71,7 +71,7 @@ void AskForRealtime() {
   gRealtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
 
-struct Options {
+struct TOptions {
   int cycles = 20;
   int rounds = 3;
   int idleMs = 300;
@@ -86,13 +86,13 @@ double Percentile(std::vector<std::int64_t> sorted, double q) {
 }
 
 // One run of the scenario on one plug-in.
-bool Measure(const std::string &path, Display *dpy, Window parent, const Options &o, Figures &out) {
+bool Measure(const std::string &path, Display *dpy, Window parent, const TOptions &o, Figures &out) {
   void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
     return false;
   }
-  auto entry = reinterpret_cast<nimbrel::vst2::EntryProc>(dlsym(library, "VSTPluginMain"));
+  auto entry = reinterpret_cast<nimbrel::vst2::TEntryProc>(dlsym(library, "VSTPluginMain"));
   nimbrel::vst2::AEffect *e = entry ? entry(&QuietHost) : nullptr;
   if (e == nullptr) {
     std::fprintf(stderr, "%s gave no effect record\n", path.c_str());
@@ -200,7 +200,7 @@ void Print(const std::string &name, const Figures &f) {
 } // namespace
 
 int main(int argc, char **argv) {
-  Options o;
+  TOptions o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--cycles" || a == "--rounds" || a == "--idle-ms") && i + 1 < argc) {

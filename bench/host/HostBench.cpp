@@ -13,7 +13,7 @@ namespace nimbrel::bench {
 namespace {
 
 void BM_RecordCallback(benchmark::State &state) {
-  host::CallbackRecorder recorder;
+  host::TCallbackRecorder recorder;
   for (auto _ : state) {
     benchmark::DoNotOptimize(recorder.Handle(vst2::audioMasterAutomate, 1, 2, nullptr, 0.5f));
     if (recorder.Size() > 100000) recorder.Clear();
@@ -28,9 +28,9 @@ void RenderSecond(benchmark::State &state, const std::string &path) {
     state.SkipWithError((path + " not built").c_str());
     return;
   }
-  auto plugin = host::Plugin::Load(path);
+  auto plugin = host::TPlugin::Load(path);
   plugin->Open();
-  const vsthost::Audio signal = vsthost::MakeTestSignal(44100, 1.0);
+  const vsthost::TAudio signal = vsthost::MakeTestSignal(44100, 1.0);
   const int block = static_cast<int>(state.range(0));
   for (auto _ : state) {
     auto out = vsthost::Render(*plugin, signal, signal.samples.Frames(), block);
@@ -49,7 +49,7 @@ void BM_RenderQuorlin(benchmark::State &state) { RenderSecond(state, std::string
 BENCHMARK(BM_RenderQuorlin)->Arg(512)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureToneShift(benchmark::State &state) {
-  const vsthost::Audio tone = vsthost::MakeSine(44100, 12.0, 1000.7, 0.5, 1);
+  const vsthost::TAudio tone = vsthost::MakeSine(44100, 12.0, 1000.7, 0.5, 1);
   for (auto _ : state) {
     auto r = vsthost::MeasureToneShift(tone.samples.Channel(0), static_cast<std::size_t>(tone.samples.Frames()),
                                        44100, 1000.0, 0.5);

@@ -56,7 +56,7 @@ bool Cycle(const std::string &path, double (&us)[kPhases]) {
   void *symbol = dlsym(library, "VSTPluginMain");
   if (!symbol)
     symbol = dlsym(library, "main");
-  nimbrel::vst2::EntryProc entry = nullptr;
+  nimbrel::vst2::TEntryProc entry = nullptr;
   static_assert(sizeof entry == sizeof symbol);
   std::memcpy(&entry, &symbol, sizeof entry);
   nimbrel::vst2::AEffect *effect = entry ? entry(Host) : nullptr;

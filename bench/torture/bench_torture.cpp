@@ -31,7 +31,7 @@ std::vector<float> Signal(Input input) {
 
 // Twirlix through its entry, process type given by the second argument.
 void BM_TwirlixTinyInput(benchmark::State &state) {
-  auto plugin = host::Plugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
+  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
   plugin->SetParameter(1, static_cast<float>(state.range(1) - 1) / 9.0f);
   plugin->SetParameter(2, 0.5f);
   std::vector<float> l = Signal(static_cast<Input>(state.range(0))), r = l, ol(kBlock), orr(kBlock);
@@ -50,7 +50,7 @@ BENCHMARK(BM_TwirlixTinyInput)
 
 // Quorlin through its entry (no editor: the copy only).
 void BM_QuorlinTinyInput(benchmark::State &state) {
-  auto plugin = host::Plugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so");
+  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so");
   std::vector<float> l = Signal(static_cast<Input>(state.range(0))), r = l, ol(kBlock), orr(kBlock);
   float *in[2] = {l.data(), r.data()};
   float *out[2] = {ol.data(), orr.data()};

@@ -170,10 +170,10 @@ const char *const kTypeNames[] = {"stereo a", "stereo b", "stereo c", "stereo d"
                                   "mono l",   "mono r",   "m+s",      "special",  "old one"};
 
 struct PluginRig {
-  std::unique_ptr<nimbrel::host::Plugin> plugin;
+  std::unique_ptr<nimbrel::host::TPlugin> plugin;
   std::vector<float> inL = Noise(kBlock, 3), inR = Noise(kBlock, 4);
   std::vector<float> outL = std::vector<float>(kBlock), outR = outL;
-  PluginRig(const std::string &path, int type, int count) : plugin(nimbrel::host::Plugin::Load(path)) {
+  PluginRig(const std::string &path, int type, int count) : plugin(nimbrel::host::TPlugin::Load(path)) {
     plugin->SetBlockSize(kBlock);
     plugin->Resume();
     plugin->SetParameterFromText(1, std::to_string(type));

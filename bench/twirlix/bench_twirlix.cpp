@@ -30,7 +30,7 @@ std::vector<float> Noise(int n, unsigned seed) {
 
 // args: process type, coefficient count
 void BM_PluginMode(benchmark::State &state) {
-  auto plugin = host::Plugin::Load(kPath);
+  auto plugin = host::TPlugin::Load(kPath);
   plugin->SetParameterFromText(1, std::to_string(state.range(0)));
   plugin->SetParameterFromText(0, std::to_string(state.range(1)));
   plugin->SetParameterFromText(2, "7");
@@ -79,7 +79,7 @@ BENCHMARK(BM_EngineStereoA)->Arg(8)->Arg(32)->ArgName("count");
 // dlopen, entry (construction with its initial design), close, dlclose.
 void BM_LoadAndConstruct(benchmark::State &state) {
   for (auto _ : state) {
-    auto plugin = host::Plugin::Load(kPath);
+    auto plugin = host::TPlugin::Load(kPath);
     benchmark::DoNotOptimize(plugin.get());
   }
 }
@@ -87,9 +87,9 @@ BENCHMARK(BM_LoadAndConstruct)->Unit(benchmark::kMicrosecond);
 
 // Construction alone: the library stays loaded by a first instance.
 void BM_Construct(benchmark::State &state) {
-  auto keep = host::Plugin::Load(kPath);
+  auto keep = host::TPlugin::Load(kPath);
   for (auto _ : state) {
-    auto plugin = host::Plugin::Load(kPath);
+    auto plugin = host::TPlugin::Load(kPath);
     benchmark::DoNotOptimize(plugin.get());
   }
 }

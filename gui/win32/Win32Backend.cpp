@@ -83,8 +83,8 @@ bool AnyButtonHeld(WPARAM wParam) { return (wParam & (MK_LBUTTON | MK_RBUTTON | 
 
 } // namespace
 
-struct TWin32Backend::Impl {
-  explicit Impl(TForm &f) : form(f) {}
+struct TWin32Backend::TImpl {
+  explicit TImpl(TForm &f) : form(f) {}
   TForm &form;
   HWND window = nullptr;
   bool classHeld = false;
@@ -194,15 +194,15 @@ namespace {
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto *create = reinterpret_cast<CREATESTRUCTA *>(lParam);
-    auto *impl = static_cast<TWin32Backend::Impl *>(create->lpCreateParams);
+    auto *impl = static_cast<TWin32Backend::TImpl *>(create->lpCreateParams);
     ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl));
     if (impl) impl->window = hwnd;
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
   }
-  auto *impl = reinterpret_cast<TWin32Backend::Impl *>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto *impl = reinterpret_cast<TWin32Backend::TImpl *>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (impl == nullptr) return ::DefWindowProcA(hwnd, message, wParam, lParam);
   // The form's code relies on full x87 precision, whatever the host's thread set.
-  const nimbrel::PrecisionGuard precision;
+  const nimbrel::TPrecisionGuard precision;
   try {
     return impl->Handle(message, wParam, lParam);
   } catch (...) {
@@ -212,10 +212,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-TWin32Backend::TWin32Backend(TForm &form) : impl_(std::make_unique<Impl>(form)) {}
+TWin32Backend::TWin32Backend(TForm &form) : impl_(std::make_unique<TImpl>(form)) {}
 
 TWin32Backend::~TWin32Backend() {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   if (m.window) {
     HWND window = m.window;
     ::KillTimer(window, kTimerId);
@@ -232,7 +232,7 @@ const char *TWin32Backend::ClassName() { return TWindowClass::Instance().Name();
 void *TWin32Backend::WindowHandle() const { return impl_->window; }
 
 bool TWin32Backend::Attach(void *parent) {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   HWND parentWindow = static_cast<HWND>(parent);
   if (m.window || parentWindow == nullptr || !::IsWindow(parentWindow)) return false;
   if (!m.classHeld) {
@@ -263,7 +263,7 @@ std::int64_t TWin32Backend::NowMs() const {
 }
 
 void TWin32Backend::PumpEvents() {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   MSG msg;
   // Only this window's messages: the host's own stay for the host's loop. A
   // bounded number per call, so a flood cannot keep the host's idle call.
@@ -274,7 +274,7 @@ void TWin32Backend::PumpEvents() {
 }
 
 void TWin32Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   if (!m.window || frame.Empty()) return;
   RECT client{};
   ::GetClientRect(m.window, &client);

@@ -50,10 +50,10 @@ public:
   // The period of the window timer that serves the form's timers.
   static constexpr unsigned kTimerPeriodMs = 10;
 
-  struct Impl;
+  struct TImpl;
 
 private:
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<TImpl> impl_;
 };
 
 } // namespace nimbrel::gui

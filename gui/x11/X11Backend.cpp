@@ -32,15 +32,15 @@ int TrapHandler(Display *display, XErrorEvent *event) {
   return gPreviousHandler ? gPreviousHandler(display, event) : 0;
 }
 
-class ErrorTrap {
+class TErrorTrap {
 public:
-  explicit ErrorTrap(Display *d) : lock_(gTrapMutex), display_(d) {
+  explicit TErrorTrap(Display *d) : lock_(gTrapMutex), display_(d) {
     X().Sync(display_, False);
     gTrapDisplay = display_;
     gTrapErrors = 0;
     gPreviousHandler = X().SetErrorHandler(TrapHandler);
   }
-  ~ErrorTrap() {
+  ~TErrorTrap() {
     X().Sync(display_, False);
     X().SetErrorHandler(gPreviousHandler);
     gTrapDisplay = nullptr;
@@ -80,8 +80,8 @@ bool ButtonOf(unsigned int x11Button, TMouseButton &out) {
 
 } // namespace
 
-struct TX11Backend::Impl {
-  explicit Impl(TForm &f) : form(f) {}
+struct TX11Backend::TImpl {
+  explicit TImpl(TForm &f) : form(f) {}
   TForm &form;
   Display *display = nullptr;
   Window window = 0;
@@ -124,7 +124,7 @@ struct TX11Backend::Impl {
     FreeImage();
     if (display) {
       {
-        ErrorTrap trap(display);
+        TErrorTrap trap(display);
         if (window && !windowGone) X().DestroyWindow(display, window);
         if (gc) X().FreeGC(display, gc);
       }
@@ -136,13 +136,13 @@ struct TX11Backend::Impl {
   }
 };
 
-TX11Backend::TX11Backend(TForm &form) : impl_(std::make_unique<Impl>(form)) {}
+TX11Backend::TX11Backend(TForm &form) : impl_(std::make_unique<TImpl>(form)) {}
 TX11Backend::~TX11Backend() { impl_->Close(); }
 
 unsigned long TX11Backend::WindowId() const { return impl_->window; }
 
 bool TX11Backend::Attach(void *parent) {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   m.Close();
   m.windowGone = false;
   const Window parentWindow = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
@@ -151,7 +151,7 @@ bool TX11Backend::Attach(void *parent) {
   if (!m.display) return false;
   bool ok = false;
   {
-    ErrorTrap trap(m.display);
+    TErrorTrap trap(m.display);
     XWindowAttributes pa{};
     if (X().GetWindowAttributes(m.display, parentWindow, &pa) && !trap.Failed() && pa.visual &&
         pa.visual->c_class == TrueColor && (pa.depth == 24 || pa.depth == 32) && pa.visual->red_mask >> LowBit(pa.visual->red_mask) == 0xFF &&
@@ -193,7 +193,7 @@ std::int64_t TX11Backend::NowMs() const {
 }
 
 void TX11Backend::PumpEvents() {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   if (!m.display) return;
   while (m.display && X().Pending(m.display) > 0) {
     XEvent ev;
@@ -227,9 +227,9 @@ void TX11Backend::PumpEvents() {
 }
 
 void TX11Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
-  Impl &m = *impl_;
+  TImpl &m = *impl_;
   if (!m.display || m.windowGone || frame.Empty()) return;
-  ErrorTrap trap(m.display);
+  TErrorTrap trap(m.display);
   TRect area = Intersect(dirty, frame.BoundsRect());
   if (!m.image || m.image->width != frame.Width() || m.image->height != frame.Height()) {
     X().ResizeWindow(m.display, m.window, static_cast<unsigned>(frame.Width()), static_cast<unsigned>(frame.Height()));

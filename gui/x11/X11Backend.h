@@ -35,8 +35,8 @@ public:
   unsigned long WindowId() const;
 
 private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
 };
 
 } // namespace nimbrel::gui

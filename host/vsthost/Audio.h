@@ -4,9 +4,9 @@
 
 namespace nimbrel::vsthost {
 
-struct Audio {
+struct TAudio {
   double rate = 44100.0;
-  host::ChannelBuffers samples;
+  host::TChannelBuffers samples;
 };
 
 } // namespace nimbrel::vsthost

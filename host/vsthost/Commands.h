@@ -8,9 +8,9 @@
 
 namespace nimbrel::vsthost {
 
-int RunInfo(const Options &options, std::ostream &out);
-int RunRender(const Options &options, std::ostream &out);
-int RunSnapshot(const Options &options, std::ostream &out);
+int RunInfo(const TOptions &options, std::ostream &out);
+int RunRender(const TOptions &options, std::ostream &out);
+int RunSnapshot(const TOptions &options, std::ostream &out);
 // `pluginDir` is where the built plug-ins are; `outDir` where the demo writes.
 int RunDemo(const std::string &pluginDir, const std::string &outDir, std::ostream &out);
 

@@ -54,7 +54,7 @@ std::string Fixed(double v, int digits) {
   return os.str();
 }
 
-std::string ShiftText(const ToneShift &s) {
+std::string ShiftText(const TToneShift &s) {
   if (!s.found) return "none";
   return (s.offsetHz >= 0 ? "+" : "") + Fixed(s.offsetHz, 3);
 }
@@ -62,12 +62,12 @@ std::string ShiftText(const ToneShift &s) {
 // Makes program `p` current so that its stored values are applied. A program
 // that is already current is not re-applied by a set-program request, so the
 // demo steps through a neighbour first.
-void SelectApplied(host::Plugin &plugin, int p) {
+void SelectApplied(host::TPlugin &plugin, int p) {
   if (plugin.Program() == p && plugin.NumPrograms() > 1) plugin.SetProgram((p + 1) % plugin.NumPrograms());
   plugin.SetProgram(p);
 }
 
-double ParameterUnits(host::Plugin &plugin, int index, double min, double max) {
+double ParameterUnits(host::TPlugin &plugin, int index, double min, double max) {
   const std::string text = plugin.ParameterDisplay(index);
   char *end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -75,7 +75,7 @@ double ParameterUnits(host::Plugin &plugin, int index, double min, double max) {
   return min + static_cast<double>(plugin.Parameter(index)) * (max - min);
 }
 
-struct Outcome {
+struct TOutcome {
   bool failed = false;
 };
 
@@ -87,22 +87,22 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
   }
   const std::string sox = FindSox();
   if (sox.empty()) out << "note: sox not found, no spectrograms\n";
-  const Audio signal = MakeTestSignal(kRate, kSignalSeconds);
-  const Audio tone = MakeSine(kRate, kToneSeconds, kToneHz, kToneAmplitude);
+  const TAudio signal = MakeTestSignal(kRate, kSignalSeconds);
+  const TAudio tone = MakeSine(kRate, kToneSeconds, kToneHz, kToneAmplitude);
 
-  host::LoadOptions load;
+  host::TLoadOptions load;
   load.minInputs = 2;
   load.minOutputs = 2;
   int programs = 0;
   {
-    auto probe = host::Plugin::Load(path, load);
+    auto probe = host::TPlugin::Load(path, load);
     programs = probe->NumPrograms();
   }
   out << std::left << std::setw(3) << "#" << std::setw(16) << "program" << std::setw(10) << "mode" << std::setw(8)
       << "coeffs" << std::setw(10) << "LFO Hz" << "tone shift L / R (Hz)" << std::right << '\n';
   std::vector<std::string> notes;
   for (int p = 0; p < programs; ++p) {
-    auto plugin = host::Plugin::Load(path, load);
+    auto plugin = host::TPlugin::Load(path, load);
     plugin->Open();
     plugin->SetSampleRate(static_cast<float>(kRate));
     plugin->SetBlockSize(kBlock);
@@ -113,21 +113,21 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
     const double lfo = plugin->NumParameters() > 2 ? LfoFrequency(ParameterUnits(*plugin, 2, 0.0, 13.0)) : 0.0;
 
     const std::string base = "twirlix-" + std::to_string(p) + "-" + Slug(name);
-    const Audio rendered = Render(*plugin, signal, signal.samples.Frames(), kBlock);
+    const TAudio rendered = Render(*plugin, signal, signal.samples.Frames(), kBlock);
     const auto wav = (outDir / (base + ".wav")).string();
     WriteWav(wav, rendered);
     if (!sox.empty() && !WriteSpectrogram(sox, wav, (outDir / (base + ".png")).string(), "Twirlix: " + name))
       notes.push_back("sox failed on " + wav);
 
-    const Audio wet = Render(*plugin, tone, tone.samples.Frames(), kBlock);
+    const TAudio wet = Render(*plugin, tone, tone.samples.Frames(), kBlock);
     const auto frames = static_cast<std::size_t>(wet.samples.Frames());
-    const ToneShift left = MeasureToneShift(wet.samples.Channel(0), frames, kRate, kToneHz, kToneAmplitude);
-    const ToneShift right = MeasureToneShift(wet.samples.Channel(1), frames, kRate, kToneHz, kToneAmplitude);
+    const TToneShift left = MeasureToneShift(wet.samples.Channel(0), frames, kRate, kToneHz, kToneAmplitude);
+    const TToneShift right = MeasureToneShift(wet.samples.Channel(1), frames, kRate, kToneHz, kToneAmplitude);
     plugin->Close();
 
     out << std::left << std::setw(3) << p << std::setw(16) << name << std::setw(10) << mode << std::setw(8) << coeffs
         << std::setw(10) << Fixed(lfo, 3) << ShiftText(left) << " / " << ShiftText(right) << std::right << '\n';
-    for (const ToneShift *s : {&left, &right}) {
+    for (const TToneShift *s : {&left, &right}) {
       if (!s->found) continue;
       const double m = std::fabs(s->offsetHz);
       if (std::fabs(m - lfo) > std::max(0.05, 0.05 * lfo)) {
@@ -146,8 +146,8 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
 
 // Renders the signal through an open plug-in and checks that every output
 // sample equals its input sample bit for bit.
-bool PassesUnchanged(host::Plugin &plugin, const Audio &signal, std::ostream &out, const char *when) {
-  const Audio rendered = Render(plugin, signal, signal.samples.Frames(), kBlock);
+bool PassesUnchanged(host::TPlugin &plugin, const TAudio &signal, std::ostream &out, const char *when) {
+  const TAudio rendered = Render(plugin, signal, signal.samples.Frames(), kBlock);
   const int frames = signal.samples.Frames();
   for (int c = 0; c < 2; ++c) {
     const float *a = signal.samples.Channel(c);
@@ -164,21 +164,21 @@ bool PassesUnchanged(host::Plugin &plugin, const Audio &signal, std::ostream &ou
   return true;
 }
 
-void DemoQuorlin(const std::string &path, const std::filesystem::path &outDir, std::ostream &out, Outcome &o) {
+void DemoQuorlin(const std::string &path, const std::filesystem::path &outDir, std::ostream &out, TOutcome &o) {
   out << "== Quorlin (" << path << ")\n";
   if (!std::filesystem::exists(path)) {
     out << "Quorlin is not built yet: skipped\n";
     return;
   }
-  host::LoadOptions load;
+  host::TLoadOptions load;
   load.minInputs = 2;
   load.minOutputs = 2;
-  const Audio signal = MakeTestSignal(kRate, kSignalSeconds);
+  const TAudio signal = MakeTestSignal(kRate, kSignalSeconds);
   {
-    auto plugin = host::Plugin::Load(path, load);
+    auto plugin = host::TPlugin::Load(path, load);
     plugin->Open();
     if (!PassesUnchanged(*plugin, signal, out, "editor closed")) o.failed = true;
-    const Audio rendered = Render(*plugin, signal, signal.samples.Frames(), kBlock);
+    const TAudio rendered = Render(*plugin, signal, signal.samples.Frames(), kBlock);
     WriteWav((outDir / "quorlin.wav").string(), rendered);
     plugin->Close();
   }
@@ -186,15 +186,15 @@ void DemoQuorlin(const std::string &path, const std::filesystem::path &outDir, s
 
 // Snapshots one editor; a missing or failing editor is a note.
 void DemoEditor(const std::string &path, const std::string &label, const std::filesystem::path &outDir,
-                std::ostream &out, Outcome &o, bool meter) {
+                std::ostream &out, TOutcome &o, bool meter) {
   if (!std::filesystem::exists(path)) return;
-  auto plugin = host::Plugin::Load(path);
+  auto plugin = host::TPlugin::Load(path);
   plugin->Open();
   plugin->SetSampleRate(static_cast<float>(kRate));
   try {
-    EditorSession editor(*plugin);
+    TEditorSession editor(*plugin);
     if (meter) {
-      const Audio signal = MakeTestSignal(kRate, kSignalSeconds);
+      const TAudio signal = MakeTestSignal(kRate, kSignalSeconds);
       if (!PassesUnchanged(*plugin, signal, out, "editor open")) o.failed = true;
     }
     editor.Tick(meter ? 25 : 3);
@@ -208,7 +208,7 @@ void DemoEditor(const std::string &path, const std::string &label, const std::fi
       image = editor.Snapshot(second);
       out << "wrote " << second << " (" << image.width << " x " << image.height << ")\n";
     }
-  } catch (const host::HostError &e) {
+  } catch (const host::EHostError &e) {
     out << label << " editor: " << e.what() << '\n';
   }
   plugin->Close();
@@ -217,7 +217,7 @@ void DemoEditor(const std::string &path, const std::string &label, const std::fi
 } // namespace
 
 int RunDemo(const std::string &pluginDir, const std::string &outDir, std::ostream &out) {
-  Outcome outcome;
+  TOutcome outcome;
   const std::filesystem::path dir(outDir);
   std::filesystem::create_directories(dir);
   const std::string twirlix = pluginDir + "/Twirlix.so";

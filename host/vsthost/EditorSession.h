@@ -10,20 +10,20 @@ namespace nimbrel::vsthost {
 
 inline constexpr int kTickMilliseconds = 40;
 
-class EditorSession {
+class TEditorSession {
 public:
-  explicit EditorSession(host::Plugin &plugin);
-  ~EditorSession();
-  EditorSession(const EditorSession &) = delete;
-  EditorSession &operator=(const EditorSession &) = delete;
+  explicit TEditorSession(host::TPlugin &plugin);
+  ~TEditorSession();
+  TEditorSession(const TEditorSession &) = delete;
+  TEditorSession &operator=(const TEditorSession &) = delete;
 
   // Each tick advances the backend's clock by 40 ms and serves an idle call.
   void Tick(int count = 1);
   // Idles once, renders and writes `pngPath`; returns the image.
-  host::EditorImage Snapshot(const std::string &pngPath);
+  host::TEditorImage Snapshot(const std::string &pngPath);
 
 private:
-  host::Plugin &plugin_;
+  host::TPlugin &plugin_;
 };
 
 } // namespace nimbrel::vsthost

@@ -22,7 +22,7 @@ const char *CanDoWord(vst2::VstIntPtr answer) {
   return "don't know";
 }
 
-void PrintPins(std::ostream &out, host::Plugin &plugin, bool inputs) {
+void PrintPins(std::ostream &out, host::TPlugin &plugin, bool inputs) {
   const int n = inputs ? plugin.NumInputs() : plugin.NumOutputs();
   for (int i = 0; i < n; ++i) {
     auto pin = inputs ? plugin.InputProperties(i) : plugin.OutputProperties(i);
@@ -39,8 +39,8 @@ void PrintPins(std::ostream &out, host::Plugin &plugin, bool inputs) {
 
 } // namespace
 
-int RunInfo(const Options &options, std::ostream &out) {
-  auto plugin = host::Plugin::Load(options.plugin);
+int RunInfo(const TOptions &options, std::ostream &out) {
+  auto plugin = host::TPlugin::Load(options.plugin);
   plugin->Open();
   const vst2::AEffect &e = plugin->Effect();
   out << "file          " << plugin->Path() << '\n'

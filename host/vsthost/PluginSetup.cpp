@@ -2,20 +2,20 @@
 
 namespace nimbrel::vsthost {
 
-void PreparePlugin(host::Plugin &plugin, const Options &options, double rate) {
+void PreparePlugin(host::TPlugin &plugin, const TOptions &options, double rate) {
   plugin.Open();
   plugin.SetSampleRate(static_cast<float>(rate));
   if (options.program >= 0) {
     if (options.program >= plugin.NumPrograms())
-      throw host::HostError("program " + std::to_string(options.program) + " out of range (the plug-in has " +
+      throw host::EHostError("program " + std::to_string(options.program) + " out of range (the plug-in has " +
                             std::to_string(plugin.NumPrograms()) + ")");
     plugin.SetProgram(options.program);
   }
-  for (const Setting &s : options.settings) {
-    if (s.kind == Setting::HostValue) {
+  for (const TSetting &s : options.settings) {
+    if (s.kind == TSetting::HostValue) {
       plugin.SetParameter(s.index, s.value);
     } else if (!plugin.SetParameterFromText(s.index, s.text)) {
-      throw host::HostError("the plug-in refused text '" + s.text + "' for parameter " + std::to_string(s.index));
+      throw host::EHostError("the plug-in refused text '" + s.text + "' for parameter " + std::to_string(s.index));
     }
   }
 }

@@ -8,7 +8,7 @@ namespace nimbrel::vsthost {
 // effOpen, the sample rate, then --program and the --param / --param-text
 // settings in command-line order. Bad indices and refused texts throw
 // host::HostError.
-void PreparePlugin(host::Plugin &plugin, const Options &options, double rate);
+void PreparePlugin(host::TPlugin &plugin, const TOptions &options, double rate);
 
 // Names of the set bits of an effect's flags word ("has editor, can replacing").
 std::string DescribeFlags(vst2::VstInt32 flags);

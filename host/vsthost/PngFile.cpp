@@ -13,10 +13,10 @@
 
 namespace nimbrel::vsthost {
 
-void WritePng(const std::string &path, const host::EditorImage &image) {
+void WritePng(const std::string &path, const host::TEditorImage &image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
-    throw host::HostError(path + ": empty or inconsistent image");
+    throw host::EHostError(path + ": empty or inconsistent image");
   std::vector<unsigned char> rgba(image.pixels.size() * 4);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     const std::uint32_t p = image.pixels[i];
@@ -26,7 +26,7 @@ void WritePng(const std::string &path, const host::EditorImage &image) {
     rgba[4 * i + 3] = static_cast<unsigned char>(p >> 24);
   }
   if (stbi_write_png(path.c_str(), image.width, image.height, 4, rgba.data(), image.width * 4) == 0)
-    throw host::HostError(path + ": cannot write PNG");
+    throw host::EHostError(path + ": cannot write PNG");
 }
 
 } // namespace nimbrel::vsthost

@@ -8,6 +8,6 @@
 namespace nimbrel::vsthost {
 
 // Writes 0xAARRGGBB pixels as an RGBA PNG. Throws host::HostError.
-void WritePng(const std::string &path, const host::EditorImage &image);
+void WritePng(const std::string &path, const host::TEditorImage &image);
 
 } // namespace nimbrel::vsthost

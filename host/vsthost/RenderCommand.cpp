@@ -10,14 +10,14 @@
 
 namespace nimbrel::vsthost {
 
-int RunRender(const Options &options, std::ostream &out) {
-  Audio input;
+int RunRender(const TOptions &options, std::ostream &out) {
+  TAudio input;
   if (options.input.empty()) {
     input = MakeTestSignal(options.rate, options.seconds);
   } else {
     input = ReadWav(options.input);
     if (options.rateGiven && std::fabs(options.rate - input.rate) > 0.5)
-      throw host::HostError("--rate " + std::to_string(static_cast<long>(options.rate)) + " differs from " +
+      throw host::EHostError("--rate " + std::to_string(static_cast<long>(options.rate)) + " differs from " +
                             options.input + "'s rate " + std::to_string(static_cast<long>(input.rate)) +
                             " (vsthost does not resample)");
   }
@@ -25,13 +25,13 @@ int RunRender(const Options &options, std::ostream &out) {
                          ? static_cast<int>(std::floor(input.rate * options.seconds + 0.5))
                          : input.samples.Frames();
 
-  host::LoadOptions load;
+  host::TLoadOptions load;
   load.answers.sampleRate = static_cast<float>(input.rate);
   load.answers.blockSize = options.block;
-  auto plugin = host::Plugin::Load(options.plugin, load);
-  if (plugin->NumOutputs() < 1) throw host::HostError(options.plugin + ": the plug-in has no outputs");
+  auto plugin = host::TPlugin::Load(options.plugin, load);
+  if (plugin->NumOutputs() < 1) throw host::EHostError(options.plugin + ": the plug-in has no outputs");
   PreparePlugin(*plugin, options, input.rate);
-  const Audio output = Render(*plugin, input, frames, options.block, StderrProgress(input.rate, frames));
+  const TAudio output = Render(*plugin, input, frames, options.block, StderrProgress(input.rate, frames));
   plugin->Close();
   WriteWav(options.output, output);
   out << "wrote " << options.output << ": " << output.samples.Frames() << " frames, " << output.samples.Channels()

@@ -9,8 +9,8 @@
 
 namespace nimbrel::vsthost {
 
-Audio Render(host::Plugin &plugin, const Audio &input, int frames, int block, const Progress &progress) {
-  if (block < 1) throw host::HostError("block size must be at least 1");
+TAudio Render(host::TPlugin &plugin, const TAudio &input, int frames, int block, const TProgress &progress) {
+  if (block < 1) throw host::EHostError("block size must be at least 1");
   frames = std::max(frames, 0);
   const int ins = plugin.NumInputs();
   const int outs = plugin.NumOutputs();
@@ -20,10 +20,10 @@ Audio Render(host::Plugin &plugin, const Audio &input, int frames, int block, co
   plugin.SetBlockSize(block);
   plugin.Resume();
 
-  Audio out;
+  TAudio out;
   out.rate = input.rate;
-  out.samples = host::ChannelBuffers(std::max(outs, 1), frames);
-  host::ChannelBuffers inBlock(ins, block), outBlock(outs, block);
+  out.samples = host::TChannelBuffers(std::max(outs, 1), frames);
+  host::TChannelBuffers inBlock(ins, block), outBlock(outs, block);
   const bool replacing = plugin.Effect().processReplacing != nullptr;
 
   for (int at = 0; at < frames; at += block) {
@@ -49,7 +49,7 @@ Audio Render(host::Plugin &plugin, const Audio &input, int frames, int block, co
   return out;
 }
 
-Progress StderrProgress(double rate, long totalFrames) {
+TProgress StderrProgress(double rate, long totalFrames) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const bool longRender = static_cast<double>(totalFrames) > 60.0 * rate;
   if (!terminal && !longRender) return {};

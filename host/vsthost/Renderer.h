@@ -15,13 +15,13 @@
 namespace nimbrel::vsthost {
 
 // Called after each block with the frames done so far and the total.
-using Progress = std::function<void(long done, long total)>;
+using TProgress = std::function<void(long done, long total)>;
 
 // Renders `frames` frames (the input is padded with silence or cut to it).
-Audio Render(host::Plugin &plugin, const Audio &input, int frames, int block, const Progress &progress = {});
+TAudio Render(host::TPlugin &plugin, const TAudio &input, int frames, int block, const TProgress &progress = {});
 
 // A progress line on stderr: redrawn in place on a terminal; on anything
 // else printed every 10 % and only for long renders.
-Progress StderrProgress(double rate, long totalFrames);
+TProgress StderrProgress(double rate, long totalFrames);
 
 } // namespace nimbrel::vsthost

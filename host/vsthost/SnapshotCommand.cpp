@@ -8,24 +8,24 @@
 
 namespace nimbrel::vsthost {
 
-int RunSnapshot(const Options &options, std::ostream &out) {
-  auto plugin = host::Plugin::Load(options.plugin);
+int RunSnapshot(const TOptions &options, std::ostream &out) {
+  auto plugin = host::TPlugin::Load(options.plugin);
   PreparePlugin(*plugin, options, options.rate);
-  EditorSession editor(*plugin); // throws with a clear line when there is none
-  for (const Gesture &g : options.gestures) {
+  TEditorSession editor(*plugin); // throws with a clear line when there is none
+  for (const TGesture &g : options.gestures) {
     switch (g.kind) {
-    case Gesture::Click:
+    case TGesture::Click:
       plugin->Click(g.x1, g.y1);
       break;
-    case Gesture::Drag:
+    case TGesture::Drag:
       plugin->Drag(g.x1, g.y1, g.x2, g.y2);
       break;
-    case Gesture::Ticks:
+    case TGesture::Ticks:
       editor.Tick(g.ticks);
       break;
     }
   }
-  const host::EditorImage image = editor.Snapshot(options.output);
+  const host::TEditorImage image = editor.Snapshot(options.output);
   out << "wrote " << options.output << ": " << image.width << " x " << image.height << '\n';
   return 0;
 }

@@ -22,11 +22,11 @@ int FramesFor(double rate, double seconds) {
 
 } // namespace
 
-Audio MakeTestSignal(double rate, double seconds) {
-  Audio audio;
+TAudio MakeTestSignal(double rate, double seconds) {
+  TAudio audio;
   audio.rate = rate;
   const int frames = FramesFor(rate, seconds);
-  audio.samples = host::ChannelBuffers(2, frames);
+  audio.samples = host::TChannelBuffers(2, frames);
   float *left = audio.samples.Channel(0);
   float *right = audio.samples.Channel(1);
   const long half = frames / 2;
@@ -55,11 +55,11 @@ Audio MakeTestSignal(double rate, double seconds) {
   return audio;
 }
 
-Audio MakeSine(double rate, double seconds, double frequency, double amplitude, int channels) {
-  Audio audio;
+TAudio MakeSine(double rate, double seconds, double frequency, double amplitude, int channels) {
+  TAudio audio;
   audio.rate = rate;
   const int frames = FramesFor(rate, seconds);
-  audio.samples = host::ChannelBuffers(channels, frames);
+  audio.samples = host::TChannelBuffers(channels, frames);
   for (int i = 0; i < frames; ++i) {
     const float v = static_cast<float>(amplitude * std::sin(kTwoPi * frequency * static_cast<double>(i) / rate));
     for (int c = 0; c < channels; ++c) audio.samples.Channel(c)[i] = v;

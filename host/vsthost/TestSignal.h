@@ -13,9 +13,9 @@ inline constexpr double kTonePairHigh = 1250.0;
 inline constexpr double kSweepStart = 40.0;
 inline constexpr double kSweepEnd = 16000.0;
 
-Audio MakeTestSignal(double rate, double seconds);
+TAudio MakeTestSignal(double rate, double seconds);
 
 // A pure sine of `frequency` and `amplitude` on every channel.
-Audio MakeSine(double rate, double seconds, double frequency, double amplitude, int channels = 2);
+TAudio MakeSine(double rate, double seconds, double frequency, double amplitude, int channels = 2);
 
 } // namespace nimbrel::vsthost

@@ -25,9 +25,9 @@ double Magnitude(const std::vector<std::complex<double>> &z, double windowSum, d
 
 } // namespace
 
-ToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
-                           double inputAmplitude, const ToneShiftOptions &options) {
-  ToneShift result;
+TToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
+                           double inputAmplitude, const TToneShiftOptions &options) {
+  TToneShift result;
   if (output == nullptr || rate <= 0 || inputAmplitude <= 0) return result;
   const auto block = static_cast<std::size_t>(std::llround(rate / kBasebandRate));
   const auto skip = static_cast<std::size_t>(options.skipSeconds * rate);

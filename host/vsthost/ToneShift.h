@@ -9,13 +9,13 @@
 
 namespace nimbrel::vsthost {
 
-struct ToneShift {
+struct TToneShift {
   bool found = false;     // false: nothing but the input frequency was there
   double offsetHz = 0.0;  // signed offset of the strongest moved component
   double amplitude = 0.0; // its amplitude relative to the input tone's
 };
 
-struct ToneShiftOptions {
+struct TToneShiftOptions {
   double maxOffsetHz = 20.0; // the scan covers -max..+max around the input frequency
   double skipSeconds = 0.25; // settling time left out at the start
   double floor = 1e-3;       // below this relative amplitude nothing counts as moved
@@ -23,7 +23,7 @@ struct ToneShiftOptions {
 
 // `output` holds `frames` samples of the plug-in's answer to a sine of
 // `inputHz` with amplitude `inputAmplitude` at `rate`.
-ToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
-                           double inputAmplitude, const ToneShiftOptions &options = {});
+TToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
+                           double inputAmplitude, const TToneShiftOptions &options = {});
 
 } // namespace nimbrel::vsthost

@@ -8,9 +8,9 @@ namespace nimbrel::vsthost {
 
 namespace {
 
-struct SndCloser {
+struct TSndCloser {
   SNDFILE *file;
-  ~SndCloser() {
+  ~TSndCloser() {
     if (file) sf_close(file);
   }
 };
@@ -19,17 +19,17 @@ constexpr sf_count_t kChunkFrames = 8192;
 
 } // namespace
 
-Audio ReadWav(const std::string &path) {
+TAudio ReadWav(const std::string &path) {
   SF_INFO info{};
-  SndCloser f{sf_open(path.c_str(), SFM_READ, &info)};
-  if (f.file == nullptr) throw host::HostError(path + ": cannot read audio (" + sf_strerror(nullptr) + ")");
+  TSndCloser f{sf_open(path.c_str(), SFM_READ, &info)};
+  if (f.file == nullptr) throw host::EHostError(path + ": cannot read audio (" + sf_strerror(nullptr) + ")");
   if (info.channels < 1 || info.channels > host::kMaxSaneChannels || info.samplerate <= 0)
-    throw host::HostError(path + ": unsupported channel count or sample rate");
-  if (info.frames < 0 || info.frames > (sf_count_t{1} << 31) - 1) throw host::HostError(path + ": file too long");
+    throw host::EHostError(path + ": unsupported channel count or sample rate");
+  if (info.frames < 0 || info.frames > (sf_count_t{1} << 31) - 1) throw host::EHostError(path + ": file too long");
 
-  Audio audio;
+  TAudio audio;
   audio.rate = info.samplerate;
-  audio.samples = host::ChannelBuffers(info.channels, static_cast<int>(info.frames));
+  audio.samples = host::TChannelBuffers(info.channels, static_cast<int>(info.frames));
   std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames * info.channels));
   sf_count_t at = 0;
   while (at < info.frames) {
@@ -40,19 +40,19 @@ Audio ReadWav(const std::string &path) {
         audio.samples.Channel(c)[at + i] = chunk[static_cast<std::size_t>(i * info.channels + c)];
     at += got;
   }
-  if (at != info.frames) throw host::HostError(path + ": the file ended early");
+  if (at != info.frames) throw host::EHostError(path + ": the file ended early");
   return audio;
 }
 
-void WriteWav(const std::string &path, const Audio &audio) {
+void WriteWav(const std::string &path, const TAudio &audio) {
   const int channels = audio.samples.Channels();
-  if (channels < 1) throw host::HostError(path + ": nothing to write (no channels)");
+  if (channels < 1) throw host::EHostError(path + ": nothing to write (no channels)");
   SF_INFO info{};
   info.samplerate = static_cast<int>(audio.rate + 0.5);
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SndCloser f{sf_open(path.c_str(), SFM_WRITE, &info)};
-  if (f.file == nullptr) throw host::HostError(path + ": cannot write audio (" + sf_strerror(nullptr) + ")");
+  TSndCloser f{sf_open(path.c_str(), SFM_WRITE, &info)};
+  if (f.file == nullptr) throw host::EHostError(path + ": cannot write audio (" + sf_strerror(nullptr) + ")");
   // Samples go out exactly as the plug-in made them, not clipped or normalised.
   sf_command(f.file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
   const int frames = audio.samples.Frames();
@@ -62,12 +62,12 @@ void WriteWav(const std::string &path, const Audio &audio) {
     for (int i = 0; i < n; ++i)
       for (int c = 0; c < channels; ++c)
         chunk[static_cast<std::size_t>(i * channels + c)] = audio.samples.Channel(c)[at + i];
-    if (sf_writef_float(f.file, chunk.data(), n) != n) throw host::HostError(path + ": write failed");
+    if (sf_writef_float(f.file, chunk.data(), n) != n) throw host::EHostError(path + ": write failed");
     at += n;
   }
   if (sf_close(f.file) != 0) {
     f.file = nullptr;
-    throw host::HostError(path + ": write failed on close");
+    throw host::EHostError(path + ": write failed on close");
   }
   f.file = nullptr;
 }

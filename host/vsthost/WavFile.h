@@ -8,7 +8,7 @@
 namespace nimbrel::vsthost {
 
 // Throws host::HostError with a one-line message.
-Audio ReadWav(const std::string &path);
-void WriteWav(const std::string &path, const Audio &audio);
+TAudio ReadWav(const std::string &path);
+void WriteWav(const std::string &path, const TAudio &audio);
 
 } // namespace nimbrel::vsthost

@@ -43,7 +43,7 @@ void Put32(std::vector<unsigned char> &out, std::uint32_t v) {
 }
 void PutTag(std::vector<unsigned char> &out, const char *tag) { out.insert(out.end(), tag, tag + 4); }
 
-struct Format {
+struct TFormat {
   std::uint16_t tag = 0;
   int channels = 0;
   std::uint32_t rate = 0;
@@ -51,7 +51,7 @@ struct Format {
   int blockAlign = 0;
 };
 
-float SampleAt(const Format &f, const unsigned char *p) {
+float SampleAt(const TFormat &f, const unsigned char *p) {
   if (f.tag == kFormatFloat) {
     if (f.bits == 32) {
       const std::uint32_t bits = U32(p);
@@ -77,18 +77,18 @@ float SampleAt(const Format &f, const unsigned char *p) {
 
 } // namespace
 
-Audio ReadWav(const std::string &path) {
+TAudio ReadWav(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw host::HostError(path + ": cannot read audio (cannot open the file)");
+  if (!in) throw host::EHostError(path + ": cannot read audio (cannot open the file)");
   in.seekg(0, std::ios::end);
   const std::streamoff fileSize = in.tellg();
   in.seekg(0, std::ios::beg);
   unsigned char header[12];
   if (fileSize < 12 || !in.read(reinterpret_cast<char *>(header), 12) || std::memcmp(header, "RIFF", 4) != 0 ||
       std::memcmp(header + 8, "WAVE", 4) != 0)
-    throw host::HostError(path + ": cannot read audio (not a RIFF WAVE file)");
+    throw host::EHostError(path + ": cannot read audio (not a RIFF WAVE file)");
 
-  Format format;
+  TFormat format;
   bool haveFormat = false;
   std::streamoff at = 12;
   while (at + 8 <= fileSize) {
@@ -100,7 +100,7 @@ Audio ReadWav(const std::string &path) {
     const std::streamoff available = fileSize - body;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (size < 16 || static_cast<std::streamoff>(size) > available)
-        throw host::HostError(path + ": cannot read audio (damaged format chunk)");
+        throw host::EHostError(path + ": cannot read audio (damaged format chunk)");
       unsigned char fmt[40] = {};
       in.read(reinterpret_cast<char *>(fmt), std::min<std::uint32_t>(size, sizeof fmt));
       format.tag = U16(fmt);
@@ -111,24 +111,24 @@ Audio ReadWav(const std::string &path) {
       if (format.tag == kFormatExtensible && size >= 40) format.tag = U16(fmt + 24); // the sub-format's first word
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) throw host::HostError(path + ": cannot read audio (data before the format chunk)");
+      if (!haveFormat) throw host::EHostError(path + ": cannot read audio (data before the format chunk)");
       const bool pcm = format.tag == kFormatPcm && (format.bits == 16 || format.bits == 24 || format.bits == 32);
       const bool flt = format.tag == kFormatFloat && (format.bits == 32 || format.bits == 64);
-      if (!pcm && !flt) throw host::HostError(path + ": cannot read audio (unsupported sample format)");
+      if (!pcm && !flt) throw host::EHostError(path + ": cannot read audio (unsupported sample format)");
       if (format.channels < 1 || format.channels > host::kMaxSaneChannels || format.rate == 0 ||
           format.blockAlign != format.channels * (format.bits / 8))
-        throw host::HostError(path + ": unsupported channel count or sample rate");
+        throw host::EHostError(path + ": unsupported channel count or sample rate");
       // A data chunk longer than the file (writers that stopped early, or an
       // unknown length) holds what the file holds.
       const std::uint64_t bytes = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(available));
       const std::uint64_t frames = bytes / static_cast<std::uint64_t>(format.blockAlign);
-      if (frames > kMaxFrames) throw host::HostError(path + ": file too long");
+      if (frames > kMaxFrames) throw host::EHostError(path + ": file too long");
       std::vector<unsigned char> raw(static_cast<std::size_t>(frames * format.blockAlign));
       if (!raw.empty() && !in.read(reinterpret_cast<char *>(raw.data()), static_cast<std::streamsize>(raw.size())))
-        throw host::HostError(path + ": the file ended early");
-      Audio audio;
+        throw host::EHostError(path + ": the file ended early");
+      TAudio audio;
       audio.rate = format.rate;
-      audio.samples = host::ChannelBuffers(format.channels, static_cast<int>(frames));
+      audio.samples = host::TChannelBuffers(format.channels, static_cast<int>(frames));
       const int bytesPerSample = format.bits / 8;
       for (std::uint64_t i = 0; i < frames; ++i)
         for (int c = 0; c < format.channels; ++c)
@@ -138,17 +138,17 @@ Audio ReadWav(const std::string &path) {
     }
     at = body + static_cast<std::streamoff>(size) + (size & 1u); // chunks are padded to even sizes
   }
-  throw host::HostError(path + ": cannot read audio (no " + (haveFormat ? "data" : "format") + " chunk)");
+  throw host::EHostError(path + ": cannot read audio (no " + (haveFormat ? "data" : "format") + " chunk)");
 }
 
-void WriteWav(const std::string &path, const Audio &audio) {
+void WriteWav(const std::string &path, const TAudio &audio) {
   const int channels = audio.samples.Channels();
-  if (channels < 1) throw host::HostError(path + ": nothing to write (no channels)");
+  if (channels < 1) throw host::EHostError(path + ": nothing to write (no channels)");
   const int frames = audio.samples.Frames();
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(channels) * 4u;
   const std::uint64_t riffBytes = 4 + (8 + 16) + (8 + 4) + (8 + dataBytes);
   if (riffBytes > std::numeric_limits<std::uint32_t>::max())
-    throw host::HostError(path + ": too long for a WAV file");
+    throw host::EHostError(path + ": too long for a WAV file");
   const auto rate = static_cast<std::uint32_t>(audio.rate + 0.5);
 
   std::vector<unsigned char> head;
@@ -170,7 +170,7 @@ void WriteWav(const std::string &path, const Audio &audio) {
   Put32(head, static_cast<std::uint32_t>(dataBytes));
 
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw host::HostError(path + ": cannot write audio (cannot create the file)");
+  if (!out) throw host::EHostError(path + ": cannot write audio (cannot create the file)");
   out.write(reinterpret_cast<const char *>(head.data()), static_cast<std::streamsize>(head.size()));
   std::vector<unsigned char> chunk;
   constexpr int kChunkFrames = 8192;
@@ -186,7 +186,7 @@ void WriteWav(const std::string &path, const Audio &audio) {
     out.write(reinterpret_cast<const char *>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
   }
   out.close();
-  if (!out) throw host::HostError(path + ": write failed");
+  if (!out) throw host::EHostError(path + ": write failed");
 }
 
 } // namespace nimbrel::vsthost

@@ -20,25 +20,25 @@ std::string DefaultPluginDir() {
 
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  nimbrel::vsthost::Options options;
+  nimbrel::vsthost::TOptions options;
   try {
     options = nimbrel::vsthost::ParseCommandLine(args);
-  } catch (const nimbrel::vsthost::UsageError &e) {
+  } catch (const nimbrel::vsthost::EUsageError &e) {
     std::cerr << "vsthost: " << e.what() << '\n' << nimbrel::vsthost::UsageText();
     return 2;
   }
   try {
     switch (options.command) {
-    case nimbrel::vsthost::Command::Help:
+    case nimbrel::vsthost::TCommand::Help:
       std::cout << nimbrel::vsthost::UsageText();
       return 0;
-    case nimbrel::vsthost::Command::Info:
+    case nimbrel::vsthost::TCommand::Info:
       return nimbrel::vsthost::RunInfo(options, std::cout);
-    case nimbrel::vsthost::Command::Render:
+    case nimbrel::vsthost::TCommand::Render:
       return nimbrel::vsthost::RunRender(options, std::cout);
-    case nimbrel::vsthost::Command::Snapshot:
+    case nimbrel::vsthost::TCommand::Snapshot:
       return nimbrel::vsthost::RunSnapshot(options, std::cout);
-    case nimbrel::vsthost::Command::Demo:
+    case nimbrel::vsthost::TCommand::Demo:
       return nimbrel::vsthost::RunDemo(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir, "out", std::cout);
     }
   } catch (const std::exception &e) {

@@ -5,7 +5,7 @@
 #include "lv2/Uris.h"
 #include "vst2/VstModule.h"
 
-extern "C" nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::HostCallback host);
+extern "C" nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::THostCallback host);
 
 namespace {
 constexpr nimbrel::lv2::TLv2Edition kEdition{nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, &VSTPluginMain};

@@ -18,7 +18,7 @@ int NeedlePositionForDB(float dB) {
 float NeedleReadingDB(float level) {
   // The sum must be formed at full extended precision whatever the host
   // thread's x87 setting.
-  const nimbrel::PrecisionGuard extendedPrecision;
+  const nimbrel::TPrecisionGuard extendedPrecision;
   constexpr nimbrel::extended kFloor = static_cast<nimbrel::extended>(1e-15L);
   const float x = static_cast<float>(static_cast<nimbrel::extended>(level) + kFloor);
   return static_cast<float>(AmpToDB(x));

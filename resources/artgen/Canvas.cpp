@@ -13,17 +13,17 @@
 
 namespace nimbrel::artgen {
 
-Colour Hex(std::uint32_t rgb, double alpha) {
+TColour Hex(std::uint32_t rgb, double alpha) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
 }
 
-Colour Mix(const Colour &a, const Colour &b, double t) {
+TColour Mix(const TColour &a, const TColour &b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-void SetColour(cairo_t *cr, const Colour &c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void SetColour(cairo_t *cr, const TColour &c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-void AddStop(cairo_pattern_t *p, double offset, const Colour &c) {
+void AddStop(cairo_pattern_t *p, double offset, const TColour &c) {
   cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, c.a);
 }
 
@@ -39,7 +39,7 @@ cairo_font_face_t *LoadFace(FT_Library library, const std::string &path) {
 
 } // namespace
 
-Fonts LoadFonts(const std::string &regularPath, const std::string &boldPath) {
+TFonts LoadFonts(const std::string &regularPath, const std::string &boldPath) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0)
     throw std::runtime_error("cannot start FreeType");
@@ -63,11 +63,11 @@ double TextWidth(cairo_t *cr, const std::string &text) {
   return e.x_advance;
 }
 
-void DrawText(cairo_t *cr, double x, double y, const std::string &text, Align align) {
+void DrawText(cairo_t *cr, double x, double y, const std::string &text, TAlign align) {
   const double w = TextWidth(cr, text);
-  if (align == Align::Centre)
+  if (align == TAlign::Centre)
     x -= w / 2;
-  else if (align == Align::Right)
+  else if (align == TAlign::Right)
     x -= w;
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, text.c_str());
@@ -81,11 +81,11 @@ double SpacedWidth(cairo_t *cr, const std::string &text, double spacing) {
   return w;
 }
 
-void DrawSpaced(cairo_t *cr, double x, double y, const std::string &text, double spacing, Align align) {
+void DrawSpaced(cairo_t *cr, double x, double y, const std::string &text, double spacing, TAlign align) {
   const double w = SpacedWidth(cr, text, spacing);
-  if (align == Align::Centre)
+  if (align == TAlign::Centre)
     x -= w / 2;
-  else if (align == Align::Right)
+  else if (align == TAlign::Right)
     x -= w;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string letter = text.substr(i, 1);
@@ -111,14 +111,14 @@ void PolarPoint(double cx, double cy, double radius, double degrees, double &x, 
   y = cy - radius * std::cos(a);
 }
 
-double Noise::Next() {
+double TNoise::Next() {
   state_ = state_ * 1664525u + 1013904223u;
   return (state_ >> 8) / 16777216.0;
 }
 
 void AddGrain(cairo_surface_t *surface, double amount, std::uint32_t seed) {
   cairo_surface_flush(surface);
-  Noise noise(seed);
+  TNoise noise(seed);
   unsigned char *data = cairo_image_surface_get_data(surface);
   const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);

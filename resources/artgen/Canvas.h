@@ -8,34 +8,34 @@
 
 namespace nimbrel::artgen {
 
-struct Colour {
+struct TColour {
   double r, g, b, a = 1.0;
 };
 
 // 0xRRGGBB to a colour.
-Colour Hex(std::uint32_t rgb, double alpha = 1.0);
-Colour Mix(const Colour &a, const Colour &b, double t);
+TColour Hex(std::uint32_t rgb, double alpha = 1.0);
+TColour Mix(const TColour &a, const TColour &b, double t);
 
-void SetColour(cairo_t *cr, const Colour &c);
-void AddStop(cairo_pattern_t *p, double offset, const Colour &c);
+void SetColour(cairo_t *cr, const TColour &c);
+void AddStop(cairo_pattern_t *p, double offset, const TColour &c);
 
 // The faces the artwork is lettered in, loaded from font files (never through
 // the system's font configuration, so the output does not depend on it).
-struct Fonts {
+struct TFonts {
   cairo_font_face_t *regular = nullptr;
   cairo_font_face_t *bold = nullptr;
 };
-Fonts LoadFonts(const std::string &regularPath, const std::string &boldPath);
+TFonts LoadFonts(const std::string &regularPath, const std::string &boldPath);
 
-enum class Align { Left, Centre, Right };
+enum class TAlign { Left, Centre, Right };
 
 void UseFont(cairo_t *cr, cairo_font_face_t *face, double pixelSize);
 double TextWidth(cairo_t *cr, const std::string &text);
 // Draws `text` with its baseline at y; x is the left, centre or right end.
-void DrawText(cairo_t *cr, double x, double y, const std::string &text, Align align = Align::Left);
+void DrawText(cairo_t *cr, double x, double y, const std::string &text, TAlign align = TAlign::Left);
 // Letter-spaced text (small captions), `spacing` pixels between letters.
 double SpacedWidth(cairo_t *cr, const std::string &text, double spacing);
-void DrawSpaced(cairo_t *cr, double x, double y, const std::string &text, double spacing, Align align);
+void DrawSpaced(cairo_t *cr, double x, double y, const std::string &text, double spacing, TAlign align);
 
 void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r);
 
@@ -43,9 +43,9 @@ void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r);
 void PolarPoint(double cx, double cy, double radius, double degrees, double &x, double &y);
 
 // Deterministic noise for textures.
-class Noise {
+class TNoise {
 public:
-  explicit Noise(std::uint32_t seed) : state_(seed) {}
+  explicit TNoise(std::uint32_t seed) : state_(seed) {}
   double Next(); // uniform in [0, 1)
 private:
   std::uint32_t state_;

@@ -48,19 +48,19 @@ int PositionForDb(double db) {
 // the needle moves the same small step from frame to frame.
 double FrameAngle(double k) { return -kSweep + 2 * kSweep * k / (kFrames - 1); }
 
-struct Look {
-  Colour panelTop, panelBottom, text, textDim;
-  Colour faceCentre, faceEdge, print, red, needle, needleTip, shroud, shroudEdge;
+struct TLook {
+  TColour panelTop, panelBottom, text, textDim;
+  TColour faceCentre, faceEdge, print, red, needle, needleTip, shroud, shroudEdge;
 };
 
-const Look kModern = {Hex(0x30333a), Hex(0x1b1d21), Hex(0xeceef1), Hex(0x9aa1ab),
+const TLook kModern = {Hex(0x30333a), Hex(0x1b1d21), Hex(0xeceef1), Hex(0x9aa1ab),
                       Hex(0xfdfdfb), Hex(0xe4e3dd), Hex(0x25272c), Hex(0xd8352c),
                       Hex(0x1d1e23), Hex(0xd8352c), Hex(0x2c2f35), Hex(0x5a5f69)};
-const Look kVintage = {Hex(0x46321f), Hex(0x22160c), Hex(0xf0dfb8), Hex(0xb59d74),
+const TLook kVintage = {Hex(0x46321f), Hex(0x22160c), Hex(0xf0dfb8), Hex(0xb59d74),
                        Hex(0xffe699), Hex(0xe0ac45), Hex(0x3b2714), Hex(0xb3261d),
                        Hex(0x2a1a0d), Hex(0x2a1a0d), Hex(0x3b2a1c), Hex(0x7a5c3d)};
 
-void Shroud(cairo_t *cr, double px, double py, const Look &look) {
+void Shroud(cairo_t *cr, double px, double py, const TLook &look) {
   // The cover over the needle's pivot: a dome rising from the face's bottom.
   cairo_arc(cr, px, py, kShroudRadius, 0, 2 * M_PI);
   cairo_pattern_t *fill = cairo_pattern_create_linear(0, py - kShroudRadius, 0, py - kShroudRadius + 14);
@@ -76,7 +76,7 @@ void Shroud(cairo_t *cr, double px, double py, const Look &look) {
   cairo_stroke(cr);
 }
 
-void Needle(cairo_t *cr, double px, double py, double angle, const Look &look) {
+void Needle(cairo_t *cr, double px, double py, double angle, const TLook &look) {
   double x0, y0, x1, y1, xt, yt;
   PolarPoint(px, py, 30, angle, x0, y0);
   PolarPoint(px, py, kNeedleLength - 16, angle, x1, y1);
@@ -96,7 +96,7 @@ void Needle(cairo_t *cr, double px, double py, double angle, const Look &look) {
 }
 
 // One meter face at window position (left, top), in the face's clip.
-void Face(const Fonts &fonts, cairo_t *cr, double left, double top, const Look &look, bool vintage,
+void Face(const TFonts &fonts, cairo_t *cr, double left, double top, const TLook &look, bool vintage,
           const char *channel) {
   const double px = left + kPivotX, py = top + kPivotY;
   cairo_save(cr);
@@ -126,11 +126,11 @@ void Face(const Fonts &fonts, cairo_t *cr, double left, double top, const Look &
   cairo_stroke(cr);
 
   // Marks at the needle angle of each reading.
-  struct Mark {
+  struct TMark {
     double db;
     const char *label;
   };
-  const Mark majors[] = {{-20, "20"}, {-10, "10"}, {-7, "7"}, {-5, "5"}, {-3, "3"}, {-2, "2"},
+  const TMark majors[] = {{-20, "20"}, {-10, "10"}, {-7, "7"}, {-5, "5"}, {-3, "3"}, {-2, "2"},
                          {-1, "1"},   {0, "0"},    {1, "1"},  {2, "2"},  {3, "3"}};
   const double minors[] = {-15, -9, -8, -6, -4, -0.5, 0.5, 1.5, 2.5};
   for (double db : minors) {
@@ -144,7 +144,7 @@ void Face(const Fonts &fonts, cairo_t *cr, double left, double top, const Look &
     cairo_stroke(cr);
   }
   UseFont(cr, fonts.bold, 9);
-  for (const Mark &m : majors) {
+  for (const TMark &m : majors) {
     const double a = angleOfDb(m.db);
     double x0, y0, x1, y1, tx, ty;
     PolarPoint(px, py, kScaleRadius - (m.db == 0 ? 3 : 0), a, x0, y0);
@@ -155,15 +155,15 @@ void Face(const Fonts &fonts, cairo_t *cr, double left, double top, const Look &
     cairo_line_to(cr, x1, y1);
     cairo_stroke(cr);
     PolarPoint(px, py, kLabelRadius, a, tx, ty);
-    DrawText(cr, tx, ty + 3.2, m.label, Align::Centre);
+    DrawText(cr, tx, ty + 3.2, m.label, TAlign::Centre);
   }
   // The unit.
   SetColour(cr, look.print);
   UseFont(cr, fonts.bold, vintage ? 14 : 12);
-  DrawText(cr, px, py - 62, vintage ? "VU" : "dB", Align::Centre);
+  DrawText(cr, px, py - 62, vintage ? "VU" : "dB", TAlign::Centre);
   UseFont(cr, fonts.regular, 7.5);
   SetColour(cr, Mix(look.print, look.faceEdge, 0.35));
-  DrawText(cr, left + 9, top + 88, channel, Align::Left);
+  DrawText(cr, left + 9, top + 88, channel, TAlign::Left);
 
   Shroud(cr, px, py, look);
   // Glass: a faint sheen across the top of the face.
@@ -203,7 +203,7 @@ void Screw(cairo_t *cr, double x, double y, double slot) {
   cairo_stroke(cr);
 }
 
-void RenderBackground(const Fonts &fonts, const Look &look, bool vintage, const std::string &path) {
+void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, const std::string &path) {
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t *cr = cairo_create(surface);
   cairo_pattern_t *bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
@@ -214,7 +214,7 @@ void RenderBackground(const Fonts &fonts, const Look &look, bool vintage, const 
   cairo_pattern_destroy(bg);
   if (vintage) {
     // Wood-like grain of the vintage cabinet.
-    Noise noise(0x0a7);
+    TNoise noise(0x0a7);
     for (int i = 0; i < 70; ++i) {
       const double y = noise.Next() * kHeight;
       SetColour(cr, Hex(noise.Next() < 0.5 ? 0x000000 : 0xffe0b0, 0.03 + 0.04 * noise.Next()));
@@ -246,15 +246,15 @@ void RenderBackground(const Fonts &fonts, const Look &look, bool vintage, const 
   // Name plate.
   UseFont(cr, fonts.bold, 34);
   SetColour(cr, Hex(0x000000, 0.5));
-  DrawText(cr, 19, 53.5, "Quorlin", Align::Left);
+  DrawText(cr, 19, 53.5, "Quorlin", TAlign::Left);
   SetColour(cr, look.text);
-  DrawText(cr, 18, 52, "Quorlin", Align::Left);
+  DrawText(cr, 18, 52, "Quorlin", TAlign::Left);
   UseFont(cr, fonts.regular, 8.5);
   SetColour(cr, look.textDim);
-  DrawSpaced(cr, 20, 70, "STEREO LEVEL METER", 1.4, Align::Left);
+  DrawSpaced(cr, 20, 70, "STEREO LEVEL METER", 1.4, TAlign::Left);
   UseFont(cr, fonts.bold, 11);
   SetColour(cr, look.text);
-  DrawText(cr, 436, 30, std::string(resources::kVendorName), Align::Right);
+  DrawText(cr, 436, 30, std::string(resources::kVendorName), TAlign::Right);
 
   // Style switch slot (the face is drawn centred in 352,84 85x22).
   RoundedRect(cr, 352.5, 84.5, 84, 21, 10.5);
@@ -265,7 +265,7 @@ void RenderBackground(const Fonts &fonts, const Look &look, bool vintage, const 
   cairo_stroke(cr);
   UseFont(cr, fonts.regular, 7);
   SetColour(cr, look.textDim);
-  DrawSpaced(cr, 394.5, 79, "LOOK", 1.2, Align::Centre);
+  DrawSpaced(cr, 394.5, 79, "LOOK", 1.2, TAlign::Centre);
 
   // Mode lamps' sockets and the Peak / RMS captions in their click areas.
   const double lampTops[2] = {111, 141};
@@ -285,11 +285,11 @@ void RenderBackground(const Fonts &fonts, const Look &look, bool vintage, const 
     cairo_fill(cr);
     UseFont(cr, fonts.bold, 12);
     SetColour(cr, look.text);
-    DrawText(cr, 385, captionBase[i], captions[i], Align::Left);
+    DrawText(cr, 385, captionBase[i], captions[i], TAlign::Left);
   }
   UseFont(cr, fonts.regular, 7);
   SetColour(cr, look.textDim);
-  DrawSpaced(cr, 394.5, 180, "MODE", 1.2, Align::Centre);
+  DrawSpaced(cr, 394.5, 180, "MODE", 1.2, TAlign::Centre);
 
   for (double x : {10.0, 444.0})
     for (double y : {9.0, 178.0})
@@ -300,7 +300,7 @@ void RenderBackground(const Fonts &fonts, const Look &look, bool vintage, const 
   cairo_surface_destroy(surface);
 }
 
-void RenderNeedles(const Look &look, const std::string &path) {
+void RenderNeedles(const TLook &look, const std::string &path) {
   cairo_surface_t *surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameWidth * kFrames, kFrameHeight);
   cairo_t *cr = cairo_create(surface);
@@ -352,8 +352,8 @@ void RenderBobble(const std::string &path) {
   cairo_surface_destroy(surface);
 }
 
-void RenderStyleFace(const Fonts &fonts, int w, int h, const Colour &top, const Colour &bottom,
-                     const Colour &edge, const Colour &ink, const std::string &text, const std::string &path) {
+void RenderStyleFace(const TFonts &fonts, int w, int h, const TColour &top, const TColour &bottom,
+                     const TColour &edge, const TColour &ink, const std::string &text, const std::string &path) {
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t *cr = cairo_create(surface);
   RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, (h - 1) / 2.0);
@@ -368,7 +368,7 @@ void RenderStyleFace(const Fonts &fonts, int w, int h, const Colour &top, const 
   cairo_stroke(cr);
   UseFont(cr, fonts.bold, 7.5);
   SetColour(cr, ink);
-  DrawSpaced(cr, w / 2.0, h / 2.0 + 2.7, text, 0.9, Align::Centre);
+  DrawSpaced(cr, w / 2.0, h / 2.0 + 2.7, text, 0.9, TAlign::Centre);
   cairo_destroy(cr);
   PrepareMaskedPixels(surface);
   WritePng(surface, path);
@@ -377,7 +377,7 @@ void RenderStyleFace(const Fonts &fonts, int w, int h, const Colour &top, const 
 
 } // namespace
 
-void RenderMeterArtwork(const Fonts &fonts, const std::string &folder) {
+void RenderMeterArtwork(const TFonts &fonts, const std::string &folder) {
   RenderBackground(fonts, kModern, false, folder + "/Background.png");
   RenderBackground(fonts, kVintage, true, folder + "/BackgroundOld.png");
   RenderNeedles(kModern, folder + "/Old.png");

@@ -8,6 +8,6 @@ namespace nimbrel::artgen {
 
 // Writes Background, BackgroundOld, Bobble, Yellow, Old, StyleOld and
 // StyleWhite (.png) into `folder`.
-void RenderMeterArtwork(const Fonts &fonts, const std::string &folder);
+void RenderMeterArtwork(const TFonts &fonts, const std::string &folder);
 
 } // namespace nimbrel::artgen

@@ -34,12 +34,12 @@ constexpr double kStartAngle = 200, kRangeAngle = 320;
 double SpeedAngle(double speed) { return kStartAngle + kRangeAngle * (speed * 100 + 0.5) / 1301.0; }
 
 // The spin palette.
-const Colour kPanelTop = Hex(0x2a2748), kPanelBottom = Hex(0x14122a);
-const Colour kInk = Hex(0xb3acd9);          // printed captions
-const Colour kInkDim = Hex(0x7d76a8);       // minor print
-const Colour kValueText = Hex(0xedeafd);    // the editor's label colour
-const Colour kCyan = Hex(0x62dcec), kMagenta = Hex(0xe07ae9);
-const Colour kDisplay = Hex(0x0b0a18);
+const TColour kPanelTop = Hex(0x2a2748), kPanelBottom = Hex(0x14122a);
+const TColour kInk = Hex(0xb3acd9);          // printed captions
+const TColour kInkDim = Hex(0x7d76a8);       // minor print
+const TColour kValueText = Hex(0xedeafd);    // the editor's label colour
+const TColour kCyan = Hex(0x62dcec), kMagenta = Hex(0xe07ae9);
+const TColour kDisplay = Hex(0x0b0a18);
 
 // An inset display covering exactly the pixels of `box`, its edge line included.
 void InsetDisplay(cairo_t *cr, const TPictureRect &box) {
@@ -119,25 +119,25 @@ void StepMarks(cairo_t *cr, const TPictureRect &field) {
   }
 }
 
-void TypeAndColourFields(const Fonts &fonts, cairo_t *cr) {
+void TypeAndColourFields(const TFonts &fonts, cairo_t *cr) {
   Panel(cr, 12, 10, 192, 76);
   // The type caption: its printed word fills its press area (a random type).
   SetColour(cr, kInk);
   UseFont(cr, fonts.bold, 10);
-  DrawText(cr, CentreX(layout::kRandomTypeArea), Baseline(layout::kRandomTypeArea), "type", Align::Centre);
+  DrawText(cr, CentreX(layout::kRandomTypeArea), Baseline(layout::kRandomTypeArea), "type", TAlign::Centre);
   InsetDisplay(cr, layout::kTypeField);
   StepMarks(cr, layout::kTypeField);
   UseFont(cr, fonts.bold, 10);
   SetColour(cr, kInk);
-  DrawText(cr, 26, 70, "colour", Align::Left);
+  DrawText(cr, 26, 70, "colour", TAlign::Left);
   InsetDisplay(cr, layout::kColourField);
   StepMarks(cr, layout::kColourField);
 }
 
-void SpeedCaption(const Fonts &fonts, cairo_t *cr) {
+void SpeedCaption(const TFonts &fonts, cairo_t *cr) {
   SetColour(cr, kInk);
   UseFont(cr, fonts.bold, 10);
-  DrawText(cr, 206, 112, "LFO speed", Align::Right);
+  DrawText(cr, 206, 112, "LFO speed", TAlign::Right);
   // A small sine and cosine: the oscillator's two phases.
   const double x0 = 150, x1 = 206, mid = 126, amp = 5;
   for (int phase = 0; phase < 2; ++phase) {
@@ -155,7 +155,7 @@ void SpeedCaption(const Fonts &fonts, cairo_t *cr) {
   }
 }
 
-void DialScale(const Fonts &fonts, cairo_t *cr) {
+void DialScale(const TFonts &fonts, cairo_t *cr) {
   // A recess the knob sits in.
   cairo_arc(cr, kDialCx, kDialCy, 47.5, 0, 2 * M_PI);
   cairo_pattern_t *recess = cairo_pattern_create_linear(0, kDialCy - 48, 0, kDialCy + 48);
@@ -196,7 +196,7 @@ void DialScale(const Fonts &fonts, cairo_t *cr) {
       double tx, ty;
       PolarPoint(kDialCx, kDialCy, 65.5, angle, tx, ty);
       SetColour(cr, n == 13 ? kMagenta : kInk);
-      DrawText(cr, tx, ty + 3.1, text, Align::Centre);
+      DrawText(cr, tx, ty + 3.1, text, TAlign::Centre);
     }
   }
   // Speed 0 (stopped): a dot at the start of the arc.
@@ -207,19 +207,19 @@ void DialScale(const Fonts &fonts, cairo_t *cr) {
   cairo_fill(cr);
   UseFont(cr, fonts.regular, 7);
   SetColour(cr, kInkDim);
-  DrawText(cr, kDialCx, kDialTop + kDialSize + 6, "Hz", Align::Centre);
+  DrawText(cr, kDialCx, kDialTop + kDialSize + 6, "Hz", TAlign::Centre);
 }
 
-void HzReadout(const Fonts &fonts, cairo_t *cr) {
+void HzReadout(const TFonts &fonts, cairo_t *cr) {
   // The value label sits at 357,29 (about 14 px high).
   Panel(cr, 349, 21, 98, 43);
   InsetDisplay(cr, {352, 25, 90, 21});
   SetColour(cr, kInk);
   UseFont(cr, fonts.bold, 8);
-  DrawSpaced(cr, 398, 56, "SHIFT", 1.2, Align::Centre);
+  DrawSpaced(cr, 398, 56, "SHIFT", 1.2, TAlign::Centre);
 }
 
-void WebAddress(const Fonts &fonts, cairo_t *cr) {
+void WebAddress(const TFonts &fonts, cairo_t *cr) {
   // Printed inside its press area, two pixels clear of either side.
   const TPictureRect area = layout::kWebAddressArea;
   std::string address(resources::kVendorWebAddress);
@@ -235,7 +235,7 @@ void WebAddress(const Fonts &fonts, cairo_t *cr) {
     UseFont(cr, fonts.regular, size);
   }
   SetColour(cr, kInk);
-  DrawText(cr, CentreX(area), Baseline(area), address, Align::Centre);
+  DrawText(cr, CentreX(area), Baseline(area), address, TAlign::Centre);
 }
 
 void SpinEmblem(cairo_t *cr, double cx, double cy, double r) {
@@ -260,7 +260,7 @@ void SpinEmblem(cairo_t *cr, double cx, double cy, double r) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
 }
 
-void Logo(const Fonts &fonts, cairo_t *cr) {
+void Logo(const TFonts &fonts, cairo_t *cr) {
   // A divider above the name plate.
   cairo_pattern_t *line = cairo_pattern_create_linear(12, 0, 442, 0);
   AddStop(line, 0, Hex(0x6d67a6, 0.0));
@@ -277,20 +277,20 @@ void Logo(const Fonts &fonts, cairo_t *cr) {
   const double x = 74, base = 213;
   // Engraved: a dark offset below the lettering.
   SetColour(cr, Hex(0x06050d, 0.8));
-  DrawText(cr, x + 1, base + 1.5, "Twirlix", Align::Left);
+  DrawText(cr, x + 1, base + 1.5, "Twirlix", TAlign::Left);
   cairo_pattern_t *ink = cairo_pattern_create_linear(0, base - 30, 0, base);
   AddStop(ink, 0, Hex(0xf4f1ff));
   AddStop(ink, 1, Hex(0xa9a0e0));
   cairo_set_source(cr, ink);
-  DrawText(cr, x, base, "Twirlix", Align::Left);
+  DrawText(cr, x, base, "Twirlix", TAlign::Left);
   cairo_pattern_destroy(ink);
 
   UseFont(cr, fonts.regular, 8.5);
   SetColour(cr, kInkDim);
-  DrawSpaced(cr, 442, 197, "STEREO FREQUENCY SPIN", 1.3, Align::Right);
+  DrawSpaced(cr, 442, 197, "STEREO FREQUENCY SPIN", 1.3, TAlign::Right);
   UseFont(cr, fonts.bold, 11);
   SetColour(cr, kInk);
-  DrawText(cr, 442, 213, std::string(resources::kVendorName), Align::Right);
+  DrawText(cr, 442, 213, std::string(resources::kVendorName), TAlign::Right);
 }
 
 // Draws the knob for one pointer angle, centred on (cx, cy).
@@ -417,7 +417,7 @@ void Knob(cairo_t *cr, double cx, double cy, double angle) {
 
 } // namespace
 
-void RenderSpinBackground(const Fonts &fonts, const std::string &path) {
+void RenderSpinBackground(const TFonts &fonts, const std::string &path) {
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t *cr = cairo_create(surface);
   Backdrop(cr, surface);

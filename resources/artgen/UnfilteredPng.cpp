@@ -9,13 +9,13 @@
 namespace nimbrel::artgen {
 namespace {
 
-struct Reader {
+struct TReader {
   const std::vector<std::uint8_t> *bytes;
   std::size_t at = 0;
 };
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
-  auto *r = static_cast<Reader *>(png_get_io_ptr(png));
+  auto *r = static_cast<TReader *>(png_get_io_ptr(png));
   if (length > r->bytes->size() - r->at) png_error(png, "truncated PNG");
   std::memcpy(out, r->bytes->data() + r->at, length);
   r->at += length;
@@ -31,21 +31,21 @@ void Flush(png_structp) {}
 [[noreturn]] void Fail(png_structp, png_const_charp message) { throw std::runtime_error(std::string("PNG: ") + message); }
 void Warn(png_structp, png_const_charp) {}
 
-struct Image {
+struct TImage {
   png_uint_32 width = 0, height = 0;
   int colourType = 0;
   std::vector<std::uint8_t> pixels; // rows one after another
   std::size_t rowBytes = 0;
 };
 
-Image Read(const std::vector<std::uint8_t> &bytes) {
+TImage Read(const std::vector<std::uint8_t> &bytes) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
   if (!png) throw std::runtime_error("PNG: no reader");
   png_infop info = png_create_info_struct(png);
-  Image image;
+  TImage image;
   try {
     if (!info) throw std::runtime_error("PNG: no reader");
-    Reader reader{&bytes};
+    TReader reader{&bytes};
     png_set_read_fn(png, &reader, ReadBytes);
     png_read_info(png, info);
     int depth = 0, interlace = 0;
@@ -67,7 +67,7 @@ Image Read(const std::vector<std::uint8_t> &bytes) {
   return image;
 }
 
-std::vector<std::uint8_t> Write(Image &image) {
+std::vector<std::uint8_t> Write(TImage &image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
   if (!png) throw std::runtime_error("PNG: no writer");
   png_infop info = png_create_info_struct(png);
@@ -95,7 +95,7 @@ std::vector<std::uint8_t> Write(Image &image) {
 } // namespace
 
 std::vector<std::uint8_t> RewriteUnfiltered(const std::vector<std::uint8_t> &png) {
-  Image image = Read(png);
+  TImage image = Read(png);
   return Write(image);
 }
 

@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
   }
   const std::string which = argc == 5 ? argv[4] : "all";
   try {
-    const nimbrel::artgen::Fonts fonts = nimbrel::artgen::LoadFonts(argv[1], argv[2]);
+    const nimbrel::artgen::TFonts fonts = nimbrel::artgen::LoadFonts(argv[1], argv[2]);
     const std::string out = argv[3];
     if (which == "spin" || which == "all") {
       nimbrel::artgen::RenderSpinBackground(fonts, out + "/TWIRLIX.png");

@@ -66,13 +66,13 @@ int main(int argc, char **argv) {
         << "#include \"platform/ResourceTable.h\"\n\n"
         << "#include <cstdint>\n\n"
         << "namespace {\n";
-    struct Item {
+    struct TItem {
       std::string type, name;
       std::size_t size;
     };
-    std::vector<Item> items;
+    std::vector<TItem> items;
     for (int i = 3; i < argc; i += 3) {
-      Item item{argv[i], argv[i + 1], 0};
+      TItem item{argv[i], argv[i + 1], 0};
       if (!IsPlainName(item.type) || !IsPlainName(item.name))
         throw std::runtime_error("bad resource type or name: " + item.type + " " + item.name);
       const std::vector<unsigned char> bytes = ReadFile(argv[i + 2]);
@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
     // Constant initialisation (no cast, constinit): the table must be usable
     // from the library's start-up code, which runs before dynamic initialisers
     // of other files (the display font is installed from it at load).
-    out << "\nconstexpr nimbrel::platform::ResourceEntry kEntries[] = {\n";
+    out << "\nconstexpr nimbrel::platform::TResourceEntry kEntries[] = {\n";
     for (std::size_t i = 0; i < items.size(); ++i)
       out << "    {\"" << items[i].type << "\", \"" << items[i].name << "\", kData" << i << ", " << items[i].size
           << "u},\n";
@@ -94,8 +94,8 @@ int main(int argc, char **argv) {
       out << "    {\"\", \"\", nullptr, 0u},\n";
     out << "};\n\n} // namespace\n\n"
         << "namespace " << ns << " {\n"
-        << "extern const nimbrel::platform::ResourceTable " << variable << ";\n"
-        << "constinit const nimbrel::platform::ResourceTable " << variable << "(kEntries, " << items.size() << "u);\n"
+        << "extern const nimbrel::platform::TResourceTable " << variable << ";\n"
+        << "constinit const nimbrel::platform::TResourceTable " << variable << "(kEntries, " << items.size() << "u);\n"
         << "} // namespace " << ns << "\n";
 
     const std::string text = out.str();

@@ -24,7 +24,7 @@ TEST(FpuGuard, PrecisionGuardRestoresA53BitHostAndComputesInExtended) {
   const nimbrel::extended at53 = Third();
   nimbrel::extended inside;
   {
-    nimbrel::PrecisionGuard guard;
+    nimbrel::TPrecisionGuard guard;
     EXPECT_EQ(nimbrel::ReadX87ControlWord() & 0x0300u, 0x0300u);
     inside = Third();
   }
@@ -41,7 +41,7 @@ TEST(FpuGuard, AudioGuardFlushesSubnormalsAndRestoresTheHostState) {
   volatile float tiny = FLT_MIN;
   float quarter;
   {
-    nimbrel::AudioFpuGuard guard;
+    nimbrel::TAudioFpuGuard guard;
     EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
     quarter = tiny * 0.25f; // subnormal result, flushed
   }

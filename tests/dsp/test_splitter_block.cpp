@@ -121,7 +121,7 @@ TEST(SplitterBlock, EveryCountMatchesThePerSampleRoutineBitForBit) {
   for (bool guarded : {false, true}) {
     // The audio entries run with denormals-are-zero and flush-to-zero; the
     // routines must agree with and without.
-    std::optional<nimbrel::AudioFpuGuard> fpu;
+    std::optional<nimbrel::TAudioFpuGuard> fpu;
     if (guarded)
       fpu.emplace();
     for (int32_t count = 1; count <= 34; ++count) {

@@ -233,7 +233,7 @@ TEST(Dial, SetterErrorsCarryTheirMessagesAndChangeNothing) {
     try {
       c.call();
       ADD_FAILURE() << c.what << " was accepted";
-    } catch (const gui::Exception &e) {
+    } catch (const gui::EGuiError &e) {
       EXPECT_STREQ(e.what(), c.message) << c.what;
       const bool invalidOperation = dynamic_cast<const gui::EInvalidOperation *>(&e) != nullptr;
       EXPECT_EQ(invalidOperation, std::string(c.message).starts_with("Value")) << c.what;
@@ -249,7 +249,7 @@ TEST(Dial, SetterErrorsCarryTheirMessagesAndChangeNothing) {
   try {
     angles.SetResolution(150);
     ADD_FAILURE();
-  } catch (const gui::Exception &e) {
+  } catch (const gui::EGuiError &e) {
     EXPECT_STREQ(e.what(), "Resolution must be above 0 and less than 101");
   }
   // Fractional bounds are written as whole numbers.
@@ -437,13 +437,13 @@ TEST(DialThroughTheEditorWindow, HeadlessMouseTurnsTheDialAndRenderShowsIt) {
   {
     TFormEditorWindow window(std::move(owned));
     ASSERT_TRUE(window.AttachToParent(nullptr, true));
-    vst2::HeadlessMouse down{vst2::kMouseDown, vst2::kButtonLeft, 63, 63};
-    vst2::HeadlessMouse move{vst2::kMouseMove, vst2::kButtonNone, 126, 63};
-    vst2::HeadlessMouse up{vst2::kMouseUp, vst2::kButtonLeft, 126, 63};
+    vst2::THeadlessMouse down{vst2::kMouseDown, vst2::kButtonLeft, 63, 63};
+    vst2::THeadlessMouse move{vst2::kMouseMove, vst2::kButtonNone, 126, 63};
+    vst2::THeadlessMouse up{vst2::kMouseUp, vst2::kButtonLeft, 126, 63};
     for (auto *m : {&down, &move, &up}) ASSERT_EQ(window.HeadlessRequest(vst2::kHeadlessMouse, 0, m), 1);
     EXPECT_EQ(dial.Position(), 1016.40625f);
     std::vector<std::uint32_t> pixels(127 * 127);
-    vst2::HeadlessImage image{pixels.data(), 127, 127};
+    vst2::THeadlessImage image{pixels.data(), 127, 127};
     ASSERT_EQ(window.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
     TBitmap32 shown(127, 127);
     std::copy(pixels.begin(), pixels.end(), shown.Bits());

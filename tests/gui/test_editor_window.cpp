@@ -42,7 +42,7 @@ struct Adapter : ::testing::Test {
     ASSERT_TRUE(window->AttachToParent(nullptr, true));
   }
   std::intptr_t Mouse(std::int32_t kind, std::int32_t button, int x, int y) {
-    vst2::HeadlessMouse m{kind, button, x, y};
+    vst2::THeadlessMouse m{kind, button, x, y};
     return window->HeadlessRequest(vst2::kHeadlessMouse, 0, &m);
   }
 };
@@ -53,19 +53,19 @@ TEST_F(Adapter, RendersTheFormIntoTheCallersBuffer) {
   EXPECT_EQ(window->ClientWidth(), 6);
   EXPECT_EQ(window->ClientHeight(), 4);
   std::vector<std::uint32_t> pixels(24, 0);
-  vst2::HeadlessImage small{pixels.data(), 2, 2};
+  vst2::THeadlessImage small{pixels.data(), 2, 2};
   EXPECT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, &small), 0);
   EXPECT_EQ(small.width, 6); // the caller learns the size it needs
   EXPECT_EQ(small.height, 4);
-  vst2::HeadlessImage image{pixels.data(), 6, 4};
+  vst2::THeadlessImage image{pixels.data(), 6, 4};
   ASSERT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
   EXPECT_EQ(pixels[0], 0xFF204060u);
   EXPECT_EQ(pixels[1 * 6 + 2], 0xFFFFFFFFu);
   EXPECT_EQ(pixels[2 * 6 + 3], 0xFFFFFFFFu);
   EXPECT_EQ(pixels[3 * 6 + 3], 0xFF204060u);
-  vst2::HeadlessImage noPixels{nullptr, 6, 4};
+  vst2::THeadlessImage noPixels{nullptr, 6, 4};
   EXPECT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, &noPixels), 0);
-  vst2::HeadlessImage negative{pixels.data(), -6, -4};
+  vst2::THeadlessImage negative{pixels.data(), -6, -4};
   EXPECT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, &negative), 0);
   EXPECT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, nullptr), 0);
 }
@@ -91,7 +91,7 @@ TEST_F(Adapter, MouseAndClockRequestsReachTheForm) {
   EXPECT_EQ(window->HeadlessRequest(vst2::kHeadlessAdvance, 1, nullptr), 1);
   EXPECT_EQ(syncs, 2);
   std::vector<std::uint32_t> pixels(24);
-  vst2::HeadlessImage image{pixels.data(), 6, 4};
+  vst2::THeadlessImage image{pixels.data(), 6, 4};
   ASSERT_EQ(window->HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
   EXPECT_EQ(syncs, 3);
   EXPECT_EQ(pixels[1 * 6 + 2], 0xFF000000u);
@@ -122,7 +122,7 @@ TEST(AdapterAttach, NeedsAParentUnlessHeadless) {
   EXPECT_FALSE(window.AttachToParent(nullptr, false));
   EXPECT_EQ(window.Backend(), nullptr);
   window.Idle(); // unattached idle is harmless
-  vst2::HeadlessMouse m{vst2::kMouseDown, vst2::kButtonLeft, 0, 0};
+  vst2::THeadlessMouse m{vst2::kMouseDown, vst2::kButtonLeft, 0, 0};
   EXPECT_EQ(window.HeadlessRequest(vst2::kHeadlessMouse, 0, &m), 0); // no headless backend
   EXPECT_TRUE(window.AttachToParent(nullptr, true));
   EXPECT_TRUE(window.AttachToParent(nullptr, true)); // re-attaching replaces the backend

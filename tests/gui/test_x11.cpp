@@ -77,7 +77,7 @@ TEST_F(X11Editor, ScreenshotShowsTheHeadlessRender) {
   TFormEditorWindow headless(std::make_unique<ProbeForm>());
   ASSERT_TRUE(headless.AttachToParent(nullptr, true));
   std::vector<std::uint32_t> pixels(160 * 100);
-  vst2::HeadlessImage image{pixels.data(), 160, 100};
+  vst2::THeadlessImage image{pixels.data(), 160, 100};
   ASSERT_EQ(headless.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
   ASSERT_EQ(screen.Width(), 160);
   ASSERT_EQ(screen.Height(), 100);

@@ -14,7 +14,7 @@ namespace {
 using host_test::Fixture;
 
 TEST(HostCallbacks, EntryCallsAreRecordedForThePluginBeingLoaded) {
-  auto plugin = host::Plugin::Load(Fixture("fixture_probe"));
+  auto plugin = host::TPlugin::Load(Fixture("fixture_probe"));
   const auto records = plugin->Callbacks().Records();
   ASSERT_GE(records.size(), 2u);
   // The version question came with a null record, the next with one the host
@@ -25,16 +25,16 @@ TEST(HostCallbacks, EntryCallsAreRecordedForThePluginBeingLoaded) {
 }
 
 TEST(HostCallbacks, VersionAnswerOfZeroIsRefusedByTheProbe) {
-  host::LoadOptions options;
+  host::TLoadOptions options;
   options.answers.vstVersion = 0;
-  const auto result = host::Plugin::TryLoad(Fixture("fixture_probe"), options);
+  const auto result = host::TPlugin::TryLoad(Fixture("fixture_probe"), options);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error.find("returned no effect"), std::string::npos) << result.error;
 }
 
 TEST(HostCallbacks, CallsAfterLoadGoToTheirOwnPlugin) {
-  auto a = host::Plugin::Load(Fixture("fixture_probe"));
-  auto b = host::Plugin::Load(Fixture("fixture_probe"));
+  auto a = host::TPlugin::Load(Fixture("fixture_probe"));
+  auto b = host::TPlugin::Load(Fixture("fixture_probe"));
   a->Callbacks().Clear();
   b->Callbacks().Clear();
   a->Resume(); // the probe announces that it wants MIDI
@@ -43,11 +43,11 @@ TEST(HostCallbacks, CallsAfterLoadGoToTheirOwnPlugin) {
 }
 
 TEST(HostCallbacks, AnswerTable) {
-  host::HostAnswers answers;
+  host::THostAnswers answers;
   answers.vendor = std::string(200, 'v'); // longer than the interface's buffer
   answers.overrides[vst2::audioMasterGetTime] = 0;
   answers.overrides[vst2::audioMasterCurrentId] = 77;
-  host::CallbackRecorder recorder(answers);
+  host::TCallbackRecorder recorder(answers);
 
   char vendor[vst2::kVstMaxVendorStrLen + 8];
   std::memset(vendor, 'x', sizeof vendor);

@@ -15,7 +15,7 @@ namespace {
 using host_test::Fixture;
 
 TEST(HostCallbacks, RecordingFromManyThreadsLosesNothing) {
-  auto plugin = host::Plugin::Load(Fixture("fixture_probe"));
+  auto plugin = host::TPlugin::Load(Fixture("fixture_probe"));
   plugin->Callbacks().Clear();
   ASSERT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::FourCC('P', 'r', 'b', 'e')), 1);
   const auto automations = plugin->Callbacks().Records(vst2::audioMasterAutomate);

@@ -13,16 +13,16 @@ using Args = std::vector<std::string>;
 TEST(HostCommandLine, RenderWithEverything) {
   const auto o = ParseCommandLine({"render", "p.so", "in.wav", "out.wav", "--program", "3", "--param", "2=0.25",
                                    "--param-text=1=stereo b", "--block", "64", "--rate=48000", "--seconds", "1.5"});
-  EXPECT_EQ(o.command, vsthost::Command::Render);
+  EXPECT_EQ(o.command, vsthost::TCommand::Render);
   EXPECT_EQ(o.plugin, "p.so");
   EXPECT_EQ(o.input, "in.wav");
   EXPECT_EQ(o.output, "out.wav");
   EXPECT_EQ(o.program, 3);
   ASSERT_EQ(o.settings.size(), 2u);
-  EXPECT_EQ(o.settings[0].kind, vsthost::Setting::HostValue);
+  EXPECT_EQ(o.settings[0].kind, vsthost::TSetting::HostValue);
   EXPECT_EQ(o.settings[0].index, 2);
   EXPECT_EQ(o.settings[0].value, 0.25f);
-  EXPECT_EQ(o.settings[1].kind, vsthost::Setting::Text);
+  EXPECT_EQ(o.settings[1].kind, vsthost::TSetting::Text);
   EXPECT_EQ(o.settings[1].text, "stereo b");
   EXPECT_EQ(o.block, 64);
   EXPECT_EQ(o.rate, 48000);
@@ -34,11 +34,11 @@ TEST(HostCommandLine, SnapshotGesturesKeepTheirOrder) {
   const auto o = ParseCommandLine({"snapshot", "p.so", "o.png", "--click", "394,95", "--ticks", "3", "--drag",
                                    "10,20:-5,40"});
   ASSERT_EQ(o.gestures.size(), 3u);
-  EXPECT_EQ(o.gestures[0].kind, vsthost::Gesture::Click);
+  EXPECT_EQ(o.gestures[0].kind, vsthost::TGesture::Click);
   EXPECT_EQ(o.gestures[0].x1, 394);
   EXPECT_EQ(o.gestures[0].y1, 95);
   EXPECT_EQ(o.gestures[1].ticks, 3);
-  EXPECT_EQ(o.gestures[2].kind, vsthost::Gesture::Drag);
+  EXPECT_EQ(o.gestures[2].kind, vsthost::TGesture::Drag);
   EXPECT_EQ(o.gestures[2].x2, -5);
   EXPECT_EQ(o.gestures[2].y2, 40);
 }
@@ -56,7 +56,7 @@ TEST_P(HostBadArguments, AreUsageErrors) {
   try {
     ParseCommandLine(args);
     ADD_FAILURE() << "accepted";
-  } catch (const vsthost::UsageError &e) {
+  } catch (const vsthost::EUsageError &e) {
     EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
     EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
   }

@@ -29,7 +29,7 @@ std::uint32_t Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
 std::uint32_t Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
 
 TEST(HostEditor, OpensOnlyHeadlessAndRendersPacked) {
-  auto plugin = host::Plugin::Load(Fixture("fixture_probe_editor"));
+  auto plugin = host::TPlugin::Load(Fixture("fixture_probe_editor"));
   plugin->Open();
   EXPECT_FALSE(plugin->EditorRect().has_value());
   EXPECT_FALSE(plugin->OpenEditor(nullptr)) << "no display, headless not selected";
@@ -66,10 +66,10 @@ TEST(HostEditor, OpensOnlyHeadlessAndRendersPacked) {
 
 TEST(HostEditor, SessionTicksAndWritesThePicture) {
   host_test::ScratchDir dir;
-  auto plugin = host::Plugin::Load(Fixture("fixture_probe_editor"));
+  auto plugin = host::TPlugin::Load(Fixture("fixture_probe_editor"));
   plugin->Open();
   {
-    vsthost::EditorSession session(*plugin);
+    vsthost::TEditorSession session(*plugin);
     session.Tick(5);
     plugin->Click(59, 39);
     const auto image = session.Snapshot(dir.File("e.png"));
@@ -94,11 +94,11 @@ TEST(HostEditor, SessionTicksAndWritesThePicture) {
 }
 
 TEST(HostEditor, SessionRefusesPluginsWithoutAHeadlessEditor) {
-  auto plain = host::Plugin::Load(Fixture("fixture_probe"));
+  auto plain = host::TPlugin::Load(Fixture("fixture_probe"));
   try {
-    vsthost::EditorSession session(*plain);
+    vsthost::TEditorSession session(*plain);
     ADD_FAILURE() << "opened";
-  } catch (const host::HostError &e) {
+  } catch (const host::EHostError &e) {
     EXPECT_NE(std::string(e.what()).find("has no editor"), std::string::npos) << e.what();
   }
 }

@@ -20,14 +20,14 @@ struct BadCase {
 class HostLoadErrors : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(HostLoadErrors, RejectsWithOneLineMessage) {
-  host::LoadOptions options;
+  host::TLoadOptions options;
   options.minInputs = 2;
   options.minOutputs = 2;
-  const auto result = host::Plugin::TryLoad(Fixture(GetParam().fixture), options);
+  const auto result = host::TPlugin::TryLoad(Fixture(GetParam().fixture), options);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error.find(GetParam().expected), std::string::npos) << result.error;
   EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
-  EXPECT_THROW(host::Plugin::Load(Fixture(GetParam().fixture), options), host::HostError);
+  EXPECT_THROW(host::TPlugin::Load(Fixture(GetParam().fixture), options), host::EHostError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostLoadErrors,
@@ -45,7 +45,7 @@ TEST(HostLoadErrors, TextFileNamedLikeAPluginIsNoLibrary) {
   host_test::ScratchDir dir;
   const std::string path = dir.File("notes.so");
   std::ofstream(path) << "just some text, not an ELF file\n";
-  const auto result = host::Plugin::TryLoad(path);
+  const auto result = host::TPlugin::TryLoad(path);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error.find("not a loadable shared library"), std::string::npos) << result.error;
   EXPECT_EQ(result.error.find('\n'), std::string::npos);
@@ -53,16 +53,16 @@ TEST(HostLoadErrors, TextFileNamedLikeAPluginIsNoLibrary) {
 
 TEST(HostLoadErrors, DirectoryIsNoPlugin) {
   host_test::ScratchDir dir;
-  const auto result = host::Plugin::TryLoad(dir.Path().string());
+  const auto result = host::TPlugin::TryLoad(dir.Path().string());
   ASSERT_FALSE(result);
   EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
 }
 
 TEST(HostLoadErrors, SoundFixtureLoadsAndTheMonoOneOnlyWhenFewChannelsAreAsked) {
-  auto sound = host::Plugin::TryLoad(Fixture("fixture_sound"), {2, 2, {}});
+  auto sound = host::TPlugin::TryLoad(Fixture("fixture_sound"), {2, 2, {}});
   ASSERT_TRUE(sound) << sound.error;
   EXPECT_EQ(host::FourCCText(sound.plugin->UniqueId()), "Flty");
-  auto mono = host::Plugin::TryLoad(Fixture("fixture_mono"), {1, 1, {}});
+  auto mono = host::TPlugin::TryLoad(Fixture("fixture_mono"), {1, 1, {}});
   ASSERT_TRUE(mono) << mono.error;
   EXPECT_EQ(mono.plugin->NumInputs(), 1);
 }

@@ -13,10 +13,10 @@ using host_test::Fixture;
 class HostRequests : public ::testing::Test {
 protected:
   void SetUp() override {
-    plugin = host::Plugin::Load(Fixture("fixture_probe"));
+    plugin = host::TPlugin::Load(Fixture("fixture_probe"));
     plugin->Open();
   }
-  std::unique_ptr<host::Plugin> plugin;
+  std::unique_ptr<host::TPlugin> plugin;
 };
 
 TEST_F(HostRequests, OverlongTextsAreCutAndTerminated) {
@@ -29,9 +29,9 @@ TEST_F(HostRequests, OverlongTextsAreCutAndTerminated) {
 
 TEST_F(HostRequests, ParameterIndexOutsideTheRecordIsRefusedBeforeThePluginSeesIt) {
   for (int bad : {-1, 2, 1 << 30}) {
-    EXPECT_THROW(plugin->Parameter(bad), host::HostError) << bad;
-    EXPECT_THROW(plugin->SetParameter(bad, 0.5f), host::HostError) << bad;
-    EXPECT_THROW(plugin->ParameterDisplay(bad), host::HostError) << bad;
+    EXPECT_THROW(plugin->Parameter(bad), host::EHostError) << bad;
+    EXPECT_THROW(plugin->SetParameter(bad, 0.5f), host::EHostError) << bad;
+    EXPECT_THROW(plugin->ParameterDisplay(bad), host::EHostError) << bad;
   }
 }
 
@@ -63,7 +63,7 @@ TEST_F(HostRequests, CanDoAndVersions) {
 
 TEST_F(HostRequests, ProcessingAppliesTheGainAndAccumulates) {
   plugin->SetParameter(0, 0.5f);
-  host::ChannelBuffers in(2, 64), out(2, 64);
+  host::TChannelBuffers in(2, 64), out(2, 64);
   for (int i = 0; i < 64; ++i) {
     in.Channel(0)[i] = static_cast<float>(i);
     in.Channel(1)[i] = -static_cast<float>(i);
@@ -82,27 +82,27 @@ TEST_F(HostRequests, ProcessingAppliesTheGainAndAccumulates) {
 }
 
 TEST_F(HostRequests, BuffersThatDoNotFitAreRefused) {
-  host::ChannelBuffers mono(1, 64), stereo(2, 64), shortStereo(2, 16);
-  EXPECT_THROW(plugin->ProcessReplacing(mono, stereo, 64), host::HostError);
-  EXPECT_THROW(plugin->ProcessReplacing(stereo, mono, 64), host::HostError);
-  EXPECT_THROW(plugin->ProcessReplacing(stereo, shortStereo, 64), host::HostError);
-  EXPECT_THROW(plugin->ProcessReplacing(stereo, stereo, -1), host::HostError);
+  host::TChannelBuffers mono(1, 64), stereo(2, 64), shortStereo(2, 16);
+  EXPECT_THROW(plugin->ProcessReplacing(mono, stereo, 64), host::EHostError);
+  EXPECT_THROW(plugin->ProcessReplacing(stereo, mono, 64), host::EHostError);
+  EXPECT_THROW(plugin->ProcessReplacing(stereo, shortStereo, 64), host::EHostError);
+  EXPECT_THROW(plugin->ProcessReplacing(stereo, stereo, -1), host::EHostError);
 }
 
 TEST_F(HostRequests, NothingReachesAClosedPlugin) {
   plugin->Close();
   EXPECT_TRUE(plugin->IsClosed());
-  EXPECT_THROW(plugin->Dispatch(vst2::effGetProgram), host::HostError);
-  EXPECT_THROW(plugin->Parameter(0), host::HostError);
-  host::ChannelBuffers b(2, 8);
-  EXPECT_THROW(plugin->ProcessReplacing(b, b, 8), host::HostError);
+  EXPECT_THROW(plugin->Dispatch(vst2::effGetProgram), host::EHostError);
+  EXPECT_THROW(plugin->Parameter(0), host::EHostError);
+  host::TChannelBuffers b(2, 8);
+  EXPECT_THROW(plugin->ProcessReplacing(b, b, 8), host::EHostError);
   EXPECT_NO_THROW(plugin->Close()) << "a second close is a no-op";
 }
 
 TEST(HostChannelBuffers, CopiesPointAtTheirOwnSamples) {
-  host::ChannelBuffers a(2, 4);
+  host::TChannelBuffers a(2, 4);
   a.Channel(1)[3] = 7.0f;
-  host::ChannelBuffers b = a;
+  host::TChannelBuffers b = a;
   b.Channel(1)[3] = 9.0f;
   EXPECT_EQ(a.Pointers()[1][3], 7.0f);
   EXPECT_EQ(b.Pointers()[1][3], 9.0f);

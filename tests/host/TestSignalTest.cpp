@@ -25,7 +25,7 @@ int ZeroCrossings(const float *x, int from, int to) {
 
 TEST(HostTestSignal, TonePairThenRisingSweepWithinFullScale) {
   const double rate = 44100;
-  const vsthost::Audio s = vsthost::MakeTestSignal(rate, 4.0);
+  const vsthost::TAudio s = vsthost::MakeTestSignal(rate, 4.0);
   ASSERT_EQ(s.samples.Channels(), 2);
   ASSERT_EQ(s.samples.Frames(), 176400);
   const int half = 88200;
@@ -59,7 +59,7 @@ TEST(HostTestSignal, TonePairThenRisingSweepWithinFullScale) {
 }
 
 TEST(HostTestSignal, SweepStaysBelowNyquistAtLowRates) {
-  const vsthost::Audio s = vsthost::MakeTestSignal(8000, 2.0);
+  const vsthost::TAudio s = vsthost::MakeTestSignal(8000, 2.0);
   const float *x = s.samples.Channel(0);
   // 0.45 x 8000 = 3600 Hz at most: at most 7200 crossings a second near the end.
   EXPECT_LE(ZeroCrossings(x, 15000, 16000), 3600 * 2 / 8 + 20);

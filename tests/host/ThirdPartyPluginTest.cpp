@@ -51,11 +51,11 @@ protected:
 };
 
 TEST_P(HostThirdPartyPlugin, LoadDescribeAutomateProcessClose) {
-  host::LoadOptions options;
+  host::TLoadOptions options;
   options.minInputs = 2;
   options.minOutputs = 2;
   ThirdPartyLeakScope leaks(GetParam().leaksOnUnload);
-  auto plugin = host::Plugin::Load(GetParam().path, options);
+  auto plugin = host::TPlugin::Load(GetParam().path, options);
   plugin->Open();
   plugin->SetSampleRate(48000.0f);
   plugin->SetBlockSize(256);
@@ -82,7 +82,7 @@ TEST_P(HostThirdPartyPlugin, LoadDescribeAutomateProcessClose) {
   EXPECT_NEAR(plugin->Parameter(last), 0.5f, 0.02f);
 
   plugin->Resume();
-  host::ChannelBuffers in(plugin->NumInputs(), 256), out(plugin->NumOutputs(), 256);
+  host::TChannelBuffers in(plugin->NumInputs(), 256), out(plugin->NumOutputs(), 256);
   for (int c = 0; c < in.Channels(); ++c)
     for (int i = 0; i < 256; ++i) in.Channel(c)[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
   double energy = 0;

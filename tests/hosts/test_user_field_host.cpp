@@ -102,7 +102,7 @@ protected:
   }
 
   void *library = nullptr;
-  vst2::EntryProc entry = nullptr;
+  vst2::TEntryProc entry = nullptr;
   vst2::AEffect *effect = nullptr;
 };
 

@@ -46,18 +46,18 @@ std::string Text(float value) {
   return text;
 }
 
-std::unique_ptr<host::Plugin> LoadVst(const char *name, float rate) {
-  auto plugin = host::Plugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".so");
+std::unique_ptr<host::TPlugin> LoadVst(const char *name, float rate) {
+  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".so");
   plugin->Open();
   plugin->SetSampleRate(rate);
   return plugin;
 }
 
-Signal RenderVst(host::Plugin &plugin, const Signal &in, int block) {
+Signal RenderVst(host::TPlugin &plugin, const Signal &in, int block) {
   plugin.SetBlockSize(block);
   plugin.Resume();
   Signal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
-  host::ChannelBuffers i(2, block), o(2, block);
+  host::TChannelBuffers i(2, block), o(2, block);
   for (std::size_t at = 0; at < in.left.size(); at += static_cast<std::size_t>(block)) {
     const std::size_t n = std::min(static_cast<std::size_t>(block), in.left.size() - at);
     std::memcpy(i.Channel(0), in.left.data() + at, n * sizeof(float));

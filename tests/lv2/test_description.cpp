@@ -16,8 +16,8 @@ namespace {
 
 using lv2test::World;
 
-std::unique_ptr<host::Plugin> LoadVst(const char *name) {
-  auto plugin = host::Plugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".so");
+std::unique_ptr<host::TPlugin> LoadVst(const char *name) {
+  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".so");
   plugin->Open();
   return plugin;
 }

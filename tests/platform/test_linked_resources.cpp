@@ -13,7 +13,7 @@
 #include <string>
 
 namespace nimbrel::resources {
-extern const platform::ResourceTable kQuorlinResources;
+extern const platform::TResourceTable kQuorlinResources;
 }
 
 namespace nimbrel::test {
@@ -60,7 +60,7 @@ TEST(LinkedSpinResources, FontUnderNumericIdentifier) {
 }
 
 TEST(LinkedSpinResources, CarriesNothingOfTheMeter) {
-  for (const platform::ResourceEntry &e : resources::kQuorlinResources)
+  for (const platform::TResourceEntry &e : resources::kQuorlinResources)
     EXPECT_FALSE(platform::FindResource(e.type, e.name)) << e.name;
   EXPECT_FALSE(platform::FindResource(resources::kPictureType, "Background"));
   EXPECT_FALSE(platform::FindResource("TTFFONT", 31));

@@ -13,30 +13,30 @@ namespace {
 const std::uint8_t kA[] = {1, 2, 3};
 const std::uint8_t kB[] = {4, 5};
 const std::uint8_t kC[] = {6};
-const platform::ResourceEntry kEntries[] = {
+const platform::TResourceEntry kEntries[] = {
     {"RCDATA", "Picture", kA, sizeof kA},
     {"TTFFONT", "#30", kB, sizeof kB},
     {"TEXT", "Picture", kC, sizeof kC}, // same name, other type
 };
-const platform::ResourceTable kTable(kEntries);
+const platform::TResourceTable kTable(kEntries);
 
 std::vector<std::uint8_t> Bytes(std::optional<std::span<const std::uint8_t>> r) {
   return r ? std::vector<std::uint8_t>(r->begin(), r->end()) : std::vector<std::uint8_t>{};
 }
 
-TEST(ResourceTable, FindsByTypeAndNameIgnoringAsciiCase) {
+TEST(TResourceTable, FindsByTypeAndNameIgnoringAsciiCase) {
   EXPECT_EQ(Bytes(platform::FindResourceIn(kTable, "RCDATA", "Picture")), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(Bytes(platform::FindResourceIn(kTable, "rcdata", "PICTURE")), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(Bytes(platform::FindResourceIn(kTable, "Text", "picture")), (std::vector<std::uint8_t>{6}));
 }
 
-TEST(ResourceTable, NumericIdentifierIsHashName) {
+TEST(TResourceTable, NumericIdentifierIsHashName) {
   EXPECT_EQ(Bytes(platform::FindResourceIn(kTable, "TTFFONT", 30)), (std::vector<std::uint8_t>{4, 5}));
   EXPECT_EQ(Bytes(platform::FindResourceIn(kTable, "TTFFONT", "#30")), (std::vector<std::uint8_t>{4, 5}));
   EXPECT_EQ(platform::NumericResourceName(30), "#30");
 }
 
-TEST(ResourceTable, MissingOrMalformedNamesGiveNothing) {
+TEST(TResourceTable, MissingOrMalformedNamesGiveNothing) {
   const std::string longName(10000, 'A');
   struct Case {
     std::string type, name;
@@ -47,7 +47,7 @@ TEST(ResourceTable, MissingOrMalformedNamesGiveNothing) {
     EXPECT_FALSE(platform::FindResourceIn(kTable, c.type, c.name)) << c.type.size() << " " << c.name;
   for (int id : {0, -30, 31, 29, 30 + 65536, 0x7FFFFFFF, -0x7FFFFFFF - 1})
     EXPECT_FALSE(platform::FindResourceIn(kTable, "TTFFONT", id)) << id;
-  EXPECT_FALSE(platform::FindResourceIn(platform::ResourceTable{}, "RCDATA", "Picture"));
+  EXPECT_FALSE(platform::FindResourceIn(platform::TResourceTable{}, "RCDATA", "Picture"));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 struct RecordingOpener {
   std::vector<std::string> calls;
   bool answer = true;
-  platform::UrlOpener Function() {
+  platform::TUrlOpener Function() {
     return [this](std::string_view url) {
       calls.emplace_back(url);
       return answer;
@@ -31,7 +31,7 @@ struct RecordingOpener {
 
 TEST(OpenWebAddress, HandsCheckedAddressesToTheInstalledOpener) {
   RecordingOpener opener;
-  platform::ScopedUrlOpener scoped(opener.Function());
+  platform::TScopedUrlOpener scoped(opener.Function());
   EXPECT_TRUE(platform::OpenWebAddress("https://www.nimbrelaudio.com/"));
   EXPECT_TRUE(platform::OpenWebAddress("HTTP://example.org/a?b=c&d=%20"));
   opener.answer = false;
@@ -42,7 +42,7 @@ TEST(OpenWebAddress, HandsCheckedAddressesToTheInstalledOpener) {
 
 TEST(OpenWebAddress, RefusesAnythingButPlainWebAddresses) {
   RecordingOpener opener;
-  platform::ScopedUrlOpener scoped(opener.Function());
+  platform::TScopedUrlOpener scoped(opener.Function());
   const std::string cases[] = {"",
                                "www.nimbrelaudio.com",
                                "file:///etc/passwd",
@@ -62,8 +62,8 @@ TEST(OpenWebAddress, RefusesAnythingButPlainWebAddresses) {
 
 TEST(OpenWebAddress, SetUrlOpenerReturnsThePreviousOne) {
   RecordingOpener first, second;
-  platform::ScopedUrlOpener scoped(first.Function());
-  platform::UrlOpener previous = platform::SetUrlOpener(second.Function());
+  platform::TScopedUrlOpener scoped(first.Function());
+  platform::TUrlOpener previous = platform::SetUrlOpener(second.Function());
   ASSERT_TRUE(previous);
   platform::OpenWebAddress("https://b.org");
   platform::SetUrlOpener(std::move(previous));

@@ -32,9 +32,9 @@ const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so";
 // (the meter has no process-wide state, so every load still starts afresh).
 const bool kPinned = ::dlopen(kPluginPath.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
 
-std::unique_ptr<host::Plugin> LoadMeter() {
+std::unique_ptr<host::TPlugin> LoadMeter() {
   EXPECT_TRUE(kPinned) << ::dlerror();
-  return host::Plugin::Load(kPluginPath);
+  return host::TPlugin::Load(kPluginPath);
 }
 
 TEST(QuorlinPlugin, RecordDescribesAStereoAnalysisPlugInWithOneParameterAndProgram) {
@@ -112,7 +112,7 @@ TEST(QuorlinPlugin, ExportsMainAndVSTPluginMainAsOneRoutineAndNothingElse) {
   ASSERT_NE(vstMain, nullptr);
   EXPECT_EQ(vstMain, plainMain);
   // Through `main`, and with no host callback at all: the meter asks the host nothing.
-  vst2::EntryProc entry;
+  vst2::TEntryProc entry;
   std::memcpy(&entry, &plainMain, sizeof entry);
   vst2::AEffect *effect = entry(nullptr);
   ASSERT_NE(effect, nullptr);
@@ -151,13 +151,13 @@ TEST(QuorlinPlugin, PassesAudioThroughBitForBitInEveryState) {
       p->SetParameter(0, mode);
     for (int frames : {1, 2, 3, 17, 512, 1023, 4096}) {
       for (bool replacing : {true, false}) {
-        host::ChannelBuffers in(2, frames), out(2, frames);
+        host::TChannelBuffers in(2, frames), out(2, frames);
         for (int ch = 0; ch < 2; ++ch) {
           const std::vector<float> signal = AwkwardSamples(static_cast<std::size_t>(frames), ++seed, 2);
           std::copy(signal.begin(), signal.end(), in.Channel(ch));
           std::fill_n(out.Channel(ch), frames, 123.0f);
         }
-        const host::ChannelBuffers original = in;
+        const host::TChannelBuffers original = in;
         if (replacing)
           p->ProcessReplacing(in, out, frames);
         else
@@ -181,7 +181,7 @@ TEST(QuorlinPlugin, PassesAudioThroughBitForBitInEveryState) {
 
 TEST(QuorlinPlugin, ZeroFrameAndNullBuffersWriteNothing) {
   auto p = LoadMeter();
-  host::ChannelBuffers in(2, 8), out(2, 8);
+  host::TChannelBuffers in(2, 8), out(2, 8);
   for (int ch = 0; ch < 2; ++ch) {
     std::fill_n(in.Channel(ch), 8, 0.5f);
     std::fill_n(out.Channel(ch), 8, -2.0f);

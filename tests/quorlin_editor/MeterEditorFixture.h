@@ -35,10 +35,10 @@ namespace meted {
 
 inline const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so";
 
-inline std::unique_ptr<host::Plugin> LoadMeter() {
+inline std::unique_ptr<host::TPlugin> LoadMeter() {
   static const bool pinned = ::dlopen(kPluginPath.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
   EXPECT_TRUE(pinned) << ::dlerror();
-  return host::Plugin::Load(kPluginPath);
+  return host::TPlugin::Load(kPluginPath);
 }
 
 enum class Look { A, B };
@@ -86,7 +86,7 @@ public:
     f.Knob.SetTop(s.indicatorTop);
     f.Knob.SetOpacity(static_cast<std::uint8_t>(s.indicatorOpacity));
     Pixels px(static_cast<std::size_t>(kW) * kH);
-    vst2::HeadlessImage image{px.data(), kW, kH};
+    vst2::THeadlessImage image{px.data(), kW, kH};
     EXPECT_EQ(window_.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
     return px;
   }
@@ -150,7 +150,7 @@ public:
     if (openEditor) Open();
   }
 
-  host::Plugin &Plugin() { return *plugin_; }
+  host::TPlugin &Plugin() { return *plugin_; }
 
   void Open() {
     ASSERT_TRUE(plugin_->SelectHeadless());
@@ -160,7 +160,7 @@ public:
 
   // `frames` frames of constant values on the two channels.
   void Feed(float left, float right, int frames = 1) {
-    host::ChannelBuffers in(2, frames), out(2, frames);
+    host::TChannelBuffers in(2, frames), out(2, frames);
     for (int i = 0; i < frames; ++i) {
       in.Channel(0)[i] = left;
       in.Channel(1)[i] = right;
@@ -195,15 +195,15 @@ public:
                        << state.indicatorOpacity;
   }
 
-  void Press(vst2::HeadlessMouseButton button, int x, int y) {
+  void Press(vst2::THeadlessMouseButton button, int x, int y) {
     ASSERT_TRUE(plugin_->Mouse(vst2::kMouseDown, button, x, y));
   }
-  void Release(vst2::HeadlessMouseButton button, int x, int y) {
+  void Release(vst2::THeadlessMouseButton button, int x, int y) {
     ASSERT_TRUE(plugin_->Mouse(vst2::kMouseUp, button, x, y));
   }
 
 private:
-  std::unique_ptr<host::Plugin> plugin_;
+  std::unique_ptr<host::TPlugin> plugin_;
 };
 
 // Centres of the click areas and the style switch, in client pixels.

@@ -20,7 +20,7 @@ TEST(QuorlinLampThreads, TheIndicatorFollowsTheAudioThreadsAutomation) {
     const Pixels rms = PictureOracle::Instance().Render({Look::A, 0, 0, quorlin::kIndicatorTopRMS});
     std::atomic<bool> done{false};
     std::thread audio([&] {
-      host::ChannelBuffers in(2, 64), out(2, 64); // silence: the needles stay at 0
+      host::TChannelBuffers in(2, 64), out(2, 64); // silence: the needles stay at 0
       for (int i = 0; i < 400; ++i) {
         s.Plugin().SetParameter(0, i % 3 == 0 ? 1.0f : 0.0f);
         s.Plugin().ProcessReplacing(in, out, 64);

@@ -92,7 +92,7 @@ TEST(QuorlinEditor, LevelsAcrossTheScaleReachTheirNeedlePositions) {
 TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
   struct Case {
     bool rms;
-    vst2::HeadlessMouseButton button;
+    vst2::THeadlessMouseButton button;
   };
   for (const Case c : {Case{true, vst2::kButtonLeft}, Case{true, vst2::kButtonRight}, Case{true, vst2::kButtonMiddle},
                        Case{false, vst2::kButtonLeft}, Case{false, vst2::kButtonRight},

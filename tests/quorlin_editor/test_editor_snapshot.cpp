@@ -53,7 +53,7 @@ void CompareWithReference(const Pixels &render, const std::string &name) {
 // 0.9 on the right (-0.9 dB, position 42).
 void FeedTones(MeterSession &s) {
   constexpr int kFrames = 4410, kBlock = 512;
-  host::ChannelBuffers in(2, kFrames), out(2, kFrames);
+  host::TChannelBuffers in(2, kFrames), out(2, kFrames);
   for (int i = 0; i < kFrames; ++i) {
     const double v = std::sin(2.0 * 3.14159265358979323846 * 1000.0 * i / 44100.0);
     in.Channel(0)[i] = static_cast<float>(0.5 * v);
@@ -61,7 +61,7 @@ void FeedTones(MeterSession &s) {
   }
   for (int done = 0; done < kFrames; done += kBlock) {
     const int n = std::min(kBlock, kFrames - done);
-    host::ChannelBuffers a(2, n), b(2, n);
+    host::TChannelBuffers a(2, n), b(2, n);
     for (int c = 0; c < 2; ++c) std::memcpy(a.Channel(c), in.Channel(c) + done, sizeof(float) * n);
     s.Plugin().ProcessReplacing(a, b, n);
   }

@@ -23,7 +23,7 @@ TEST(QuorlinEditorThreads, AudioRunsWhileTheEditorIsDriven) {
   std::atomic<int> altered{0};
   std::thread audio([&] {
     constexpr int kFrames = 256;
-    host::ChannelBuffers in(2, kFrames), out(2, kFrames);
+    host::TChannelBuffers in(2, kFrames), out(2, kFrames);
     int n = 0;
     while (!stop.load()) {
       for (int i = 0; i < kFrames; ++i) {

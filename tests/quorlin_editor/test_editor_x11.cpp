@@ -42,7 +42,7 @@ TEST_F(QuorlinEditorX11, PressOnRmsArrivesAndTheWindowShowsTheHeadlessRender) {
 
   // Levels for the timer to show, on the wall clock.
   MeterSession twin; // the same plug-in, headless, driven alike
-  host::ChannelBuffers in(2, 1), out(2, 1);
+  host::TChannelBuffers in(2, 1), out(2, 1);
   in.Channel(0)[0] = 0.5f;
   in.Channel(1)[0] = 2.0f;
   plugin->ProcessReplacing(in, out, 1);

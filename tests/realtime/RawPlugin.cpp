@@ -12,13 +12,13 @@ namespace realtime {
 const char *Name(Kind kind) { return kind == Kind::kTwirlix ? "Twirlix" : "Quorlin"; }
 std::string PathOf(Kind kind) { return std::string(NIMBREL_PLUGIN_DIR) + "/" + Name(kind) + ".so"; }
 
-RawPlugin::RawPlugin(Kind kind, vst2::HostCallback host) {
+RawPlugin::RawPlugin(Kind kind, vst2::THostCallback host) {
   library_ = ::dlopen(PathOf(kind).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     ADD_FAILURE() << ::dlerror();
     return;
   }
-  auto entry = reinterpret_cast<vst2::EntryProc>(::dlsym(library_, "VSTPluginMain"));
+  auto entry = reinterpret_cast<vst2::TEntryProc>(::dlsym(library_, "VSTPluginMain"));
   effect_ = entry ? entry(host) : nullptr;
   if (effect_ == nullptr) {
     ADD_FAILURE() << Name(kind) << " gave no effect record";
@@ -48,7 +48,7 @@ bool RawPlugin::OpenHeadlessEditor() const {
 
 void RawPlugin::Click(int x, int y) const {
   for (auto kind : {vst2::kMouseDown, vst2::kMouseUp}) {
-    vst2::HeadlessMouse m{kind, vst2::kButtonLeft, x, y};
+    vst2::THeadlessMouse m{kind, vst2::kButtonLeft, x, y};
     vst2::HeadlessDispatch(effect_, vst2::kHeadlessMouse, 0, &m);
   }
 }

@@ -23,7 +23,7 @@ class RawPlugin {
 public:
   // Loads the plug-in and calls its entry with `host`; the record is null
   // (and the test told) when that fails.
-  RawPlugin(Kind kind, vst2::HostCallback host);
+  RawPlugin(Kind kind, vst2::THostCallback host);
   ~RawPlugin(); // effClose, when the record is still open
   RawPlugin(const RawPlugin &) = delete;
   RawPlugin &operator=(const RawPlugin &) = delete;

@@ -13,8 +13,8 @@
 #include <vector>
 
 namespace nimbrel::resources {
-extern const platform::ResourceTable kTwirlixResources;
-extern const platform::ResourceTable kQuorlinResources;
+extern const platform::TResourceTable kTwirlixResources;
+extern const platform::TResourceTable kQuorlinResources;
 }
 
 namespace nimbrel::test {

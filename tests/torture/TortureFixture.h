@@ -38,8 +38,8 @@ inline float ProcessTypeValue(int m) { return static_cast<float>(m - 1) / 9.0f; 
 // Loads the plug-in; the Twirlix LFO is held still at once (speed 0), so that its
 // phase stays at the start values whatever the test does later and a fresh
 // instance can be compared sample for sample.
-inline std::unique_ptr<host::Plugin> Load(Kind kind) {
-  auto plugin = host::Plugin::Load(PathOf(kind));
+inline std::unique_ptr<host::TPlugin> Load(Kind kind) {
+  auto plugin = host::TPlugin::Load(PathOf(kind));
   if (kind == Kind::kTwirlix)
     plugin->SetParameter(kLfoSpeed, 0.0f);
   return plugin;
@@ -100,7 +100,7 @@ inline bool AllClean(const Stereo &s) { return AllClean(s.left) && AllClean(s.ri
 // clears them when the next block starts) after a block of silence has made
 // both previous inputs zero. Two instances whose LFO never moved then give the
 // same samples for the same input.
-inline void SettleTwirlix(host::Plugin &p, int processType) {
+inline void SettleTwirlix(host::TPlugin &p, int processType) {
   vst2::AEffect *e = p.RawEffect();
   p.SetParameter(kLfoSpeed, 0.0f);
   Render(e, Stereo(64), 64);
@@ -113,7 +113,7 @@ inline void SettleTwirlix(host::Plugin &p, int processType) {
 // The check that an instance's audio state survived whatever the test did: it
 // must give exactly the output of a fresh instance in the same settings on the
 // same input. The meter passes audio through bit for bit in every state.
-inline void ExpectAudioLikeFresh(host::Plugin &tortured, Kind kind, const char *what) {
+inline void ExpectAudioLikeFresh(host::TPlugin &tortured, Kind kind, const char *what) {
   SCOPED_TRACE(std::string(Name(kind)) + " after " + what);
   ASSERT_FALSE(tortured.IsClosed());
   const Stereo in = Noise(4096, 17);
@@ -135,7 +135,7 @@ inline void ExpectAudioLikeFresh(host::Plugin &tortured, Kind kind, const char *
 }
 
 // Opens the editor on the headless backend; false when the build has no editor.
-inline bool OpenHeadlessEditor(host::Plugin &p) {
+inline bool OpenHeadlessEditor(host::TPlugin &p) {
   if (!p.SelectHeadless())
     return false;
   return p.OpenEditor(nullptr);

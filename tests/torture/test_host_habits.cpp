@@ -24,7 +24,7 @@ protected:
     effect = plugin->RawEffect();
   }
   Kind kind() const { return GetParam(); }
-  std::unique_ptr<host::Plugin> plugin;
+  std::unique_ptr<host::TPlugin> plugin;
   vst2::AEffect *effect = nullptr;
 };
 
@@ -80,7 +80,7 @@ TEST_P(HostHabits, ZeroAndNegativeFrameCountsTouchNothing) {
 // entry, gives what the same signal in announced-size blocks gives.
 TEST_P(HostHabits, BlockFarLargerThanAnnouncedMatchesSmallBlocks) {
   auto reference = Load(kind());
-  for (host::Plugin *p : {plugin.get(), reference.get()}) {
+  for (host::TPlugin *p : {plugin.get(), reference.get()}) {
     p->SetBlockSize(64);
     p->Resume();
   }

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Torture, SpinNonFinite, testing::Range(1, 11),
 // the LFO runs throughout.
 TEST_P(SpinNonFinite, NonFiniteSamplesLeaveNoTrace) {
   auto tortured = Load(Kind::kTwirlix), reference = Load(Kind::kTwirlix);
-  for (host::Plugin *p : {tortured.get(), reference.get()}) {
+  for (host::TPlugin *p : {tortured.get(), reference.get()}) {
     p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
     p->SetParameter(kLfoSpeed, 0.6f);
   }

@@ -60,7 +60,7 @@ TEST_P(OpcodeSweep, EveryOpcodeWithNullAndWithZeroedArguments) {
 // of them are closed with the editor still open.
 TEST_P(OpcodeSweep, SixtyFourInstancesWithEditors) {
   constexpr int kInstances = 64;
-  std::vector<std::unique_ptr<host::Plugin>> plugins;
+  std::vector<std::unique_ptr<host::TPlugin>> plugins;
   int editors = 0;
   for (int i = 0; i < kInstances; ++i) {
     plugins.push_back(Load(GetParam()));

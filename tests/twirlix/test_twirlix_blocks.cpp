@@ -47,7 +47,7 @@ void RunSchedule(int type, int count, int countAfter, int typeAfter, bool inPlac
   const std::string what = "type " + std::to_string(type) + "->" + std::to_string(typeAfter) + ", count " +
                            std::to_string(count) + "->" + std::to_string(countAfter) +
                            (inPlace ? ", in place" : ", separate buffers");
-  auto plugin = host::Plugin::Load(kPath);
+  auto plugin = host::TPlugin::Load(kPath);
   plugin->SetBlockSize(kHostMaximum);
   plugin->Resume();
   ASSERT_TRUE(plugin->SetParameterFromText(1, std::to_string(type)));
@@ -101,7 +101,7 @@ void RunSchedule(int type, int count, int countAfter, int typeAfter, bool inPlac
       e->processReplacing(e, in, out, s.frames);
     }
     {
-      nimbrel::AudioFpuGuard fpu;
+      nimbrel::TAudioFpuGuard fpu;
       ref.Run(inL.data() + at, inR.data() + at, refL.data() + at, refR.data() + at, s.frames);
     }
     for (int i = at; i < at + s.frames; ++i) {
@@ -132,7 +132,7 @@ TEST(TwirlixBlocks, EveryTypeMatchesTheReferenceInBlocksOfEverySize) {
 TEST(TwirlixBlocks, SilenceAndTinySignalsMatchTheReference) {
   for (int type = 1; type <= 10; ++type)
     for (float amplitude : {0.0f, 1e-30f, 1e-36f}) {
-      auto plugin = host::Plugin::Load(kPath);
+      auto plugin = host::TPlugin::Load(kPath);
       ASSERT_TRUE(plugin->SetParameterFromText(1, std::to_string(type)));
       ASSERT_TRUE(plugin->SetParameterFromText(2, "13"));
       SpinReference ref(8, type, 13.0f);
@@ -146,7 +146,7 @@ TEST(TwirlixBlocks, SilenceAndTinySignalsMatchTheReference) {
         e->processReplacing(e, in, out, 512);
       }
       {
-        nimbrel::AudioFpuGuard fpu;
+        nimbrel::TAudioFpuGuard fpu;
         ref.Run(inL.data(), inR.data(), refL.data(), refR.data(), frames);
       }
       int differ = 0, first = -1;

@@ -28,10 +28,10 @@ using spintest::SpinReference;
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 constexpr double kRate = 44100.0;
 
-std::unique_ptr<host::Plugin> LoadTwirlix() { return host::Plugin::Load(kPath); }
+std::unique_ptr<host::TPlugin> LoadTwirlix() { return host::TPlugin::Load(kPath); }
 
 // Runs whole signals through the replacing entry in blocks of `block` frames.
-void Render(host::Plugin &plugin, const std::vector<float> &inL, const std::vector<float> &inR,
+void Render(host::TPlugin &plugin, const std::vector<float> &inL, const std::vector<float> &inR,
             std::vector<float> &outL, std::vector<float> &outR, int block) {
   const int frames = static_cast<int>(inL.size());
   outL.resize(inL.size());
@@ -49,7 +49,7 @@ bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-void SetByText(host::Plugin &p, int index, const std::string &text) {
+void SetByText(host::TPlugin &p, int index, const std::string &text) {
   ASSERT_TRUE(p.SetParameterFromText(index, text)) << index << " = " << text;
 }
 
@@ -128,8 +128,8 @@ vst2::VstIntPtr NIMBREL_VSTCALL AcceptingHost(vst2::AEffect *, vst2::VstInt32 op
 TEST(TwirlixPlugin, BothEntriesAreOneRoutineAndRefuseAVersionZeroHost) {
   void *lib = dlopen(kPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
-  auto pluginMain = reinterpret_cast<vst2::EntryProc>(dlsym(lib, "VSTPluginMain"));
-  auto main = reinterpret_cast<vst2::EntryProc>(dlsym(lib, "main"));
+  auto pluginMain = reinterpret_cast<vst2::TEntryProc>(dlsym(lib, "VSTPluginMain"));
+  auto main = reinterpret_cast<vst2::TEntryProc>(dlsym(lib, "main"));
   ASSERT_NE(pluginMain, nullptr);
   ASSERT_EQ(main, pluginMain);
   EXPECT_EQ(pluginMain(&RefusingHost), nullptr);
@@ -159,7 +159,7 @@ TEST(TwirlixPlugin, ExportsOnlyTheEntry) {
 
 // --- Programs and display texts ------------------------------------------------------
 
-std::string RawDisplay(host::Plugin &p, int opcode, int index) {
+std::string RawDisplay(host::TPlugin &p, int opcode, int index) {
   char buffer[256] = {};
   p.Dispatch(opcode, index, 0, buffer);
   return buffer;
@@ -396,7 +396,7 @@ TEST(TwirlixPlugin, FactoryProgramsMatchTheReference) {
     SpinReference ref(c.count, c.type, c.speed);
     std::vector<float> refL(frames), refR(frames);
     {
-      nimbrel::AudioFpuGuard fpu;
+      nimbrel::TAudioFpuGuard fpu;
       ref.Run(inL.data(), inR.data(), refL.data(), refR.data(), frames);
     }
     EXPECT_TRUE(SameBits(outL, refL)) << "program " << c.program;

@@ -21,7 +21,7 @@ using spintest::Noise;
 
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 
-std::unique_ptr<host::Plugin> LoadTwirlix() { return host::Plugin::Load(kPath); }
+std::unique_ptr<host::TPlugin> LoadTwirlix() { return host::TPlugin::Load(kPath); }
 
 // One thread processes while two others automate all four parameters (values
 // beyond 0..1 and NaN included) and switch programs.

@@ -42,7 +42,7 @@ inline std::ostream &operator<<(std::ostream &os, const Notice &n) {
 class SpinEditor : public ::testing::Test {
 protected:
   void SetUp() override {
-    plugin = host::Plugin::Load(kPluginPath);
+    plugin = host::TPlugin::Load(kPluginPath);
     plugin->Open();
   }
 
@@ -68,7 +68,7 @@ protected:
     return position;
   }
 
-  void Press(int x, int y, vst2::HeadlessMouseButton button = vst2::kButtonLeft) {
+  void Press(int x, int y, vst2::THeadlessMouseButton button = vst2::kButtonLeft) {
     ASSERT_TRUE(plugin->Mouse(vst2::kMouseDown, button, x, y));
     ASSERT_TRUE(plugin->Mouse(vst2::kMouseUp, button, x, y));
   }
@@ -79,13 +79,13 @@ protected:
   // The automation notices heard since the last ClearNotices.
   std::vector<Notice> Notices() const {
     std::vector<Notice> out;
-    for (const host::CallbackRecord &r : plugin->Callbacks().Records(vst2::audioMasterAutomate))
+    for (const host::TCallbackRecord &r : plugin->Callbacks().Records(vst2::audioMasterAutomate))
       out.push_back({r.index, r.opt});
     return out;
   }
   void ClearNotices() { plugin->Callbacks().Clear(); }
 
-  std::unique_ptr<host::Plugin> plugin;
+  std::unique_ptr<host::TPlugin> plugin;
 };
 
 // Host scale of a value in parameter units, as the plug-in computes it.

@@ -54,7 +54,7 @@ TEST_F(FontLifetime, LoadingWritesTheFontToOneNewFileAndUnloadingDeletesIt) {
   ASSERT_GT(font.size(), 10000u);
   for (int cycle = 0; cycle < 3; ++cycle) {
     {
-      auto plugin = host::Plugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
+      auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
       const std::vector<fs::path> files = FontFiles(folder);
       ASSERT_EQ(files.size(), 1u) << "cycle " << cycle;
       EXPECT_EQ(ReadAll(files[0]), font);

@@ -85,7 +85,7 @@ TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndARightPressG
 
 struct TypePress {
   const char *start; // process type set by the host, as text
-  vst2::HeadlessMouseButton button;
+  vst2::THeadlessMouseButton button;
   int sent;
   const char *caption;
 };
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, TypeLabel,
 
 struct ColourPress {
   const char *start; // coefficient count set before the editor opens
-  vst2::HeadlessMouseButton button;
+  vst2::THeadlessMouseButton button;
   int sentCount;     // 0: nothing sent
   int tag;
   const char *caption;
@@ -172,7 +172,7 @@ enum class Step { kNothing, kBack, kForward, kResend };
 struct FieldPress {
   const char *where;
   int x, y;
-  vst2::HeadlessMouseButton button;
+  vst2::THeadlessMouseButton button;
   Step step;
 };
 
@@ -259,7 +259,7 @@ TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
   const int between = (layout::kTypeField.Bottom() + layout::kColourField.Top) / 2;
   for (const auto &[x, y] : {std::pair{126, between}, {layout::kColourField.Left - 5, 64}, {190, between},
                              {200, 26}, {20, 50}, {126, 80}}) {
-    for (vst2::HeadlessMouseButton button : {vst2::kButtonLeft, vst2::kButtonRight}) {
+    for (vst2::THeadlessMouseButton button : {vst2::kButtonLeft, vst2::kButtonRight}) {
       Press(x, y, button);
       EXPECT_TRUE(Notices().empty()) << "press at " << x << "," << y;
     }
@@ -295,7 +295,7 @@ protected:
 TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
   struct Case {
     int x, y;
-    vst2::HeadlessMouseButton button;
+    vst2::THeadlessMouseButton button;
     bool opens;
   };
   const Case cases[] = {
@@ -420,7 +420,7 @@ TEST_F(SpinEditor, OldSpinLooksLikeTheReferencePicture) {
   plugin->SetProgram(5);
   OpenEditor();
   plugin->EditorIdle();
-  const std::optional<host::EditorImage> image = plugin->RenderEditor();
+  const std::optional<host::TEditorImage> image = plugin->RenderEditor();
   ASSERT_TRUE(image.has_value());
   ASSERT_EQ(image->width, 454);
   ASSERT_EQ(image->height, 237);

@@ -21,8 +21,8 @@ const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 const std::string kReference = std::string(NIMBREL_SOURCE_DIR) + "/tests/reference/twirlix-editor-oldspin.png";
 constexpr int kOldSpin = 5;
 
-std::unique_ptr<host::Plugin> OldSpinWithEditor() {
-  auto plugin = host::Plugin::Load(kPluginPath);
+std::unique_ptr<host::TPlugin> OldSpinWithEditor() {
+  auto plugin = host::TPlugin::Load(kPluginPath);
   plugin->Open();
   plugin->SetProgram(kOldSpin);
   EXPECT_TRUE(plugin->SelectHeadless());
@@ -32,8 +32,8 @@ std::unique_ptr<host::Plugin> OldSpinWithEditor() {
 }
 
 // How many pixels of the editor's render differ from the reference picture.
-int DifferencesFromReference(host::Plugin &plugin) {
-  const std::optional<host::EditorImage> image = plugin.RenderEditor();
+int DifferencesFromReference(host::TPlugin &plugin) {
+  const std::optional<host::TEditorImage> image = plugin.RenderEditor();
   if (!image)
     return -1;
   std::ifstream file(kReference, std::ios::binary);

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(SpinEditorX11, APressOnTheTypeLabelStepsTheTypeAndTheWindowShowsTheHeadlessPicture) {
-  auto plugin = host::Plugin::Load(kPluginPath);
+  auto plugin = host::TPlugin::Load(kPluginPath);
   plugin->Open();
   plugin->SetProgram(5); // "Old Spin"
   ASSERT_TRUE(plugin->OpenEditor(ParentHandle()));
@@ -50,13 +50,13 @@ TEST_F(SpinEditorX11, APressOnTheTypeLabelStepsTheTypeAndTheWindowShowsTheHeadle
   const gui::TBitmap32 screen = Screenshot(Children()[0]);
 
   // The same state on the headless backend of a second instance.
-  auto headless = host::Plugin::Load(kPluginPath);
+  auto headless = host::TPlugin::Load(kPluginPath);
   headless->Open();
   headless->SetProgram(5);
   ASSERT_TRUE(headless->SelectHeadless());
   ASSERT_TRUE(headless->OpenEditor());
   headless->Click(62, 24);
-  const std::optional<host::EditorImage> image = headless->RenderEditor();
+  const std::optional<host::TEditorImage> image = headless->RenderEditor();
   ASSERT_TRUE(image.has_value());
   ASSERT_EQ(screen.Width(), image->width);
   ASSERT_EQ(screen.Height(), image->height);
@@ -71,7 +71,7 @@ TEST_F(SpinEditorX11, APressOnTheTypeLabelStepsTheTypeAndTheWindowShowsTheHeadle
 // its type and coefficient count; presses just outside the fields do nothing.
 TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
   namespace layout = resources::spin_layout;
-  auto plugin = host::Plugin::Load(kPluginPath);
+  auto plugin = host::TPlugin::Load(kPluginPath);
   plugin->Open(); // program 0: "mono" (type 5), 8 coefficients ("medium")
   ASSERT_TRUE(plugin->OpenEditor(ParentHandle()));
   IdleFor(*plugin, 50ms);
@@ -110,7 +110,7 @@ TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
       continue;
     }
     ASSERT_TRUE(IdleUntil(*plugin, [&] { return plugin->Callbacks().Count(vst2::audioMasterAutomate) > before; }));
-    const std::vector<host::CallbackRecord> notices = plugin->Callbacks().Records(vst2::audioMasterAutomate);
+    const std::vector<host::TCallbackRecord> notices = plugin->Callbacks().Records(vst2::audioMasterAutomate);
     EXPECT_EQ(notices.back().index, c.parameter);
     EXPECT_EQ(plugin->ParameterDisplay(c.parameter), c.display);
   }

@@ -179,7 +179,7 @@ private:
 
 } // namespace
 
-vst2::AEffect *MakeEffect(vst2::HostCallback host) {
+vst2::AEffect *MakeEffect(vst2::THostCallback host) {
   if (Options().variant2)
     return vst2::CreateEffect<TTestModule<vst2::TVST2Module>>(host);
   return vst2::CreateEffect<TTestModule<vst2::TVSTModule>>(host);

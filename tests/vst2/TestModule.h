@@ -73,7 +73,7 @@ public:
   static int &Alive();
 };
 
-vst2::AEffect *MakeEffect(vst2::HostCallback host = &RecordingHost); // through the entry glue
+vst2::AEffect *MakeEffect(vst2::THostCallback host = &RecordingHost); // through the entry glue
 inline vst2::VstIntPtr Dispatch(vst2::AEffect *e, vst2::VstInt32 opcode, vst2::VstInt32 index = 0,
                                 vst2::VstIntPtr value = 0, void *ptr = nullptr, float opt = 0.0f) {
   return e->dispatcher(e, opcode, index, value, ptr, opt);

@@ -104,7 +104,7 @@ TEST_F(Editor, HeadlessSelectMarksOnlyTheNextOpen) {
   ASSERT_EQ(OpenEditor(), 1); // the parent pointer is ignored
   EXPECT_EQ(Log()[2], "attach null headless");
   std::uint32_t pixels[4];
-  vst2::HeadlessImage image{pixels, 2, 2};
+  vst2::THeadlessImage image{pixels, 2, 2};
   EXPECT_EQ(vst2::HeadlessDispatch(effect, vst2::kHeadlessRender, 0, &image), 7);
   EXPECT_EQ(vst2::HeadlessDispatch(effect, vst2::kHeadlessAdvance, 40), 7);
   EXPECT_EQ(Log()[Log().size() - 2], "headless 2 0 ptr");

@@ -44,7 +44,7 @@ void ExpectSameBits(const Outcome &a, const Outcome &b, const std::string &what)
 }
 
 // A stereo signal with content over the whole band: two tones and noise.
-void FillInput(host::ChannelBuffers &in, int offset) {
+void FillInput(host::TChannelBuffers &in, int offset) {
   std::uint32_t seed = 12345u + static_cast<std::uint32_t>(offset);
   for (int i = 0; i < in.Frames(); ++i) {
     const double t = static_cast<double>(offset + i) / 44100.0;
@@ -55,8 +55,8 @@ void FillInput(host::ChannelBuffers &in, int offset) {
   }
 }
 
-void Process(host::Plugin &p, Outcome &out, int frames, int block) {
-  host::ChannelBuffers in(2, block), o(2, block);
+void Process(host::TPlugin &p, Outcome &out, int frames, int block) {
+  host::TChannelBuffers in(2, block), o(2, block);
   for (int at = 0; at < frames; at += block) {
     const int n = std::min(block, frames - at);
     FillInput(in, at);
@@ -66,7 +66,7 @@ void Process(host::Plugin &p, Outcome &out, int frames, int block) {
   }
 }
 
-void ReadBack(host::Plugin &p, Outcome &out) {
+void ReadBack(host::TPlugin &p, Outcome &out) {
   for (int i = 0; i < p.NumParameters(); ++i) {
     out.texts.push_back(p.ParameterDisplay(i));
     out.hostValues.push_back(p.Parameter(i));
@@ -84,8 +84,8 @@ private:
 #endif
 };
 
-host::LoadOptions Options(std::optional<std::uint16_t> controlWord) {
-  host::LoadOptions o;
+host::TLoadOptions TOptions(std::optional<std::uint16_t> controlWord) {
+  host::TLoadOptions o;
   o.x87ControlWord = controlWord;
   return o;
 }
@@ -112,7 +112,7 @@ const SpinScenario kSpinScenarios[] = {
 Outcome RunSpin(const SpinScenario &s, std::optional<std::uint16_t> controlWord) {
   const RestoreControlWord restore;
   Outcome out;
-  auto p = host::Plugin::Load(wintest::kTwirlix, Options(controlWord));
+  auto p = host::TPlugin::Load(wintest::kTwirlix, TOptions(controlWord));
   p->Open();
   p->SetSampleRate(48000.0f);
   p->SetBlockSize(256);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, SpinPrecision, ::testing::ValuesIn(kSpinScen
 Outcome RunMeter(float mode, std::optional<std::uint16_t> controlWord) {
   const RestoreControlWord restore;
   Outcome out;
-  auto p = host::Plugin::Load(wintest::kQuorlin, Options(controlWord));
+  auto p = host::TPlugin::Load(wintest::kQuorlin, TOptions(controlWord));
   p->Open();
   p->SetSampleRate(44100.0f);
   p->SetBlockSize(512);

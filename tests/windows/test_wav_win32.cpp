@@ -77,9 +77,9 @@ struct WavBuilder {
 };
 
 TEST(WavWin32, FloatSamplesComeBackBitForBit) {
-  vsthost::Audio audio;
+  vsthost::TAudio audio;
   audio.rate = 48000;
-  audio.samples = host::ChannelBuffers(2, 5);
+  audio.samples = host::TChannelBuffers(2, 5);
   const float left[5] = {0.5f, -0.0f, std::numeric_limits<float>::denorm_min(), 1e30f, -1.0f};
   const float right[5] = {std::numeric_limits<float>::infinity(), 0.25f, -3.5f, 1e-20f, 0.0f};
   std::memcpy(audio.samples.Channel(0), left, sizeof left);
@@ -94,7 +94,7 @@ TEST(WavWin32, FloatSamplesComeBackBitForBit) {
   EXPECT_EQ(b[34], 32) << "32 bits per sample";
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "fact");
 
-  const vsthost::Audio back = vsthost::ReadWav(path);
+  const vsthost::TAudio back = vsthost::ReadWav(path);
   EXPECT_EQ(back.rate, 48000);
   ASSERT_EQ(back.samples.Channels(), 2);
   ASSERT_EQ(back.samples.Frames(), 5);
@@ -108,7 +108,7 @@ TEST(WavWin32, ReaderSkipsUnknownAndOddSizedChunksAndReadsPcm) {
   for (std::int16_t v : {std::int16_t{16384}, std::int16_t{-32768}, std::int16_t{1}}) Put16(pcm, static_cast<std::uint16_t>(v));
   const std::string path = TempPath("pcm.wav");
   WriteBytes(path, WavBuilder().Chunk("LIST", Bytes{'a', 'b', 'c'}).Format(1, 1, 22050, 16).Chunk("PEAK", Bytes(24, 7)).Chunk("data", pcm).Done());
-  const vsthost::Audio a = vsthost::ReadWav(path);
+  const vsthost::TAudio a = vsthost::ReadWav(path);
   EXPECT_EQ(a.rate, 22050);
   ASSERT_EQ(a.samples.Frames(), 3);
   EXPECT_EQ(a.samples.Channel(0)[0], 0.5f);
@@ -142,14 +142,14 @@ TEST(WavWin32, DamagedFilesAreRefusedOrReadOnlyAsFarAsTheyGo) {
     const std::string path = TempPath("damaged.wav");
     WriteBytes(path, c.file);
     if (c.frames < 0) {
-      EXPECT_THROW(vsthost::ReadWav(path), host::HostError) << c.name;
+      EXPECT_THROW(vsthost::ReadWav(path), host::EHostError) << c.name;
     } else {
-      const vsthost::Audio a = vsthost::ReadWav(path);
+      const vsthost::TAudio a = vsthost::ReadWav(path);
       EXPECT_EQ(a.samples.Frames(), c.frames) << c.name;
     }
     std::filesystem::remove(path);
   }
-  EXPECT_THROW(vsthost::ReadWav(TempPath("does-not-exist.wav")), host::HostError);
+  EXPECT_THROW(vsthost::ReadWav(TempPath("does-not-exist.wav")), host::EHostError);
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
   const EditorCase &c = GetParam();
   HostWindow parent;
   if (!parent.get()) GTEST_SKIP() << "no window station (run under a display)";
-  auto plugin = host::Plugin::Load(*c.plugin);
+  auto plugin = host::TPlugin::Load(*c.plugin);
   plugin->Open();
   plugin->Resume();
   ASSERT_TRUE(plugin->OpenEditor(parent.get()));
@@ -195,7 +195,7 @@ TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
   ASSERT_TRUE(plugin->SelectHeadless());
   ASSERT_TRUE(plugin->OpenEditor(nullptr));
   plugin->EditorIdle();
-  const std::optional<host::EditorImage> headless = plugin->RenderEditor();
+  const std::optional<host::TEditorImage> headless = plugin->RenderEditor();
   ASSERT_TRUE(headless);
   ASSERT_EQ(headless->pixels.size(), shown.size());
   int differ = 0;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(BothPlugins, Win32Editor,
 TEST(Win32Editor, PressesReachTheFormThroughTheWindow) {
   HostWindow parent;
   if (!parent.get()) GTEST_SKIP() << "no window station (run under a display)";
-  auto plugin = host::Plugin::Load(kTwirlix);
+  auto plugin = host::TPlugin::Load(kTwirlix);
   plugin->Open();
   ASSERT_TRUE(plugin->OpenEditor(parent.get()));
   HWND child = ::FindWindowExA(parent.get(), nullptr, nullptr, nullptr);

@@ -16,8 +16,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   try {
-    const nimbrel::vsthost::Audio a = nimbrel::vsthost::ReadWav(argv[1]);
-    const nimbrel::vsthost::Audio b = nimbrel::vsthost::ReadWav(argv[2]);
+    const nimbrel::vsthost::TAudio a = nimbrel::vsthost::ReadWav(argv[1]);
+    const nimbrel::vsthost::TAudio b = nimbrel::vsthost::ReadWav(argv[2]);
     if (a.samples.Channels() != b.samples.Channels() || a.samples.Frames() != b.samples.Frames() ||
         a.rate != b.rate) {
       std::fprintf(stderr, "shape differs: %d x %d at %.0f Hz against %d x %d at %.0f Hz\n", a.samples.Channels(),

@@ -14,14 +14,14 @@ using nimbrel::extended;
 namespace {
 
 // Shared by every dial of the process (see the header).
-struct HoverState {
+struct THoverState {
   gui::TTimer *timer = nullptr;
   int dialCount = 0;
   TDial32 *hoverDial = nullptr;
 };
 
-HoverState &Hover() {
-  static HoverState state;
+THoverState &Hover() {
+  static THoverState state;
   return state;
 }
 
@@ -44,13 +44,13 @@ long long WholeBound(extended v) {
 // ---- pointer angles ------------------------------------------------------------------
 
 void TDialPointerAngles::SetStart(int value) {
-  if (value < 0 || value > 359) throw gui::Exception("Start must be 0..359");
+  if (value < 0 || value > 359) throw gui::EGuiError("Start must be 0..359");
   start_ = value;
   Changed();
 }
 
 void TDialPointerAngles::SetRange(int value) {
-  if (value < 1 || value > 360) throw gui::Exception("Range must be 1..360");
+  if (value < 1 || value > 360) throw gui::EGuiError("Range must be 1..360");
   range_ = value;
   if (resolution_ < range_) SetResolution(range_);
   Changed();
@@ -58,7 +58,7 @@ void TDialPointerAngles::SetRange(int value) {
 
 void TDialPointerAngles::SetResolution(extended value) {
   if (!(value >= 0 && value <= range_))
-    throw gui::Exception("Resolution must be above 0 and less than " + std::to_string(range_ + 1));
+    throw gui::EGuiError("Resolution must be above 0 and less than " + std::to_string(range_ + 1));
   resolution_ = value;
   Changed();
 }
@@ -78,7 +78,7 @@ void TDialPointerAngles::AssignTo(gui::TPersistent *dest) const {
 
 TDial32::TDial32(gui::TControl *parent) : gui::TCustomPaintBox32(parent) {
   SetBounds(Left(), Top(), 192, 192);
-  HoverState &h = Hover();
+  THoverState &h = Hover();
   if (!h.timer) {
     h.timer = new gui::TTimer(nullptr);
     h.timer->SetEnabled(false);
@@ -92,7 +92,7 @@ TDial32::TDial32(gui::TControl *parent) : gui::TCustomPaintBox32(parent) {
 }
 
 TDial32::~TDial32() {
-  HoverState &h = Hover();
+  THoverState &h = Hover();
   if (h.hoverDial == this) {
     h.hoverDial = nullptr;
     if (h.timer) {
@@ -276,7 +276,7 @@ void TDial32::MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, i
 }
 
 void TDial32::TrackHover(int x, int y) {
-  HoverState &h = Hover();
+  THoverState &h = Hover();
   if (h.hoverDial == this) return;
   gui::TForm *form = Form();
   if (!form || form->ControlAtPos(ClientToForm({x, y}), true) != this) return;

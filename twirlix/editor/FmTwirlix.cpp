@@ -122,15 +122,15 @@ TFmTwirlix::TFmTwirlix() {
   Background.SetScaleMode(gui::TScaleMode::smNormal);
   Background.Bitmap().Resampler = gui::TResampler::rsNearest;
 
-  struct LabelLayout {
+  struct TLabelLayout {
     gui::TLabel &label;
     const char *name;
     int left, top;
     const char *caption;
   };
-  for (const LabelLayout &l : {LabelLayout{LbType, "LbType", 60, 19, "type"},
-                               LabelLayout{LbColour, "LbColour", 76, 57, "colour"},
-                               LabelLayout{LbShowHz, "LbShowHz", 357, 29, ""}}) {
+  for (const TLabelLayout &l : {TLabelLayout{LbType, "LbType", 60, 19, "type"},
+                               TLabelLayout{LbColour, "LbColour", 76, 57, "colour"},
+                               TLabelLayout{LbShowHz, "LbShowHz", 357, 29, ""}}) {
     l.label.Name = l.name;
     l.label.SetTransparent(true);
     l.label.SetBounds(l.left, l.top, 0, 0); // sized to the text

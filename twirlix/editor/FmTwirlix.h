@@ -83,7 +83,7 @@ public:
   // nothing and changes no parameter. Needs Module.
   void ShowModuleState();
 
-  platform::UrlOpener WebOpener; // empty: platform::OpenWebAddress
+  platform::TUrlOpener WebOpener; // empty: platform::OpenWebAddress
 
   // The dial position that shows LFO speed x.
   static float DialPositionFor(float x);
