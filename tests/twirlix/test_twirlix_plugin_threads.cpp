@@ -34,7 +34,7 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
       const float v = (i % 97 == 0) ? std::nanf("") : pick.Between(-0.2f, 1.2f);
       e->setParameter(e, index, v);
       if (i % 37 == 0)
-        e->dispatcher(e, vst2::effSetProgram, 0, static_cast<vst2::VstIntPtr>(rng() % 6), nullptr, 0.0f);
+        e->dispatcher(e, vst2::effSetProgram, 0, static_cast<vst2::VstIntPtr>(pick.Below(6)), nullptr, 0.0f);
       if (i % 211 == 0)
         e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, (i % 2) ? 48000.0f : 44100.0f);
       changes.fetch_add(1, std::memory_order_relaxed);
