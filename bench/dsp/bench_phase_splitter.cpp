@@ -11,6 +11,7 @@
 
 #include "dsp/PhaseHalfPi.h"
 #include "dsp/PolyPhaseIIR2Designer.h"
+#include "tests/support/Signals.h"
 
 namespace nimbrel::bench {
 
@@ -19,16 +20,8 @@ namespace {
 using nimbrel::dsp::TPhaseHalfPi;
 using nimbrel::dsp::TPolyphaseIir2Designer;
 
-// A block of noise-like samples, recycled so the input is not a constant.
-std::vector<float> Signal() {
-  std::vector<float> s(4096);
-  unsigned state = 12345u;
-  for (auto& v : s) {
-    state = state * 1664525u + 1013904223u;
-    v = float(int(state >> 8) - (1 << 23)) / float(1 << 23);
-  }
-  return s;
-}
+// A block of noise, recycled so the input is not a constant.
+std::vector<float> Signal() { return test::Noise(4096, 12345u); }
 
 void ProcessSample(benchmark::State& state, bool generic) {
   const auto count = static_cast<int32_t>(state.range(0));

@@ -32,6 +32,7 @@
 
 #include "dsp/PhaseHalfPi.h"
 #include "host/HostLibrary.h"
+#include "tests/support/Signals.h"
 
 #if NIMBREL_HAVE_LADSPA
 #include <ladspa.h>
@@ -102,13 +103,7 @@ private:
 };
 
 std::vector<float> Noise(int n, unsigned seed) {
-  std::vector<float> v(static_cast<std::size_t>(n));
-  unsigned x = seed;
-  for (float &s : v) {
-    x = x * 1664525u + 1013904223u;
-    s = 0.5f * (static_cast<float>(x >> 8) / 8388608.0f - 1.0f);
-  }
-  return v;
+  return nimbrel::test::Noise(static_cast<std::size_t>(n), seed, 0.5f);
 }
 
 // --- 1. The splitter -------------------------------------------------------------------

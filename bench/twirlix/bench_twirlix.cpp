@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/HostLibrary.h"
+#include "tests/support/Signals.h"
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinEngine.h"
 
@@ -15,18 +16,10 @@ namespace nimbrel::bench {
 
 namespace {
 
+using test::Noise;
+
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 constexpr int kBlock = 512;
-
-std::vector<float> Noise(int n, unsigned seed) {
-  std::vector<float> v(static_cast<std::size_t>(n));
-  unsigned x = seed;
-  for (float &s : v) {
-    x = x * 1664525u + 1013904223u;
-    s = static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
-  }
-  return v;
-}
 
 // args: process type, coefficient count
 void BM_PluginMode(benchmark::State &state) {

@@ -1,31 +1,19 @@
 #pragma once
-// Shared helpers of the splitter tests: a deterministic noise source and a
-// plain, loop-per-step model of the splitter's arithmetic written from the
+// Shared helpers of the splitter tests: a signal with a leading run of zeros
+// and a plain, loop-per-step model of the splitter's arithmetic written from the
 // algorithm's description, independent of the production routines.
 #include <cstdint>
 #include <vector>
 
 #include "core/Extended.h"
 #include "dsp/PhaseHalfPi.h"
+#include "tests/support/Signals.h"
 
 namespace nimbrel::test {
 
-// Uniform float noise in [-1, 1) from a 64-bit xorshift generator.
-inline std::vector<float> Noise(std::size_t length, std::uint64_t seed) {
-  std::vector<float> out(length);
-  std::uint64_t s = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (auto& v : out) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    v = float(double(s >> 11) / 9007199254740992.0 * 2.0 - 1.0);
-  }
-  return out;
-}
-
 // A test signal that exercises the anti-denormal offset (a leading run of exact
 // zeros, where the offset dominates) and then ordinary noise.
-inline std::vector<float> ZerosThenNoise(std::size_t zeros, std::size_t length, std::uint64_t seed) {
+inline std::vector<float> ZerosThenNoise(std::size_t zeros, std::size_t length, std::uint32_t seed) {
   std::vector<float> out(zeros, 0.0f);
   const auto noise = Noise(length, seed);
   out.insert(out.end(), noise.begin(), noise.end());

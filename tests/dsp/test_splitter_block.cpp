@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -27,25 +26,18 @@ namespace {
 using nimbrel::dsp::TPhaseHalfPi;
 using nimbrel::test::Noise;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 // Block lengths that cross the routines' inner chunk (128) and both parities,
 // with 0 among them; used in turn, so that blocks start on both phases.
 const int32_t kLengths[] = {1, 2, 3, 0, 5, 127, 128, 129, 64, 255, 256, 257, 7, 1000, 4};
 
-// Noise with the samples the torture suite feeds: NaN, infinities, subnormals,
-// signed zeros, the largest floats and a run of exact zeros (where the offset
-// dominates the sections' inputs).
-std::vector<float> AwkwardSignal(std::size_t length, std::uint64_t seed) {
+// Noise with the awkward samples a host may feed (NaNs, infinities, subnormals,
+// signed zeros, the largest floats...) at irregular distances and a run of
+// exact zeros (where the offset dominates the sections' inputs).
+std::vector<float> AwkwardSignal(std::size_t length, std::uint32_t seed) {
   std::vector<float> v = Noise(length, seed);
-  const float specials[] = {kNaN, -kNaN, kInf, -kInf, 1e-40f, -1e-40f, FLT_TRUE_MIN, -FLT_MIN * 0.5f,
-                            0.0f, -0.0f, FLT_MAX, -FLT_MAX, FLT_MIN, 1e30f, -3.5f};
-  std::uint64_t s = seed;
-  for (std::size_t i = 0; i < length; i += 1 + (s >> 60)) {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    v[i] = specials[(s >> 33) % std::size(specials)];
-  }
+  TNoise pick(seed + 1);
+  for (std::size_t i = 0; i < length; i += 1 + pick.Below(16))
+    kAwkwardSamples[pick.Below(std::size(kAwkwardSamples))].Store(&v[i]);
   for (std::size_t i = length / 3; i < length / 3 + 40 && i < length; ++i)
     v[i] = 0.0f;
   return v;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -235,10 +236,10 @@ TEST_F(RunningSplitter, NonFiniteInputIsProcessedAsSilence) {
   ASSERT_TRUE(twin.SetCoefficientsByTransition(8, 0.01 / 8));
   RunThrough(twin, Noise(101, 7));
   std::vector<float> bad = Noise(64, 5), clean = bad;
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  for (std::size_t i : {3u, 4u, 17u, 40u}) {
-    bad[i] = i % 2 ? nan : (i == 4 ? inf : -inf);
+  const std::vector<float> nonFinite = NonFiniteValues();
+  for (std::size_t k = 0; k < nonFinite.size(); ++k) {
+    const std::size_t i = 3 + 5 * k; // both phases
+    std::memcpy(&bad[i], &nonFinite[k], sizeof(float));
     clean[i] = 0.0f;
   }
   EXPECT_EQ(RunThrough(splitter, bad), RunThrough(twin, clean));

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "host/HostLibrary.h"
 #include "tests/lv2/LilvHost.h"
+#include "tests/support/Signals.h"
 
 namespace nimbrel::test {
 
@@ -30,12 +30,11 @@ struct Signal {
 // processing routes apart in every process type.
 Signal TestSignal(int frames) {
   Signal s;
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+  TNoise noise(7, 0.3f);
   for (int i = 0; i < frames; ++i) {
     const float t = static_cast<float>(i);
-    s.left.push_back(d(rng) + 0.4f * std::sin(t * 0.031f));
-    s.right.push_back(d(rng) - 0.3f * std::sin(t * 0.0071f) + (i % 5000 < 20 ? 0.9f : 0.0f));
+    s.left.push_back(noise.Next() + 0.4f * std::sin(t * 0.031f));
+    s.right.push_back(noise.Next() - 0.3f * std::sin(t * 0.0071f) + (i % 5000 < 20 ? 0.9f : 0.0f));
   }
   return s;
 }

@@ -11,6 +11,7 @@
 #include "core/FpuGuard.h"
 #include "quorlin/LevelFunctions.h"
 #include "quorlin/Measuring.h"
+#include "tests/support/Signals.h"
 
 namespace nimbrel::test {
 
@@ -24,11 +25,8 @@ using quorlin::TIIRCoefficients;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-float NaNWithPayload(std::uint32_t bits) { return std::bit_cast<float>(bits); }
-
 // The values a hostile or broken host may put into a block.
-const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                            NaNWithPayload(0x7fa12345u), NaNWithPayload(0xffc00001u), kInf, -kInf};
+const std::vector<float> kNonFinite = NonFiniteValues();
 
 TEST(QuorlinPeakFollower, TakesAPeakAndDecaysAboutAThirdPerSecondAt44k) {
   float level = FollowPeak(0.0f, -0.8f);
@@ -186,10 +184,9 @@ TEST(QuorlinMeasuringBlocks, NullBuffersAndEmptyBlocksChangeNothing) {
 TEST(QuorlinMeasuringBlocks, StereoPassGivesEachChannelItsOwnOneChannelResult) {
   const TIIRCoefficients k = IIRCoefficientsForLength(14);
   std::vector<float> left(777), right(777);
-  std::uint32_t noise = 99;
+  TNoise noise(99);
   for (std::size_t i = 0; i < left.size(); ++i) {
-    noise = noise * 1664525u + 1013904223u;
-    left[i] = static_cast<float>(static_cast<std::int32_t>(noise)) / 2147483648.0f;
+    left[i] = noise.Next();
     right[i] = 0.25f * left[(i * 7) % left.size()] + (i == 300 ? kInf : 0.0f);
   }
   const std::int32_t n = static_cast<std::int32_t>(left.size());

@@ -9,20 +9,18 @@
 #include <limits>
 #include <vector>
 
-#include "AwkwardSamples.h"
 #include "MeterFixture.h"
 #include "quorlin/QuorlinModule.h"
+#include "tests/support/Signals.h"
 
 namespace nimbrel::test {
 
 namespace {
 
 using quorlin::TPMModule;
-using quorlin_test::AwkwardSamples;
 using quorlin_test::EditorProbe;
 using quorlin_test::HostLog;
 using quorlin_test::Meter;
-using quorlin_test::SameBits;
 
 constexpr quorlin::TMeterRoutine kNone = quorlin::TMeterRoutine::kNone;
 constexpr quorlin::TMeterRoutine kPeak = quorlin::TMeterRoutine::kPeak;
@@ -189,8 +187,7 @@ TEST(QuorlinModule, NaNAndInfinitySamplesNeverReachTheReadings) {
   for (float mode : {0.0f, 1.0f}) {
     meter.SetMode(mode);
     meter.Feed(0.5f, 2000);
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity(), std::bit_cast<float>(0xff812345u)})
+    for (float bad : NonFiniteValues())
       meter.Feed(bad, 7, 7);
     for (int ch : {0, 1}) {
       EXPECT_TRUE(std::isfinite(meter.Module().GetLevel(ch))) << mode;
@@ -229,7 +226,7 @@ TEST(QuorlinModule, MeasuringRoutinesPassAudioThroughBitForBit) {
     for (std::int32_t frames : {1, 3, 64, 511, 4097}) {
       for (bool inPlace : {false, true}) {
         for (bool replacing : {true, false}) {
-          const std::vector<float> left = AwkwardSamples(static_cast<std::size_t>(frames), 12345, 3);
+          const std::vector<float> left = AwkwardNoise(static_cast<std::size_t>(frames), 12345, 3);
           std::vector<float> right(left.rbegin(), left.rend());
           std::vector<float> in0 = left, in1 = right, out0(left.size(), 7.0f), out1(left.size(), 7.0f);
           float *o0 = inPlace ? in0.data() : out0.data();

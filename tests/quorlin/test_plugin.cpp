@@ -13,16 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "AwkwardSamples.h"
 #include "host/HostLibrary.h"
+#include "tests/support/Signals.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::test {
 
 namespace {
 
-using quorlin_test::AwkwardSamples;
-using quorlin_test::SameBits;
 
 const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so";
 
@@ -153,7 +151,7 @@ TEST(QuorlinPlugin, PassesAudioThroughBitForBitInEveryState) {
       for (bool replacing : {true, false}) {
         host::TChannelBuffers in(2, frames), out(2, frames);
         for (int ch = 0; ch < 2; ++ch) {
-          const std::vector<float> signal = AwkwardSamples(static_cast<std::size_t>(frames), ++seed, 2);
+          const std::vector<float> signal = AwkwardNoise(static_cast<std::size_t>(frames), ++seed, 2);
           std::copy(signal.begin(), signal.end(), in.Channel(ch));
           std::fill_n(out.Channel(ch), frames, 123.0f);
         }

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "host/HostLibrary.h"
+#include "tests/support/Signals.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::test {
@@ -60,11 +60,10 @@ struct Stereo {
 
 inline Stereo Noise(int frames, unsigned seed, float amplitude = 0.5f) {
   Stereo s(frames);
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-amplitude, amplitude);
+  TNoise noise(seed, amplitude);
   for (int i = 0; i < frames; ++i) {
-    s.left[static_cast<std::size_t>(i)] = d(rng);
-    s.right[static_cast<std::size_t>(i)] = d(rng);
+    s.left[static_cast<std::size_t>(i)] = noise.Next();
+    s.right[static_cast<std::size_t>(i)] = noise.Next();
   }
   return s;
 }

@@ -248,11 +248,9 @@ TEST_P(HostHabits, NonFiniteParameterValuesFromTheHostAreIgnored) {
   std::vector<float> before;
   for (int i = 0; i < params; ++i)
     before.push_back(plugin->Parameter(i));
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
   for (int i = 0; i < params; ++i)
-    for (float v : {nan, -nan, inf, -inf, std::numeric_limits<float>::signaling_NaN()})
-      effect->setParameter(effect, i, v);
+    for (const TAwkwardSample &v : NonFiniteSamples())
+      effect->setParameter(effect, i, v.Value());
   for (int i = 0; i < params; ++i)
     EXPECT_EQ(plugin->Parameter(i), before[static_cast<std::size_t>(i)]) << "parameter " << i;
   // Texts that spell non-finite or out-of-range numbers are refused too.

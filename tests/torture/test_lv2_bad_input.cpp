@@ -13,9 +13,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/Signals.h"
 
 namespace nimbrel::test {
 
@@ -94,13 +95,12 @@ public:
 
   // Runs `frames` frames of noise (seeded) in blocks; returns both outputs.
   std::vector<float> RenderNoise(unsigned seed, int blocks, std::uint32_t block) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    TNoise noise(seed, 0.5f);
     std::vector<float> all;
     for (int b = 0; b < blocks; ++b) {
       for (std::uint32_t i = 0; i < block; ++i) {
-        in_[0][i] = d(rng);
-        in_[1][i] = d(rng);
+        in_[0][i] = noise.Next();
+        in_[1][i] = noise.Next();
       }
       Run(block);
       all.insert(all.end(), out_[0].begin(), out_[0].begin() + block);
@@ -267,11 +267,10 @@ TEST_F(Lv2Torture, ZeroHugeAndEarlyBlocks) {
   Settle(plain, 2.0f);
   plain.RenderNoise(9, 1, 512);
   plain.Activate();
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+  TNoise noise(11, 0.5f);
   for (std::size_t k = 0; k < 200000; ++k) {
-    plain.In(0)[k] = d(rng);
-    plain.In(1)[k] = d(rng);
+    plain.In(0)[k] = noise.Next();
+    plain.In(1)[k] = noise.Next();
   }
   std::vector<float> left, right;
   for (std::size_t at = 0; at < 200000; at += 1000) {

@@ -19,17 +19,7 @@ namespace torture {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kSubnormal = 1e-40f;
-
-// Samples that a splitter cannot take: in both channels of the same frames,
-// so that each routine's splitter inputs (also sums and differences of the two
-// channels) are non-finite exactly where the zero-filled copy has zeros.
-struct BadFrame {
-  float left, right;
-};
-const BadFrame kBadFrames[] = {{kNaN, kNaN}, {kInf, kInf}, {-kInf, kInf}, {kInf, -kInf},
-                               {-kNaN, kInf}, {-kInf, -kInf}, {kNaN, -kInf}};
 
 // What a splitter makes of a non-finite sample: 0. The saturators of "old one"
 // take an infinity to its limit first, as they take the largest float.
@@ -37,17 +27,23 @@ float AsZero(float) { return 0.0f; }
 float AsSaturated(float x) { return std::isinf(x) ? std::copysign(FLT_MAX, x) : 0.0f; }
 
 // Noise with non-finite frames scattered over [from, to), and the same signal
-// with their equivalents (`substitute`) there.
+// with their equivalents (`substitute`) there. A bad frame has a sample that a
+// splitter cannot take (a NaN or an infinity) in both channels, so that each
+// routine's splitter inputs (also sums and differences of the two channels)
+// are non-finite exactly where the zero-filled copy has zeros.
 void Poison(Stereo &bad, Stereo &zeroed, int from, int to, float (*substitute)(float) = AsZero) {
-  std::mt19937 rng(99);
+  const std::vector<TAwkwardSample> nonFinite = NonFiniteSamples();
+  const auto kinds = static_cast<std::uint32_t>(nonFinite.size());
+  TNoise pick(99);
   for (int i = from; i < to; ++i) {
-    if (rng() % 3 != 0 && i != from)
+    if (pick.Below(3) != 0 && i != from)
       continue;
-    const BadFrame f = kBadFrames[rng() % std::size(kBadFrames)];
-    bad.left[static_cast<std::size_t>(i)] = f.left;
-    bad.right[static_cast<std::size_t>(i)] = f.right;
-    zeroed.left[static_cast<std::size_t>(i)] = substitute(f.left);
-    zeroed.right[static_cast<std::size_t>(i)] = substitute(f.right);
+    const auto at = static_cast<std::size_t>(i);
+    const TAwkwardSample &left = nonFinite[pick.Below(kinds)], &right = nonFinite[pick.Below(kinds)];
+    left.Store(&bad.left[at]);
+    right.Store(&bad.right[at]);
+    zeroed.left[at] = substitute(left.Value());
+    zeroed.right[at] = substitute(right.Value());
   }
 }
 

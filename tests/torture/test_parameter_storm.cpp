@@ -85,9 +85,9 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   });
 
   std::thread programsThread([&] {
-    std::mt19937 rng(52);
+    TNoise pick(52);
     while (!audioDone) {
-      const int p = static_cast<int>(rng() % static_cast<unsigned>(programs));
+      const int p = static_cast<int>(pick.Below(static_cast<std::uint32_t>(programs)));
       plugin->SetProgram(p);
       lastProgram = p;
       plugin->ProgramName();
@@ -100,11 +100,12 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   // Ends after the program thread, with one last value for every parameter.
   std::vector<float> finalValues(static_cast<std::size_t>(params));
   std::thread automation([&] {
-    std::mt19937 rng(53);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    auto value = [&](int index) { return kind == Kind::kTwirlix && index == kLfoSpeed ? 0.0f : unit(rng); };
+    TNoise pick(53);
+    auto value = [&](int index) {
+      return kind == Kind::kTwirlix && index == kLfoSpeed ? 0.0f : pick.Between(0.0f, 1.0f);
+    };
     while (!programsDone) {
-      const int i = static_cast<int>(rng() % static_cast<unsigned>(params));
+      const int i = static_cast<int>(pick.Below(static_cast<std::uint32_t>(params)));
       plugin->SetParameter(i, value(i));
       plugin->Parameter(i);
       char text[256] = {};

@@ -121,17 +121,6 @@ struct SpinReference {
   }
 };
 
-// Deterministic test noise in -amplitude..amplitude.
-inline std::vector<float> Noise(int frames, std::uint32_t seed, float amplitude = 1.0f) {
-  std::vector<float> v(static_cast<std::size_t>(frames));
-  std::uint32_t x = seed * 2654435761u + 12345u;
-  for (float &s : v) {
-    x = x * 1664525u + 1013904223u;
-    s = amplitude * (static_cast<float>(x >> 8) / 8388608.0f - 1.0f);
-  }
-  return v;
-}
-
 } // namespace spintest
 
 } // namespace nimbrel::test

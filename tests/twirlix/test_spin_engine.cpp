@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/PolyPhaseIIR2Designer.h"
+#include "tests/support/Signals.h"
 #include "tests/twirlix/SpinReference.h"
 #include "twirlix/Saturators.h"
 #include "twirlix/SpinControl.h"
@@ -20,7 +21,6 @@ namespace nimbrel::test {
 namespace {
 
 using namespace nimbrel::twirlix;
-using spintest::Noise;
 using spintest::SpinReference;
 
 constexpr float kRate = 44100.0f;

@@ -11,6 +11,7 @@
 
 #include "core/FpuGuard.h"
 #include "host/HostLibrary.h"
+#include "tests/support/Signals.h"
 #include "tests/twirlix/SpinReference.h"
 #include "vst2/VstAbi.h"
 
@@ -18,7 +19,6 @@ namespace nimbrel::test {
 
 namespace {
 
-using spintest::Noise;
 using spintest::SpinReference;
 
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";

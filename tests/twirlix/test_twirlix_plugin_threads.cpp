@@ -4,20 +4,17 @@
 
 #include <atomic>
 #include <cmath>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/HostLibrary.h"
-#include "tests/twirlix/SpinReference.h"
+#include "tests/support/Signals.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::test {
 
 namespace {
-
-using spintest::Noise;
 
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 
@@ -30,15 +27,14 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
   std::atomic<bool> done{false};
   std::atomic<long> changes{0};
   auto automate = [&](unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> value(-0.2f, 1.2f);
+    TNoise pick(seed);
     vst2::AEffect *e = p->RawEffect();
     for (long i = 0; !done.load(std::memory_order_relaxed); ++i) {
-      const int index = static_cast<int>(rng() % 4);
-      const float v = (i % 97 == 0) ? std::nanf("") : value(rng);
+      const int index = static_cast<int>(pick.Below(4));
+      const float v = (i % 97 == 0) ? std::nanf("") : pick.Between(-0.2f, 1.2f);
       e->setParameter(e, index, v);
       if (i % 37 == 0)
-        e->dispatcher(e, vst2::effSetProgram, 0, static_cast<vst2::VstIntPtr>(rng() % 6), nullptr, 0.0f);
+        e->dispatcher(e, vst2::effSetProgram, 0, static_cast<vst2::VstIntPtr>(pick.Below(6)), nullptr, 0.0f);
       if (i % 211 == 0)
         e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, (i % 2) ? 48000.0f : 44100.0f);
       changes.fetch_add(1, std::memory_order_relaxed);

@@ -17,6 +17,7 @@
 #include "core/Extended.h"
 #include "core/FpuGuard.h"
 #include "host/HostLibrary.h"
+#include "tests/support/Signals.h"
 #include "tests/windows/PluginFiles.h"
 
 namespace nimbrel::test {
@@ -45,13 +46,12 @@ void ExpectSameBits(const Outcome &a, const Outcome &b, const std::string &what)
 
 // A stereo signal with content over the whole band: two tones and noise.
 void FillInput(host::TChannelBuffers &in, int offset) {
-  std::uint32_t seed = 12345u + static_cast<std::uint32_t>(offset);
+  TNoise noise(12345u + static_cast<std::uint32_t>(offset), 0.1f);
   for (int i = 0; i < in.Frames(); ++i) {
     const double t = static_cast<double>(offset + i) / 44100.0;
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.2;
-    in.Channel(0)[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 440.0 * t) + noise);
-    in.Channel(1)[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 3150.0 * t) - noise);
+    const double sample = noise.Next();
+    in.Channel(0)[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 440.0 * t) + sample);
+    in.Channel(1)[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 3150.0 * t) - sample);
   }
 }
 
