@@ -15,9 +15,9 @@ namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
 using nimbrel::test::ModelSplitter;
+using nimbrel::test::Noise;
 using nimbrel::test::OutputPair;
 using nimbrel::test::RunThrough;
-using nimbrel::test::ZerosThenNoise;
 
 // Exact equality of floats as bit patterns would also separate +0 and -0; the
 // outputs never differ only in that, so == on the pair is enough here, and a
@@ -52,18 +52,21 @@ void ExpectSameAsModel(TPhaseHalfPi& splitter, ModelSplitter& model, const std::
 
 // Counts 1 to 34 cover the one-section routine, every unrolled routine (2..8,
 // 12) and the loop (9..11, 13 on); each with a narrow and a wide design, on a
-// signal that starts with exact zeros (where the offset dominates).
+// run of exact zeros (where the offset dominates: the states after it show
+// which offset a routine adds) and then noise.
 TEST(SplitterArithmetic, EveryCountsRoutineMatchesTheStepByStepModel) {
   const struct {
     double bandwidth; // the transition is bandwidth / count
-    std::vector<float> input;
-  } cases[] = {{0.01, ZerosThenNoise(64, 20000, 42)}, {0.1, ZerosThenNoise(64, 4000, 1234)}};
+    std::vector<float> noise;
+  } cases[] = {{0.01, Noise(20000, 42)}, {0.1, Noise(4000, 1234)}};
+  const std::vector<float> zeros(64, 0.0f);
   for (const auto& c : cases)
     for (int32_t count = 1; count <= 34; ++count) {
       TPhaseHalfPi splitter;
       ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, c.bandwidth / count));
       ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()});
-      ExpectSameAsModel(splitter, model, c.input, count);
+      ExpectSameAsModel(splitter, model, zeros, count);
+      ExpectSameAsModel(splitter, model, c.noise, count);
     }
 }
 
@@ -73,8 +76,9 @@ TEST(SplitterArithmetic, EveryCountsRoutineMatchesTheStepByStepModel) {
 // another; the model starts from cleared sections with the previous input and
 // phase that the history left.
 TEST(SplitterArithmetic, ACountChangeChoosesTheNewCountsRoutine) {
-  const auto history = ZerosThenNoise(16, 1001, 5); // odd length: Phase ends at 1
-  const auto input = ZerosThenNoise(16, 2000, 6);
+  const auto history = Noise(1001, 5); // odd length: Phase ends at 1
+  const std::vector<float> zeros(16, 0.0f);
+  const auto input = Noise(2000, 6);
   const struct {
     int32_t from, to;
   } cases[] = {{32, 1}, {32, 2}, {9, 3}, {1, 7}, {2, 8}, {12, 20}, {8, 12}, {1, 13}, {20, 9}, {7, 1}};
@@ -85,6 +89,7 @@ TEST(SplitterArithmetic, ACountChangeChoosesTheNewCountsRoutine) {
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.to, 0.05 / c.to));
     ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()}, double(history.back()),
                         1);
+    ExpectSameAsModel(splitter, model, zeros, c.to);
     ExpectSameAsModel(splitter, model, input, c.to);
   }
 }
