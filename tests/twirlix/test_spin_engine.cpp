@@ -99,12 +99,12 @@ TEST(TwirlixLfo, UnusableRatesKeepTheStep) {
   for (float rate : {0.0f, -0.0f, -44100.0f, kNaN, kInf}) {
     TLfoStep step{0.25, 0.5};
     EXPECT_FALSE(LfoStepFor(3.0f, rate, step)) << rate;
-    EXPECT_EQ(step.Cos, 0.25);
-    EXPECT_EQ(step.Sin, 0.5);
+    EXPECT_EQ(step.LfoStepCos, 0.25);
+    EXPECT_EQ(step.LfoStepSin, 0.5);
   }
   TLfoStep step{0.25, 0.5};
   EXPECT_FALSE(LfoStepFor(kInf, kRate, step));
-  EXPECT_EQ(step.Cos, 0.25);
+  EXPECT_EQ(step.LfoStepCos, 0.25);
 }
 
 TEST(TwirlixRounding, HalfGoesToEven) {
@@ -135,15 +135,15 @@ TEST(TwirlixControl, AcceptedCoefficientCounts) {
     const TSpinSettings after = rig.control.Settings();
     for (int k = 0; k < 2; ++k) {
       if (c.accepted) {
-        EXPECT_EQ(after.Splitter[k].Count, *c.accepted) << c.value;
+        EXPECT_EQ(after.splitter[k].count, *c.accepted) << c.value;
         double expected[32];
         ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(
             expected, *n, static_cast<double>(static_cast<long double>(0.01f) / *n)));
         for (int i = 0; i < *n; ++i)
-          EXPECT_EQ(after.Splitter[k].Coefficients[i], expected[i]);
+          EXPECT_EQ(after.splitter[k].coefficients[i], expected[i]);
       } else {
-        EXPECT_EQ(after.Splitter[k].DesignGeneration, before.Splitter[k].DesignGeneration) << c.value;
-        EXPECT_EQ(after.Splitter[k].Count, 8);
+        EXPECT_EQ(after.splitter[k].designGeneration, before.splitter[k].designGeneration) << c.value;
+        EXPECT_EQ(after.splitter[k].count, 8);
       }
     }
   }
@@ -158,7 +158,7 @@ TEST(TwirlixControl, AcceptedProcessTypes) {
   for (const auto &c : cases) {
     Rig rig(8, 5, 0.0f);
     EXPECT_EQ(rig.control.ChangeProcessType(c.value), c.accepted) << c.value;
-    EXPECT_EQ(rig.control.Settings().ProcessType, c.accepted.value_or(5)) << c.value;
+    EXPECT_EQ(rig.control.Settings().processType, c.accepted.value_or(5)) << c.value;
   }
 }
 
@@ -174,9 +174,9 @@ TEST(TwirlixControl, TransitionBandwidthRedesignsWithStoredCount) {
   ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(
       expected, 20, static_cast<double>(static_cast<long double>(0.02f) / 20)));
   for (int k = 0; k < 2; ++k) {
-    ASSERT_EQ(s.Splitter[k].Count, 20);
+    ASSERT_EQ(s.splitter[k].count, 20);
     for (int i = 0; i < 20; ++i)
-      EXPECT_EQ(s.Splitter[k].Coefficients[i], expected[i]);
+      EXPECT_EQ(s.splitter[k].coefficients[i], expected[i]);
   }
   // Rejected: unchanged, 0, 0.5 and above, negative, NaN.
   for (float v : {0.02f, 0.0f, 0.5f, 0.7f, -0.1f, kNaN}) {
@@ -185,26 +185,26 @@ TEST(TwirlixControl, TransitionBandwidthRedesignsWithStoredCount) {
   }
   // A stored count outside 1..32 takes the TBW but designs nothing.
   for (float stored : {0.4f, -3.0f, 33.0f, 1e9f, kNaN}) {
-    const std::uint32_t generation = rig.control.Settings().Splitter[0].DesignGeneration;
+    const std::uint32_t generation = rig.control.Settings().splitter[0].designGeneration;
     const float tbw = rig.control.TransitionBandwidth() * 0.5f;
     EXPECT_TRUE(rig.control.ChangeTransitionBandwidth(tbw, stored)) << stored;
     EXPECT_EQ(rig.control.TransitionBandwidth(), tbw);
-    EXPECT_EQ(rig.control.Settings().Splitter[0].DesignGeneration, generation) << stored;
-    EXPECT_EQ(rig.control.Settings().Splitter[0].Count, 20);
+    EXPECT_EQ(rig.control.Settings().splitter[0].designGeneration, generation) << stored;
+    EXPECT_EQ(rig.control.Settings().splitter[0].count, 20);
   }
 }
 
 TEST(TwirlixControl, NonFiniteSpeedChangesNothing) {
   Rig rig(8, 5, 2.0f);
-  const TLfoStep before = rig.control.Settings().LfoStep;
+  const TLfoStep before = rig.control.Settings().lfoStep;
   for (float x : {kNaN, kInf, -kInf, 1e6f}) {
     EXPECT_FALSE(rig.control.SetLfoSpeed(x, kRate)) << x;
-    EXPECT_EQ(rig.control.Settings().LfoStep.Cos, before.Cos);
-    EXPECT_EQ(rig.control.Settings().LfoStep.Sin, before.Sin);
+    EXPECT_EQ(rig.control.Settings().lfoStep.LfoStepCos, before.LfoStepCos);
+    EXPECT_EQ(rig.control.Settings().lfoStep.LfoStepSin, before.LfoStepSin);
   }
   // A bad rate keeps the step but still reports the frequency.
   EXPECT_EQ(rig.control.SetLfoSpeed(13.0f, 0.0f), 13.0f);
-  EXPECT_EQ(rig.control.Settings().LfoStep.Sin, before.Sin);
+  EXPECT_EQ(rig.control.Settings().lfoStep.LfoStepSin, before.LfoStepSin);
 }
 
 // --- The routines ------------------------------------------------------------------

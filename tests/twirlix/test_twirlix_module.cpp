@@ -95,9 +95,9 @@ TEST_F(TwirlixModuleTest, CreateStepState) {
   // rotator starts from its start components.
   TLfoStep step;
   ASSERT_TRUE(LfoStepFor(LfoFrequency(0.5f), 44100.0f, step));
-  EXPECT_EQ(module->Engine().LfoStep().Cos, step.Cos);
-  EXPECT_EQ(module->Engine().LfoStep().Sin, step.Sin);
-  EXPECT_NE(module->Engine().LfoStep().Sin, 0.0);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepCos, step.LfoStepCos);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, step.LfoStepSin);
+  EXPECT_NE(module->Engine().LfoStep().LfoStepSin, 0.0);
   // After the first block of 16 frames the rotator has turned from (0, 1).
   EXPECT_LT(module->Engine().Lfo().LfoSin, 0.0);
   EXPECT_LT(module->Engine().Lfo().LfoCos, 1.0);
@@ -138,8 +138,8 @@ TEST_F(TwirlixModuleTest, HostNormalizedValues) {
       effect->setParameter(effect, p, v);
   Block();
   EXPECT_EQ(Count(0), 16);
-  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().Cos));
-  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().Sin));
+  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().LfoStepCos));
+  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().LfoStepSin));
 }
 
 TEST_F(TwirlixModuleTest, SampleRateChangeKeepsTheFrequency) {
@@ -148,13 +148,13 @@ TEST_F(TwirlixModuleTest, SampleRateChangeKeepsTheFrequency) {
   Block();
   TLfoStep expected;
   ASSERT_TRUE(LfoStepFor(13.0f, 48000.0f, expected));
-  EXPECT_EQ(module->Engine().LfoStep().Cos, expected.Cos);
-  EXPECT_EQ(module->Engine().LfoStep().Sin, expected.Sin);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepCos, expected.LfoStepCos);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, expected.LfoStepSin);
   // A rate of 0 or NaN keeps the step rather than poisoning it.
   for (float rate : {0.0f, std::nanf(""), -44100.0f}) {
     Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
     Block();
-    EXPECT_EQ(module->Engine().LfoStep().Sin, expected.Sin) << rate;
+    EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, expected.LfoStepSin) << rate;
   }
 }
 
