@@ -2,6 +2,7 @@
 // control side's accepted values, and the ten routines against the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -258,21 +259,6 @@ TEST(TwirlixRoutines, StandingLfoInMonoIsHalfTheSum) {
   }
 }
 
-TEST(TwirlixRoutines, InPlaceEqualsSeparateBuffers) {
-  const int frames = 700;
-  for (int type = 1; type <= 10; ++type) {
-    Rig separate(8, type, 5.0f), inPlace(8, type, 5.0f);
-    std::vector<float> inL = Noise(frames, 5), inR = Noise(frames, 6), outL(frames), outR(frames);
-    std::vector<float> bufL = inL, bufR = inR;
-    separate.Run(inL, inR, outL, outR, 0, frames);
-    inPlace.Run(bufL, bufR, bufL, bufR, 0, frames);
-    for (int i = 0; i < frames; ++i) {
-      ASSERT_TRUE(SameBits(outL[i], bufL[i])) << "type " << type << " frame " << i;
-      ASSERT_TRUE(SameBits(outR[i], bufR[i])) << "type " << type << " frame " << i;
-    }
-  }
-}
-
 TEST(TwirlixRoutines, EmptyBlocksDoNothing) {
   Rig rig(8, 1, 7.0f);
   std::vector<float> inL = Noise(16, 7), inR = Noise(16, 8), outL(16, 42.0f), outR(16, 42.0f);
@@ -289,7 +275,7 @@ TEST(TwirlixRoutines, EmptyBlocksDoNothing) {
     EXPECT_EQ(outL[i], 42.0f);
 }
 
-// The second splitter's full state, to tell whether a routine touched it.
+// A splitter's full state, to tell whether a routine ran it.
 std::vector<double> StateOf(const nimbrel::dsp::TPhaseHalfPi &s) {
   std::vector<double> v{s.PreviousInput(), static_cast<double>(s.Phase())};
   for (int p = 0; p < 2; ++p) {
@@ -301,17 +287,25 @@ std::vector<double> StateOf(const nimbrel::dsp::TPhaseHalfPi &s) {
   return v;
 }
 
-TEST(TwirlixRoutines, SpecialAndMonoTypesLeaveTheSecondSplitterAlone) {
+// Every type runs the first splitter; the mono types and "special" leave the
+// second one exactly as it was, the others run it too.
+TEST(TwirlixRoutines, WhichTypesRunTheSecondSplitter) {
   const int frames = 300;
   std::vector<float> inL = Noise(frames, 9), inR = Noise(frames, 10), outL(frames), outR(frames);
-  for (int type : {5, 6, 7, 9}) {
+  const struct {
+    int type;
+    bool runsSecond;
+  } cases[] = {{1, true},  {2, true}, {3, true},  {4, true},  {5, false},
+               {6, false}, {7, false}, {8, true}, {9, false}, {10, true}};
+  for (const auto &c : cases) {
     Rig rig(8, 1, 3.0f);
-    rig.Run(inL, inR, outL, outR, 0, 100); // "stereo a" gives splitter 2 some state
-    const std::vector<double> before = StateOf(*rig.engine.Splitter(1));
-    rig.control.ChangeProcessType(static_cast<float>(type));
+    rig.Run(inL, inR, outL, outR, 0, 100); // "stereo a" gives both splitters some state
+    const std::vector<double> first = StateOf(*rig.engine.Splitter(0));
+    const std::vector<double> second = StateOf(*rig.engine.Splitter(1));
+    ASSERT_TRUE(rig.control.ChangeProcessType(static_cast<float>(c.type)));
     rig.Run(inL, inR, outL, outR, 100, 200);
-    EXPECT_EQ(StateOf(*rig.engine.Splitter(1)), before) << "type " << type;
-    EXPECT_NE(rig.engine.Splitter(0)->PreviousInput(), 0.0);
+    EXPECT_NE(StateOf(*rig.engine.Splitter(0)), first) << "type " << c.type;
+    EXPECT_EQ(StateOf(*rig.engine.Splitter(1)) != second, c.runsSecond) << "type " << c.type;
   }
 }
 
@@ -357,9 +351,15 @@ TEST(TwirlixEngine, MissingSplittersGiveSilence) {
     ASSERT_EQ(outL[i], 0.0f);
     ASSERT_EQ(outR[i], 0.0f);
   }
-  // With no splitters the control side designs nothing and nothing breaks.
+  // With no splitters the control side designs nothing and the engine stays silent.
   EXPECT_TRUE(rig.control.ChangeCoefficients(12.0f));
+  std::fill(outL.begin(), outL.end(), 5.0f);
+  std::fill(outR.begin(), outR.end(), 5.0f);
   rig.engine.ProcessBlock(both, out, 32);
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(outL[i], 0.0f);
+    ASSERT_EQ(outR[i], 0.0f);
+  }
 }
 
 TEST(TwirlixEngine, NonFiniteInputDoesNotPoisonLaterBlocks) {

@@ -103,18 +103,23 @@ TEST_F(TwirlixModuleTest, CreateStepState) {
   EXPECT_LT(module->Engine().Lfo().LfoCos, 1.0);
 }
 
-// Values as the host's text request delivers them, applied in this order.
-TEST_F(TwirlixModuleTest, CoefficientAndTypeValuesAcceptedOrRejected) {
+// The host's text reaches the handlers as the very value typed (a half stays
+// a half, so that the rounding decides, not a perturbation on the way), and
+// the audio side takes up what the handlers accepted at its next block. Which
+// values the handlers accept is the control side's table (test_spin_engine.cpp);
+// here one rejection per parameter shows that a rejected value does not reach
+// the audio side either. Applied in this order.
+TEST_F(TwirlixModuleTest, TypedValuesReachTheAudioSide) {
   const struct {
     int index;
     const char *text;
     int count, type;
   } steps[] = {
-      {0, "16.5", 16, 5}, {0, "17.5", 16, 5}, {0, "23.5", 24, 5}, {0, "24.5", 24, 5}, {0, "7", 7, 5},
-      {0, "0", 7, 5},     {0, "33", 7, 5},    {0, "12", 12, 5},   {1, "5.5", 12, 6},  {1, "11", 12, 6},
-      {1, "0", 12, 6},    {1, "10.5", 12, 10}, {0, "20", 12, 10},
-      {3, "0.02", 20, 10}, // the TBW change designs the stored 20
-      {3, "0.5", 20, 10},
+      {0, "16.5", 16, 5}, {0, "23.5", 24, 5},  {0, "17", 24, 5}, // rejected: the splitters keep 24
+      {1, "5.5", 24, 6},  {1, "10.5", 24, 10}, {1, "11", 24, 10}, // rejected
+      {0, "20", 24, 10},                                           // rejected, but stored
+      {3, "0.02", 20, 10},                                         // the TBW change designs the stored 20
+      {3, "0.5", 20, 10},                                          // rejected
   };
   for (const auto &s : steps) {
     EXPECT_TRUE(SetText(s.index, s.text));
