@@ -218,9 +218,14 @@ TEST(Designer, RefusesWhatItCannotDesignAndWritesNothing) {
 }
 
 TEST(Designer, SeriesEndForAnyNome) {
-  // A valid design never sees these; the series must still return.
+  // A valid design never sees these nomes. A NaN nome must come out as NaN, not
+  // as a plausible sum; the nomes whose terms never shrink (1, -1, 2) have no
+  // value to check: their series must merely return (a hang fails this test
+  // only by the test runner's timeout).
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double q : {nan, 1.0, 2.0, -1.0}) {
+  EXPECT_TRUE(std::isnan(TPolyphaseIir2Designer::NumeratorSeries(nan, 17, 3)));
+  EXPECT_TRUE(std::isnan(TPolyphaseIir2Designer::DenominatorSeries(nan, 17, 3)));
+  for (double q : {1.0, 2.0, -1.0}) {
     (void)TPolyphaseIir2Designer::NumeratorSeries(q, 17, 3);
     (void)TPolyphaseIir2Designer::DenominatorSeries(q, 17, 3);
   }
