@@ -11,11 +11,11 @@
 //
 // The per-sample routine is chosen once whenever the count changes, never per
 // sample: count 1 has its own routine, counts 2..8 and 12 are fully unrolled,
-// every other count runs the loop over the sections. Each Y[i] is computed in extended
-// precision and stored as double; the outputs are rounded to float. A 1e-34
-// offset on the inputs of sections 0 and 1 keeps the states off denormals (the
-// double nearest 1e-34 in the one- and two-coefficient routines, the extended
-// nearest elsewhere).
+// every other count runs the loop over the sections. Each Y[i] is computed in
+// extended precision and stored as double; the outputs are rounded to float. A
+// 1e-34 offset on the inputs of sections 0 and 1 keeps the states off
+// denormals (the double nearest 1e-34 in the one- and two-coefficient
+// routines, the extended nearest elsewhere).
 //
 // Behaviour for inputs the design does not expect:
 //  - a count below 1, a null array or a non-finite coefficient is refused, as
