@@ -11,14 +11,16 @@
 //
 // The per-sample routine is chosen once whenever the count changes, never per
 // sample: count 1 has its own routine, counts 2..8 and 12 are fully unrolled,
-// every other count runs the generic loop. Each Y[i] is computed in extended
-// precision and stored as double; the outputs are rounded to float. A 1e-34
-// offset on the inputs of sections 0 and 1 keeps the states off denormals (the
-// double nearest 1e-34 in the one- and two-coefficient routines, the extended
-// nearest elsewhere).
+// every other count runs the loop over the sections. Each Y[i] is computed in
+// extended precision and stored as double; the outputs are rounded to float. A
+// 1e-34 offset on the inputs of sections 0 and 1 keeps the states off
+// denormals (the double nearest 1e-34 in the one- and two-coefficient
+// routines, the extended nearest elsewhere).
 //
 // Behaviour for inputs the design does not expect:
-//  - a count below 1 is refused (see TPolyPhaseFilter): nothing changes;
+//  - a count below 1, a null array or a non-finite coefficient is refused, as
+//    is a design the designer refuses (TPolyphaseIir2Designer::CanDesign):
+//    the setters return false and change nothing (coefficients, state, routine);
 //  - a splitter that has never received coefficients writes 0 to both outputs
 //    and leaves its state (sections, PreviousInput, Phase) untouched;
 //  - a NaN or infinite input sample is processed as 0.0, since a single one
@@ -37,10 +39,12 @@
 // each value and its roundings are those of the per-sample routine.
 //
 // Real-time use: ProcessSample and the block routines never allocate (the block
-// routines work through a fixed chunk of scratch inside the object). After Reserve(c), SetCoefficients
-// and SetCoefficientsByTransition for counts up to c never allocate either. No
-// internal locking: the owner keeps coefficient changes and ProcessSample on the
-// same splitter from running at the same time.
+// routines work through a fixed chunk of scratch inside the object). Storage
+// grows only when a count exceeds the capacity (Reserve, with the strong
+// guarantee: on std::bad_alloc nothing observable has changed); after
+// Reserve(c), SetCoefficients and SetCoefficientsByTransition for counts up to
+// c never allocate. No internal locking: the owner keeps coefficient changes
+// and ProcessSample on the same splitter from running at the same time.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -53,15 +57,25 @@ namespace nimbrel::dsp {
 class TPhaseHalfPi : public TPolyPhaseFilter {
 public:
   TPhaseHalfPi();
-  ~TPhaseHalfPi() override = default;
 
-  using TPolyPhaseFilter::SetCoefficients;
-  // A new count resizes the arrays, chooses the routine and clears the section
-  // states (PreviousInput and Phase keep their values); the same count only
-  // replaces the coefficients and the filter carries on with its state.
-  bool SetCoefficients(const double* values, int32_t count) override;
-  void ChooseProcessRoutine() override;
-  void Reserve(int32_t capacity) override;
+  // Installs `count` coefficients; the count becomes NumberOfCoefficients. A
+  // new count resizes the arrays (within the capacity, else growing it first),
+  // chooses the routine and clears the section states (PreviousInput and Phase
+  // keep their values); the same count only replaces the coefficients and the
+  // filter carries on with its state. False, changing nothing, for a refused
+  // request.
+  bool SetCoefficients(const double* values, int32_t count);
+  bool SetCoefficients(std::span<const double> values);
+
+  // Designs `count` coefficients for `transition` (TPolyphaseIir2Designer) and
+  // installs them as SetCoefficients does. False, changing nothing, for a
+  // request the designer refuses.
+  bool SetCoefficientsByTransition(int32_t count, double transition);
+
+  // Preallocates every array for up to `capacity` coefficients, keeping the
+  // running state. Never shrinks; values below 1 are ignored. May throw
+  // std::bad_alloc (strong guarantee).
+  void Reserve(int32_t capacity);
 
   // Filters one sample through the routine chosen for the current count.
   void ProcessSample(float input, float& first, float& second) {
@@ -97,20 +111,21 @@ public:
   std::span<const double> StageInputs(int32_t phase) const;
   std::span<const double> StageOutputs(int32_t phase) const;
 
-  // Test hook: runs the generic loop for the current count instead of the
-  // routine the count would choose (with the offset that count's routine uses).
-  // The next count change chooses normally again. Not for the audio path.
-  void SelectGenericRoutineForTesting();
-
 private:
   friend class TBlockRun;
 
   using TRoutine = void (TPhaseHalfPi::*)(float, float&, float&);
 
+  // Selects the per-sample routine for the current count; run whenever the
+  // count changes, never per sample.
+  void ChooseProcessRoutine();
+
   void ProcessNothing(float input, float& first, float& second);
   void ProcessOne(float input, float& first, float& second);
-  template <int32_t N> void ProcessUnrolled(float input, float& first, float& second);
-  template <bool DoubleOffset> void ProcessGeneric(float input, float& first, float& second);
+  // Two sections or more: N sections fully unrolled, or for N == kLoop the
+  // loop over the current count (the counts without a routine of their own).
+  static constexpr int32_t kLoop = 0;
+  template <int32_t N> void ProcessCascades(float input, float& first, float& second);
 
   double* StageInputData(int32_t phase) { return state_.data() + (2 * phase) * stride_; }
   double* StageOutputData(int32_t phase) { return state_.data() + (2 * phase + 1) * stride_; }
@@ -125,8 +140,8 @@ private:
   static constexpr int32_t kGroupWidth = 8;
   static constexpr int32_t kBufferLength = kBlockChunk + 2;
   struct TBlockScratch {
-    alignas(64) double Input[2][kBufferLength];
-    alignas(64) double Region[2][kGroupWidth][kBufferLength];
+    alignas(64) double input[2][kBufferLength];
+    alignas(64) double region[2][kGroupWidth][kBufferLength];
   };
 
   TRoutine processSample_;

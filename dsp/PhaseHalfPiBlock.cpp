@@ -38,27 +38,27 @@ public:
 
   // One splitter's view for one chunk.
   struct TLane {
-    TPhaseHalfPi* Splitter;
-    const double* A;
-    int32_t Count;
-    int32_t Phase; // the phase of the chunk's first sample
-    double* X[2];  // state arrays by phase
-    double* Y[2];
-    double* Input[2];  // sample 0 of the inputs of sections 0 and 1
-    double* Region[2]; // sample 0 of the first buffer of each output region
+    TPhaseHalfPi* splitter;
+    const double* a;
+    int32_t count;
+    int32_t phase; // the phase of the chunk's first sample
+    double* x[2];  // state arrays by phase
+    double* y[2];
+    double* input[2];  // sample 0 of the inputs of sections 0 and 1
+    double* region[2]; // sample 0 of the first buffer of each output region
   };
 
   static TLane LaneOf(TPhaseHalfPi& s) {
     TLane lane{};
-    lane.Splitter = &s;
-    lane.A = s.CoefficientData();
-    lane.Count = s.NumberOfCoefficients();
-    lane.Phase = s.phase_;
+    lane.splitter = &s;
+    lane.a = s.CoefficientData();
+    lane.count = s.NumberOfCoefficients();
+    lane.phase = s.phase_;
     for (int32_t p = 0; p < 2; ++p) {
-      lane.X[p] = s.StageInputData(p);
-      lane.Y[p] = s.StageOutputData(p);
-      lane.Input[p] = s.scratch_.Input[p] + 2;
-      lane.Region[p] = s.scratch_.Region[p][0] + 2;
+      lane.x[p] = s.StageInputData(p);
+      lane.y[p] = s.StageOutputData(p);
+      lane.input[p] = s.scratch_.input[p] + 2;
+      lane.region[p] = s.scratch_.region[p][0] + 2;
     }
     return lane;
   }
@@ -127,7 +127,7 @@ public:
     double a[Lanes][S];
     for (int l = 0; l < Lanes; ++l)
       for (int s = 0; s < S; ++s)
-        a[l][s] = lanes[l].A[from + s];
+        a[l][s] = lanes[l].a[from + s];
     if (first)
       Group<S, true, Lanes>(in, out, a, offset, m);
     else
@@ -155,18 +155,18 @@ public:
   // the leading slots: the samples as the sections see them, and the same
   // stream delayed by one sample (the previous input first).
   static void LoadInputs(const TLane& lane, const float* input, int32_t m) {
-    double* in0 = lane.Input[0];
-    double* in1 = lane.Input[1];
-    const int32_t p = lane.Phase;
-    in0[-2] = lane.X[p][0];
-    in0[-1] = lane.X[1 - p][0];
-    if (lane.Count >= 2) {
-      in1[-2] = lane.X[p][1];
-      in1[-1] = lane.X[1 - p][1];
+    double* in0 = lane.input[0];
+    double* in1 = lane.input[1];
+    const int32_t p = lane.phase;
+    in0[-2] = lane.x[p][0];
+    in0[-1] = lane.x[1 - p][0];
+    if (lane.count >= 2) {
+      in1[-2] = lane.x[p][1];
+      in1[-1] = lane.x[1 - p][1];
     }
     for (int32_t k = 0; k < m; ++k)
       in0[k] = detail::SampleValue(input[k]);
-    in1[0] = lane.Splitter->previousInput_;
+    in1[0] = lane.splitter->previousInput_;
     std::copy_n(in0, m - 1, in1 + 1);
   }
 
@@ -174,36 +174,36 @@ public:
   // of each phase) back into the state arrays.
   static void StoreState(const TLane& lane, int32_t section, const double* source, const double* target,
                          int32_t m) {
-    const int32_t last = (lane.Phase + m - 1) & 1;
-    lane.X[last][section] = source[m - 1];
-    lane.X[1 - last][section] = source[m - 2];
-    lane.Y[last][section] = target[m - 1];
-    lane.Y[1 - last][section] = target[m - 2];
+    const int32_t last = (lane.phase + m - 1) & 1;
+    lane.x[last][section] = source[m - 1];
+    lane.x[1 - last][section] = source[m - 2];
+    lane.y[last][section] = target[m - 1];
+    lane.y[1 - last][section] = target[m - 2];
   }
 
   template <int Lanes>
   static void Chunk(const TLane (&lanes)[Lanes], const float* const (&input)[Lanes], float* const (&first)[Lanes],
                     float* const (&second)[Lanes], int32_t m) {
     constexpr int32_t kWidth = TPhaseHalfPi::kGroupWidth;
-    const int32_t n = lanes[0].Count;
+    const int32_t n = lanes[0].count;
     const extended offset = detail::OffsetForCount(n);
     const double* in[Lanes][2];
     double* out[Lanes];
     const double* last[Lanes][2] = {};
     for (int l = 0; l < Lanes; ++l) {
       LoadInputs(lanes[l], input[l], m);
-      in[l][0] = lanes[l].Input[0];
-      in[l][1] = lanes[l].Input[1];
+      in[l][0] = lanes[l].input[0];
+      in[l][1] = lanes[l].input[1];
     }
     int region = 0;
     for (int32_t from = 0; from < n; from += kWidth, region ^= 1) {
       const int32_t width = std::min(kWidth, n - from);
       for (int l = 0; l < Lanes; ++l) {
         const TLane& lane = lanes[l];
-        out[l] = lane.Region[region];
+        out[l] = lane.region[region];
         for (int32_t s = 0; s < width; ++s) {
-          out[l][s * kLength - 2] = lane.Y[lane.Phase][from + s];
-          out[l][s * kLength - 1] = lane.Y[1 - lane.Phase][from + s];
+          out[l][s * kLength - 2] = lane.y[lane.phase][from + s];
+          out[l][s * kLength - 1] = lane.y[1 - lane.phase][from + s];
         }
       }
       RunGroup<Lanes>(width, from == 0, in, out, lanes, from, offset, m);
@@ -227,15 +227,15 @@ public:
     }
     for (int l = 0; l < Lanes; ++l) {
       // One section: the second output is the previous input.
-      const double* firstStream = n == 1 ? lanes[l].Region[0] : last[l][0];
-      const double* secondStream = n == 1 ? lanes[l].Input[1] : last[l][1];
+      const double* firstStream = n == 1 ? lanes[l].region[0] : last[l][0];
+      const double* secondStream = n == 1 ? lanes[l].input[1] : last[l][1];
       for (int32_t k = 0; k < m; ++k) {
         first[l][k] = float(firstStream[k]);
         second[l][k] = float(secondStream[k]);
       }
-      TPhaseHalfPi& s = *lanes[l].Splitter;
-      s.previousInput_ = lanes[l].Input[0][m - 1];
-      s.phase_ = (lanes[l].Phase + m) & 1;
+      TPhaseHalfPi& s = *lanes[l].splitter;
+      s.previousInput_ = lanes[l].input[0][m - 1];
+      s.phase_ = (lanes[l].phase + m) & 1;
     }
   }
 };

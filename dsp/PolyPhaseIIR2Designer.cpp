@@ -106,17 +106,19 @@ double TPolyphaseIir2Designer::CoefficientAt(int32_t index, int32_t order, doubl
   return double((extended(1) - x) / (extended(1) + x));
 }
 
+bool TPolyphaseIir2Designer::CanDesign(int32_t count, double transition) {
+  return count >= 1 && count <= (std::numeric_limits<int32_t>::max() - 1) / 2 && transition > 0.0 &&
+         transition < 0.5;
+}
+
 bool TPolyphaseIir2Designer::DesignCoefficients(double* coefficients, int32_t count,
                                                 double transition) {
-  if (coefficients == nullptr || count < 1 ||
-      count > (std::numeric_limits<int32_t>::max() - 1) / 2)
-    return false;
-  if (!(transition > 0.0 && transition < 0.5))
+  if (coefficients == nullptr || !CanDesign(count, transition))
     return false;
   const TTransitionParameters p = TransitionParameters(transition);
   const int32_t order = 2 * count + 1;
   for (int32_t index = 0; index < count; ++index)
-    coefficients[index] = CoefficientAt(index, order, p.K, p.Q);
+    coefficients[index] = CoefficientAt(index, order, p.k, p.q);
   return true;
 }
 

@@ -21,8 +21,8 @@ namespace nimbrel::dsp {
 // The two design parameters derived from a transition bandwidth: the squared
 // selectivity k and the nome q.
 struct TTransitionParameters {
-  double K;
-  double Q;
+  double k;
+  double q;
 };
 
 class TPolyphaseIir2Designer {
@@ -32,13 +32,15 @@ public:
   // Writes `count` allpass coefficients a[0] .. a[count-1] into `coefficients`
   // for a transition bandwidth `transition` (a fraction of the sample rate:
   // the quarter-period relation holds from transition/2 to 0.5 - transition/2).
-  //
-  // Returns false and writes nothing when the request cannot be designed: a null
-  // array, a count below 1 or so large that the filter order 2*count+1 leaves
-  // the 32-bit range, or a transition that is not strictly between 0 and 0.5
-  // (NaN included). Outside that range the formulas produce NaN coefficients,
-  // which would poison any filter state they reach.
+  // Returns false and writes nothing for a null array or a request that
+  // CanDesign refuses.
   static bool DesignCoefficients(double* coefficients, int32_t count, double transition);
+
+  // Whether a request can be designed: a count of at least 1 and small enough
+  // that the filter order 2*count+1 stays within 32 bits, and a transition
+  // strictly between 0 and 0.5 (not NaN). Outside that range the formulas
+  // produce NaN coefficients, which would poison any filter state they reach.
+  static bool CanDesign(int32_t count, double transition);
 
   // The (k, q) pair for a transition bandwidth. No range check: outside
   // 0 < transition < 0.5 the result is NaN.

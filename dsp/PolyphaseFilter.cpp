@@ -16,7 +16,7 @@ bool TPolyPhaseFilter::AcceptableCoefficients(const double* values, int32_t coun
   return true;
 }
 
-void TPolyPhaseFilter::Reserve(int32_t capacity) {
+void TPolyPhaseFilter::ReserveCoefficients(int32_t capacity) {
   if (capacity <= capacity_)
     return;
   const auto size = static_cast<std::size_t>(capacity);
@@ -39,39 +39,10 @@ void TPolyPhaseFilter::CopyCoefficients(const double* values) {
                static_cast<std::size_t>(numberOfCoefficients_) * sizeof(double));
 }
 
-bool TPolyPhaseFilter::SetCoefficients(const double* values, int32_t count) {
-  if (!AcceptableCoefficients(values, count))
-    return false;
-  if (count != numberOfCoefficients_) {
-    Reserve(count);
-    ResizeCoefficients(count);
-  }
-  CopyCoefficients(values);
-  return true;
-}
-
-bool TPolyPhaseFilter::SetCoefficients(std::span<const double> values) {
-  if (values.size() > static_cast<std::size_t>(INT32_MAX))
-    return false;
-  return SetCoefficients(values.data(), static_cast<int32_t>(values.size()));
-}
-
-bool TPolyPhaseFilter::SetCoefficientsByTransition(int32_t count, double transition) {
-  if (count < 1)
-    return false;
-  // Design into the reserved scratch array when it is large enough, otherwise
-  // into a temporary one; the filter itself changes only once the design exists.
-  std::vector<double> temporary;
-  double* design = nullptr;
-  if (count <= capacity_) {
-    design = designScratch_.data();
-  } else {
-    temporary.resize(static_cast<std::size_t>(count));
-    design = temporary.data();
-  }
-  if (!TPolyphaseIir2Designer::DesignCoefficients(design, count, transition))
-    return false;
-  return SetCoefficients(design, count);
+const double* TPolyPhaseFilter::Design(int32_t count, double transition) {
+  if (count > capacity_ || !TPolyphaseIir2Designer::DesignCoefficients(designScratch_.data(), count, transition))
+    return nullptr;
+  return designScratch_.data();
 }
 
 } // namespace nimbrel::dsp

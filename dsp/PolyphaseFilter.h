@@ -1,18 +1,17 @@
 #pragma once
-// Base of the polyphase allpass filters: owns the coefficients and offers the
-// two ways of setting them (from an array, or designed from a count and a
-// transition bandwidth).
+// Base of the polyphase allpass filters: the coefficient state every such
+// filter has (the coefficients, their count, and the scratch a design is made
+// in before it is installed), with the read access to it.
 //
-// Counts below 1 are refused: both setters return false and leave the filter
-// exactly as it was (coefficients, state and routine). A design that the
-// designer refuses (transition not strictly between 0 and 0.5) and coefficient
-// arrays holding NaN or infinity are refused the same way, so nothing a caller
-// passes can leave the filter with poisoned coefficients.
+// A plain base without virtual operations: its one subclass, TPhaseHalfPi, is
+// always used as itself and nothing holds or calls a filter through the base.
+// It is built and destroyed only as part of a filter (protected constructor
+// and destructor), and it offers no public setter: setting coefficients must
+// size the subclass's own state in the same step, so the setters belong to the
+// subclass, which builds them from the protected steps below.
 //
-// Reserve(capacity) preallocates every array the filter keeps, so that later
-// count changes up to that capacity never allocate. Allocation happens only when
-// a count exceeds the capacity; it then has the strong guarantee (on
-// std::bad_alloc nothing observable has changed).
+// Storage grows only in ReserveCoefficients; every other step works within the
+// reserved capacity and never allocates.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,49 +21,40 @@ namespace nimbrel::dsp {
 
 class TPolyPhaseFilter {
 public:
-  TPolyPhaseFilter() = default;
-  virtual ~TPolyPhaseFilter() = default;
   TPolyPhaseFilter(const TPolyPhaseFilter&) = delete;
   TPolyPhaseFilter& operator=(const TPolyPhaseFilter&) = delete;
-
-  // Selects the per-sample routine for the current count; nothing to select in
-  // the base class.
-  virtual void ChooseProcessRoutine() {}
-
-  // Installs `count` coefficients; the count becomes NumberOfCoefficients.
-  // Returns false (and changes nothing) for a null array, a count below 1 or a
-  // non-finite value. The base version resizes only the coefficient array.
-  virtual bool SetCoefficients(const double* values, int32_t count);
-  bool SetCoefficients(std::span<const double> values);
-
-  // Designs `count` coefficients for `transition` and installs them through the
-  // virtual SetCoefficients. Returns false (and changes nothing) when the design
-  // is refused. Allocation-free for counts up to the reserved capacity.
-  virtual bool SetCoefficientsByTransition(int32_t count, double transition);
-
-  // Preallocates storage for up to `capacity` coefficients. Never shrinks;
-  // values below 1 are ignored. May throw std::bad_alloc (strong guarantee).
-  virtual void Reserve(int32_t capacity);
-  int32_t Capacity() const { return capacity_; }
 
   int32_t NumberOfCoefficients() const { return numberOfCoefficients_; }
   std::span<const double> Coefficients() const {
     return {coefficients_.data(), static_cast<std::size_t>(numberOfCoefficients_)};
   }
+  // The count up to which coefficient changes never allocate.
+  int32_t Capacity() const { return capacity_; }
 
 protected:
-  // True when `count` values at `values` may be installed.
+  TPolyPhaseFilter() = default;
+  ~TPolyPhaseFilter() = default;
+
+  // True when `count` values at `values` may be installed: a non-null array,
+  // a count of at least 1 and finite values only.
   static bool AcceptableCoefficients(const double* values, int32_t count);
-  // Sets the count and resizes the coefficient array (within the capacity).
+  // Grows the coefficient storage and the design scratch to `capacity`. Never
+  // shrinks. May throw std::bad_alloc, and then changes nothing observable.
+  void ReserveCoefficients(int32_t capacity);
+  // Sets the count and sizes the coefficient array (count <= Capacity()).
   void ResizeCoefficients(int32_t count);
-  // Copies `count` values into the coefficient array (count == NumberOfCoefficients).
+  // Copies NumberOfCoefficients values into the coefficient array; `values`
+  // may be the array itself.
   void CopyCoefficients(const double* values);
-  double* CoefficientData() { return coefficients_.data(); }
+  // Designs `count` coefficients for `transition` into the design scratch and
+  // returns them; null when the designer refuses the request or the count
+  // exceeds the capacity.
+  const double* Design(int32_t count, double transition);
   const double* CoefficientData() const { return coefficients_.data(); }
 
 private:
   std::vector<double> coefficients_;
-  std::vector<double> designScratch_; // the design of SetCoefficientsByTransition
+  std::vector<double> designScratch_;
   int32_t numberOfCoefficients_ = 0;
   int32_t capacity_ = 0;
 };

@@ -9,8 +9,8 @@ inline constexpr int kParameterCount = 4;
 inline constexpr int kProgramCount = 6;
 
 struct TFactoryProgram {
-  const char *Name;
-  std::array<float, kParameterCount> Values;
+  const char *name;
+  std::array<float, kParameterCount> values;
 };
 
 inline constexpr std::array<TFactoryProgram, kProgramCount> kFactoryPrograms = {{

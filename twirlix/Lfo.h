@@ -10,9 +10,11 @@
 
 namespace nimbrel::twirlix {
 
+// The rotation step and the rotator carry the design's field names (LfoStepCos,
+// LfoStepSin; LfoSin, LfoCos), so the formulas read as the design writes them.
 struct TLfoStep {
-  double Cos = 1.0; // cos w, w the phase advance per frame
-  double Sin = 0.0; // sin w
+  double LfoStepCos = 1.0; // cos w, w the phase advance per frame
+  double LfoStepSin = 0.0; // sin w
 };
 
 struct TLfo {
@@ -30,8 +32,8 @@ struct TLfo {
     using ext = nimbrel::extended;
     const ext s = LfoSin;
     const ext c = LfoCos;
-    const ext t = ext(step.Cos) * s - ext(step.Sin) * c;
-    LfoCos = static_cast<double>(ext(step.Sin) * s + ext(step.Cos) * c);
+    const ext t = ext(step.LfoStepCos) * s - ext(step.LfoStepSin) * c;
+    LfoCos = static_cast<double>(ext(step.LfoStepSin) * s + ext(step.LfoStepCos) * c);
     if constexpr (kSingleSine)
       LfoSin = static_cast<float>(t);
     else
@@ -59,8 +61,8 @@ inline bool LfoStepFor(float f, float sampleRate, TLfoStep &step) {
   const double w = static_cast<double>(ext(f) / sampleRate * ext(2) * nimbrel::kPi);
   if (!std::isfinite(w))
     return false;
-  step.Cos = static_cast<double>(std::cos(ext(w)));
-  step.Sin = static_cast<double>(std::sin(ext(w)));
+  step.LfoStepCos = static_cast<double>(std::cos(ext(w)));
+  step.LfoStepSin = static_cast<double>(std::sin(ext(w)));
   return true;
 }
 

@@ -20,15 +20,15 @@ void TSpinControl::Design(std::int32_t count, double transition) {
   for (int k = 0; k < 2; ++k) {
     if (!engine_.HasSplitter(k))
       continue;
-    TSplitterDesign &design = master_.Splitter[k];
+    TSplitterDesign &design = master_.splitter[k];
     double coefficients[kMaxCoefficients];
     if (!nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(coefficients, count, transition))
       continue;
-    std::copy(coefficients, coefficients + count, design.Coefficients);
-    if (design.Count != count)
-      ++design.ClearGeneration;
-    design.Count = count;
-    ++design.DesignGeneration;
+    std::copy(coefficients, coefficients + count, design.coefficients);
+    if (design.count != count)
+      ++design.clearGeneration;
+    design.count = count;
+    ++design.designGeneration;
   }
 }
 
@@ -47,7 +47,7 @@ std::optional<std::int32_t> TSpinControl::ChangeProcessType(float value) {
   const std::optional<std::int32_t> m = RoundedWithin(value, kFirstProcessType, kLastProcessType);
   if (!m)
     return std::nullopt;
-  master_.ProcessType = *m;
+  master_.processType = *m;
   Publish();
   return m;
 }
@@ -59,7 +59,7 @@ std::optional<float> TSpinControl::SetLfoSpeed(float x, float sampleRate) {
   const float f = LfoFrequency(x);
   if (!std::isfinite(f))
     return std::nullopt;
-  if (LfoStepFor(f, sampleRate, master_.LfoStep))
+  if (LfoStepFor(f, sampleRate, master_.lfoStep))
     Publish();
   return f;
 }
@@ -78,7 +78,7 @@ bool TSpinControl::ChangeTransitionBandwidth(float value, float storedCoefficien
 }
 
 void TSpinControl::ResetLfo() {
-  master_.LfoStep = TLfoStep{};
+  master_.lfoStep = TLfoStep{};
   Publish();
   engine_.ResetLfo();
 }

@@ -28,24 +28,24 @@ void TSpinEngine::DestroySplitters() {
 }
 
 void TSpinEngine::ResetLfo() {
-  voice_.Step = TLfoStep{};
-  voice_.Lfo.Reset();
+  voice_.step = TLfoStep{};
+  voice_.lfo.Reset();
 }
 
 void TSpinEngine::InstallDesign(int index, const TSplitterDesign &design) {
   nimbrel::dsp::TPhaseHalfPi *splitter = splitters_[index].get();
-  if (splitter == nullptr || design.Count < 1 || design.Count > kMaxCoefficients)
+  if (splitter == nullptr || design.count < 1 || design.count > kMaxCoefficients)
     return;
-  if (design.DesignGeneration != installedDesign_[index]) {
+  if (design.designGeneration != installedDesign_[index]) {
     // A new count resizes within the reserved room and clears the sections.
-    splitter->SetCoefficients(design.Coefficients, design.Count);
-    installedDesign_[index] = design.DesignGeneration;
+    splitter->SetCoefficients(design.coefficients, design.count);
+    installedDesign_[index] = design.designGeneration;
   }
-  if (design.ClearGeneration != installedClear_[index]) {
+  if (design.clearGeneration != installedClear_[index]) {
     // The count changed at least once since the last block, perhaps back to
     // where it was: the sections start afresh either way.
     splitter->ClearState();
-    installedClear_[index] = design.ClearGeneration;
+    installedClear_[index] = design.clearGeneration;
   }
 }
 
@@ -53,13 +53,13 @@ void TSpinEngine::TakeUpSettings() {
   if (!exchange_.TakeUp())
     return;
   const TSpinSettings &settings = exchange_.Front();
-  InstallDesign(0, settings.Splitter[0]);
-  InstallDesign(1, settings.Splitter[1]);
-  if (TSpinRoutine routine = RoutineOfProcessType(settings.ProcessType)) {
+  InstallDesign(0, settings.splitter[0]);
+  InstallDesign(1, settings.splitter[1]);
+  if (TSpinRoutine routine = RoutineOfProcessType(settings.processType)) {
     routine_ = routine;
-    processType_ = settings.ProcessType;
+    processType_ = settings.processType;
   }
-  voice_.Step = settings.LfoStep;
+  voice_.step = settings.lfoStep;
 }
 
 bool TSpinEngine::Usable() const {

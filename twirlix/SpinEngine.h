@@ -51,8 +51,8 @@ public:
   void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleframes);
 
   // Audio-side views, for tests and benchmarks, valid between blocks.
-  const TLfo &Lfo() const { return voice_.Lfo; }
-  const TLfoStep &LfoStep() const { return voice_.Step; }
+  const TLfo &Lfo() const { return voice_.lfo; }
+  const TLfoStep &LfoStep() const { return voice_.step; }
   const nimbrel::dsp::TPhaseHalfPi *Splitter(int index) const { return splitters_[index].get(); }
   int ProcessType() const { return processType_; }
 

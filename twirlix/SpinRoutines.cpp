@@ -26,9 +26,8 @@ struct TPairs {
 
 // The chunk loop shared by all routines: `feed` runs the splitters over the
 // chunk (left and right input from its first frame, frame count) into the
-// scratch; then per frame read L and R,
-// advance the LFO, let `frame` compute the two outputs from the frame's index
-// in the chunk, store left then right.
+// scratch; then per frame read L and R, advance the LFO, let `frame` compute
+// the two outputs from the frame's index in the chunk, store left then right.
 template <bool kSingleSine, class Feed, class Frame>
 inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                       std::int32_t sampleframes, Feed feed, Frame frame) {
@@ -44,7 +43,7 @@ inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *cons
     for (std::int32_t i = 0; i < count; ++i) {
       const float L = inL[at + i];
       const float R = inR[at + i];
-      voice.Lfo.Advance<kSingleSine>(voice.Step);
+      voice.lfo.Advance<kSingleSine>(voice.step);
       float left, right;
       frame(i, L, R, left, right);
       outL[at + i] = left;
@@ -53,52 +52,113 @@ inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *cons
   }
 }
 
-// Feeds for the types with two splitters: the first splitter gets `in1`, the
-// second `in2`, both at once.
+// The splitters over the chunk into the scratch: the first gets `in1`, the
+// second `in2`, both at once; or the first alone.
 inline void FeedBoth(TSpinVoice &voice, const float *in1, const float *in2, std::int32_t count) {
-  TSpinScratch &s = voice.Scratch;
-  TPhaseHalfPi::ProcessBlocks(*voice.PhaseSplitter1, in1, s.First1, s.Second1, *voice.PhaseSplitter2, in2,
-                              s.First2, s.Second2, count);
+  TSpinScratch &s = voice.scratch;
+  TPhaseHalfPi::ProcessBlocks(*voice.PhaseSplitter1, in1, s.first1, s.second1, *voice.PhaseSplitter2, in2,
+                              s.first2, s.second2, count);
 }
 
 inline void FeedFirst(TSpinVoice &voice, const float *in1, std::int32_t count) {
-  TSpinScratch &s = voice.Scratch;
-  voice.PhaseSplitter1->ProcessBlock(in1, s.First1, s.Second1, count);
+  TSpinScratch &s = voice.scratch;
+  voice.PhaseSplitter1->ProcessBlock(in1, s.first1, s.second1, count);
 }
 
 inline TPairs PairsOf(const TSpinScratch &s, std::int32_t i) {
-  return {s.First1[i], s.Second1[i], s.First2[i], s.Second2[i]};
+  return {s.first1[i], s.second1[i], s.first2[i], s.second2[i]};
 }
 
-// The four-term mixes: the bracketed partial sum is rounded to single before
-// the second half is added.
+// The modulated splitter outputs of one frame; the names are the mixes'.
 struct TFourTerms {
   float P1, Q1, P2, Q2;
 };
-
-// "stereo a" and "special".
-inline void MixA(const TFourTerms &t, float L, float R, float &left, float &right) {
-  left = Single((ext(Single(ext(t.P1) + t.Q1 + L)) + t.P2 - t.Q2 + R) * ext(0.25));
-  right = Single((ext(Single(ext(t.P1) - t.Q1 + L)) + t.P2 + t.Q2 + R) * ext(0.25));
-}
-
-// "stereo b", "stereo d" and "m+s".
-inline void MixB(const TFourTerms &t, float L, float R, float &left, float &right) {
-  left = Single((ext(Single(ext(t.P1) + t.Q1 + L)) + t.P2 + t.Q2 + R) * ext(0.25));
-  right = Single((ext(Single(ext(t.P1) - t.Q1 + L)) + t.P2 - t.Q2 + R) * ext(0.25));
-}
 
 // Both pairs modulated by (m, Sn).
 inline TFourTerms Modulated(const TPairs &p, double m, double sn) {
   return {Modulate(p.p1, m), Modulate(p.q1, sn), Modulate(p.p2, m), Modulate(p.q2, sn)};
 }
 
+// Frame i's pairs modulated by the LFO's cosine and sine.
+inline TFourTerms ModulatedPairs(const TSpinVoice &voice, std::int32_t i) {
+  return Modulated(PairsOf(voice.scratch, i), voice.lfo.LfoCos, voice.lfo.LfoSin);
+}
+
+// The mixes of the two-splitter types: the two outputs from the four terms and
+// the dry inputs. Where a mix brackets a partial sum, that sum is rounded to
+// single before the second half is added.
+using TMix = void(const TFourTerms &t, float L, float R, float &left, float &right);
+
+// "stereo a" and "special".
+inline void MixStereoA(const TFourTerms &t, float L, float R, float &left, float &right) {
+  left = Single((ext(Single(ext(t.P1) + t.Q1 + L)) + t.P2 - t.Q2 + R) * ext(0.25));
+  right = Single((ext(Single(ext(t.P1) - t.Q1 + L)) + t.P2 + t.Q2 + R) * ext(0.25));
+}
+
+// "stereo b", "stereo d" and "m+s".
+inline void MixStereoB(const TFourTerms &t, float L, float R, float &left, float &right) {
+  left = Single((ext(Single(ext(t.P1) + t.Q1 + L)) + t.P2 + t.Q2 + R) * ext(0.25));
+  right = Single((ext(Single(ext(t.P1) - t.Q1 + L)) + t.P2 - t.Q2 + R) * ext(0.25));
+}
+
+// "stereo c": each side from its own splitter.
+inline void MixStereoC(const TFourTerms &t, float L, float R, float &left, float &right) {
+  left = Single((ext(t.P1) + t.Q1 + L) * ext(0.5));
+  right = Single((ext(t.P2) - t.Q2 + R) * ext(0.5));
+}
+
+// "old one": the right output's partial sum takes R and adds L afterwards.
+inline void MixOldOne(const TFourTerms &t, float L, float R, float &left, float &right) {
+  left = Single((ext(Single(ext(t.P1) + t.Q1 + L)) + t.P2 + t.Q2 + R) * ext(0.25));
+  right = Single((ext(Single(ext(t.P1) - t.Q1 + R)) + t.P2 - t.Q2 + L) * ext(0.25));
+}
+
+// The two-splitter types whose pairs the LFO's cosine and sine modulate:
+// `feed` fills both splitters, Mix makes the outputs.
+template <TMix Mix, class Feed>
+inline void RunModulatedPairs(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
+                              std::int32_t sampleframes, Feed feed) {
+  RunChunks<false>(voice, inputs, outputs, sampleframes, feed,
+                   [&voice](std::int32_t i, float L, float R, float &left, float &right) {
+                     Mix(ModulatedPairs(voice, i), L, R, left, right);
+                   });
+}
+
+// The feed of the stereo types: L to the first splitter, R to the second.
+inline auto FeedLeftRight(TSpinVoice &voice) {
+  return [&voice](const float *L, const float *R, std::int32_t n) { FeedBoth(voice, L, R, n); };
+}
+
+// A feed of both splitters with a function of each frame's inputs:
+// To1(L, R) to the first, To2(L, R) to the second.
+using TSplitterInput = float(float L, float R);
+
+template <TSplitterInput To1, TSplitterInput To2> inline auto FeedMapped(TSpinVoice &voice) {
+  return [&voice](const float *L, const float *R, std::int32_t n) {
+    float *in1 = voice.scratch.input1;
+    float *in2 = voice.scratch.input2;
+    for (std::int32_t i = 0; i < n; ++i) {
+      in1[i] = To1(L[i], R[i]);
+      in2[i] = To2(L[i], R[i]);
+    }
+    FeedBoth(voice, in1, in2, n);
+  };
+}
+
+// <(L + R) * 0.5> and <(L - R) * 0.5>.
+inline float Mid(float L, float R) { return Single((ext(L) + R) * ext(0.5)); }
+inline float Side(float L, float R) { return Single((ext(L) - R) * ext(0.5)); }
+
+// The saturated inputs of "old one": RationalClip3(<2.1 * L>), <RationalClip2(<2.2 * R>)>.
+inline float SaturatedLeft(float L, float) { return RationalClip3(Single(ext(2.1L) * L)); }
+inline float SaturatedRight(float, float R) { return Single(RationalClip2(Single(ext(2.2L) * R))); }
+
 // The one-splitter mix of the mono types: left (P1 + Q1 + dryLeft) / 2, right
 // (P1 - Q1 + dryRight) / 2.
 inline void MixMono(const TSpinVoice &voice, std::int32_t i, float dryLeft, float dryRight, float &left,
                     float &right) {
-  const float P1 = Modulate(voice.Scratch.First1[i], voice.Lfo.LfoCos);
-  const float Q1 = Modulate(voice.Scratch.Second1[i], voice.Lfo.LfoSin);
+  const float P1 = Modulate(voice.scratch.first1[i], voice.lfo.LfoCos);
+  const float Q1 = Modulate(voice.scratch.second1[i], voice.lfo.LfoSin);
   left = Single((ext(P1) + Q1 + dryLeft) * ext(0.5));
   right = Single((ext(P1) - Q1 + dryRight) * ext(0.5));
 }
@@ -107,47 +167,28 @@ inline void MixMono(const TSpinVoice &voice, std::int32_t i, float dryLeft, floa
 
 void VST2ModuleProcessStereoA(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                               std::int32_t sampleframes) {
-  RunChunks<false>(
-      voice, inputs, outputs, sampleframes,
-      [&voice](const float *L, const float *R, std::int32_t n) { FeedBoth(voice, L, R, n); },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        MixA(Modulated(PairsOf(voice.Scratch, i), voice.Lfo.LfoCos, voice.Lfo.LfoSin), L, R, left, right);
-      });
+  RunModulatedPairs<MixStereoA>(voice, inputs, outputs, sampleframes, FeedLeftRight(voice));
 }
 
 void VST2ModuleProcessStereoB(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                               std::int32_t sampleframes) {
-  RunChunks<false>(
-      voice, inputs, outputs, sampleframes,
-      [&voice](const float *L, const float *R, std::int32_t n) { FeedBoth(voice, L, R, n); },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        MixB(Modulated(PairsOf(voice.Scratch, i), voice.Lfo.LfoCos, voice.Lfo.LfoSin), L, R, left, right);
-      });
+  RunModulatedPairs<MixStereoB>(voice, inputs, outputs, sampleframes, FeedLeftRight(voice));
 }
 
 void VST2ModuleProcessStereoC(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                               std::int32_t sampleframes) {
-  RunChunks<false>(
-      voice, inputs, outputs, sampleframes,
-      [&voice](const float *L, const float *R, std::int32_t n) { FeedBoth(voice, L, R, n); },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        const TFourTerms t = Modulated(PairsOf(voice.Scratch, i), voice.Lfo.LfoCos, voice.Lfo.LfoSin);
-        left = Single((ext(t.P1) + t.Q1 + L) * ext(0.5));
-        right = Single((ext(t.P2) - t.Q2 + R) * ext(0.5));
-      });
+  RunModulatedPairs<MixStereoC>(voice, inputs, outputs, sampleframes, FeedLeftRight(voice));
 }
 
+// The first factor is the cosine of twice the LFO phase, not the LFO's cosine.
 void VST2ModuleProcessStereoD(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                               std::int32_t sampleframes) {
-  RunChunks<false>(
-      voice, inputs, outputs, sampleframes,
-      [&voice](const float *L, const float *R, std::int32_t n) { FeedBoth(voice, L, R, n); },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        const ext sn = voice.Lfo.LfoSin;
-        // The cosine of twice the LFO phase.
-        const double m = Double(ext(1) - (ext(2) * sn) * sn);
-        MixB(Modulated(PairsOf(voice.Scratch, i), m, voice.Lfo.LfoSin), L, R, left, right);
-      });
+  RunChunks<false>(voice, inputs, outputs, sampleframes, FeedLeftRight(voice),
+                   [&voice](std::int32_t i, float L, float R, float &left, float &right) {
+                     const ext sn = voice.lfo.LfoSin;
+                     const double m = Double(ext(1) - (ext(2) * sn) * sn);
+                     MixStereoB(Modulated(PairsOf(voice.scratch, i), m, voice.lfo.LfoSin), L, R, left, right);
+                   });
 }
 
 void VST2ModuleProcessMono(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
@@ -155,9 +196,9 @@ void VST2ModuleProcessMono(TSpinVoice &voice, const float *const *inputs, float 
   RunChunks<true>(
       voice, inputs, outputs, sampleframes,
       [&voice](const float *L, const float *R, std::int32_t n) {
-        float *mid = voice.Scratch.Input1;
+        float *mid = voice.scratch.input1;
         for (std::int32_t i = 0; i < n; ++i)
-          mid[i] = Single((ext(L[i]) + R[i]) * ext(0.5));
+          mid[i] = Mid(L[i], R[i]);
         FeedFirst(voice, mid, n);
       },
       [&voice](std::int32_t i, float L, float R, float &left, float &right) { MixMono(voice, i, L, R, left, right); });
@@ -182,20 +223,7 @@ void VST2ModuleProcessMonoR(TSpinVoice &voice, const float *const *inputs, float
 
 void VST2ModuleProcessMS(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                          std::int32_t sampleframes) {
-  RunChunks<false>(
-      voice, inputs, outputs, sampleframes,
-      [&voice](const float *L, const float *R, std::int32_t n) {
-        float *mid = voice.Scratch.Input1;
-        float *side = voice.Scratch.Input2;
-        for (std::int32_t i = 0; i < n; ++i) {
-          mid[i] = Single((ext(L[i]) + R[i]) * ext(0.5));
-          side[i] = Single((ext(L[i]) - R[i]) * ext(0.5));
-        }
-        FeedBoth(voice, mid, side, n);
-      },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        MixB(Modulated(PairsOf(voice.Scratch, i), voice.Lfo.LfoCos, voice.Lfo.LfoSin), L, R, left, right);
-      });
+  RunModulatedPairs<MixStereoB>(voice, inputs, outputs, sampleframes, FeedMapped<Mid, Side>(voice));
 }
 
 // The first splitter takes both streams in turn (L, then -R), so each stream
@@ -205,7 +233,7 @@ void VST2ModuleProcessSpecial(TSpinVoice &voice, const float *const *inputs, flo
   RunChunks<false>(
       voice, inputs, outputs, sampleframes,
       [&voice](const float *L, const float *R, std::int32_t n) {
-        float *both = voice.Scratch.Input1;
+        float *both = voice.scratch.input1;
         for (std::int32_t i = 0; i < n; ++i) {
           both[2 * i] = L[i];
           both[2 * i + 1] = -R[i];
@@ -213,32 +241,17 @@ void VST2ModuleProcessSpecial(TSpinVoice &voice, const float *const *inputs, flo
         FeedFirst(voice, both, 2 * n);
       },
       [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        const TSpinScratch &s = voice.Scratch;
-        const TPairs p{s.First1[2 * i], s.Second1[2 * i], s.First1[2 * i + 1], s.Second1[2 * i + 1]};
-        MixA(Modulated(p, voice.Lfo.LfoCos, voice.Lfo.LfoSin), L, R, left, right);
+        const TSpinScratch &s = voice.scratch;
+        const TPairs p{s.first1[2 * i], s.second1[2 * i], s.first1[2 * i + 1], s.second1[2 * i + 1]};
+        MixStereoA(Modulated(p, voice.lfo.LfoCos, voice.lfo.LfoSin), L, R, left, right);
       });
 }
 
-// Saturated splitter inputs, dry terms unsaturated; the right output's partial
-// sum takes R and adds L afterwards.
+// Saturated splitter inputs, dry terms unsaturated.
 void VST2ModuleProcessOldOne(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
                              std::int32_t sampleframes) {
-  RunChunks<false>(
-      voice, inputs, outputs, sampleframes,
-      [&voice](const float *L, const float *R, std::int32_t n) {
-        float *in1 = voice.Scratch.Input1;
-        float *in2 = voice.Scratch.Input2;
-        for (std::int32_t i = 0; i < n; ++i) {
-          in1[i] = RationalClip3(Single(ext(2.1L) * L[i]));
-          in2[i] = Single(RationalClip2(Single(ext(2.2L) * R[i])));
-        }
-        FeedBoth(voice, in1, in2, n);
-      },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
-        const TFourTerms t = Modulated(PairsOf(voice.Scratch, i), voice.Lfo.LfoCos, voice.Lfo.LfoSin);
-        left = Single((ext(Single(ext(t.P1) + t.Q1 + L)) + t.P2 + t.Q2 + R) * ext(0.25));
-        right = Single((ext(Single(ext(t.P1) - t.Q1 + R)) + t.P2 - t.Q2 + L) * ext(0.25));
-      });
+  RunModulatedPairs<MixOldOne>(voice, inputs, outputs, sampleframes,
+                               FeedMapped<SaturatedLeft, SaturatedRight>(voice));
 }
 
 TSpinRoutine RoutineOfProcessType(int processType) {

@@ -30,48 +30,35 @@ namespace nimbrel::twirlix {
 // first splitter two samples per frame, hence the doubled first arrays.
 struct TSpinScratch {
   static constexpr std::int32_t kFrames = 128;
-  float Input1[2 * kFrames];
-  float Input2[kFrames];
-  float First1[2 * kFrames];
-  float Second1[2 * kFrames];
-  float First2[kFrames];
-  float Second2[kFrames];
+  float input1[2 * kFrames];
+  float input2[kFrames];
+  float first1[2 * kFrames];
+  float second1[2 * kFrames];
+  float first2[kFrames];
+  float second2[kFrames];
 };
 
-// What a routine works on: the two splitters, the LFO rotator and its step,
-// and the scratch of the chunk in progress.
+// What a routine works on: the two splitters (the module's PhaseSplitter1 and
+// PhaseSplitter2), the LFO rotator and its step, and the scratch of the chunk
+// in progress.
 struct TSpinVoice {
   nimbrel::dsp::TPhaseHalfPi *PhaseSplitter1 = nullptr;
   nimbrel::dsp::TPhaseHalfPi *PhaseSplitter2 = nullptr;
-  TLfo Lfo;
-  TLfoStep Step;
-  TSpinScratch Scratch;
+  TLfo lfo;
+  TLfoStep step;
+  TSpinScratch scratch;
 };
 
-// inputs[0], inputs[1]: left and right input; outputs likewise.
-using TSpinRoutine = void (*)(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                              std::int32_t sampleframes);
+// A processing routine: inputs[0], inputs[1] are the left and right input,
+// outputs likewise.
+using TSpinProcess = void(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
+                          std::int32_t sampleframes);
+using TSpinRoutine = TSpinProcess *;
 
-void VST2ModuleProcessStereoA(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                              std::int32_t sampleframes);
-void VST2ModuleProcessStereoB(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                              std::int32_t sampleframes);
-void VST2ModuleProcessStereoC(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                              std::int32_t sampleframes);
-void VST2ModuleProcessStereoD(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                              std::int32_t sampleframes);
-void VST2ModuleProcessMono(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                           std::int32_t sampleframes);
-void VST2ModuleProcessMonoL(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                            std::int32_t sampleframes);
-void VST2ModuleProcessMonoR(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                            std::int32_t sampleframes);
-void VST2ModuleProcessMS(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                         std::int32_t sampleframes);
-void VST2ModuleProcessSpecial(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                              std::int32_t sampleframes);
-void VST2ModuleProcessOldOne(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                             std::int32_t sampleframes);
+// The ten routines, declared through their common type.
+TSpinProcess VST2ModuleProcessStereoA, VST2ModuleProcessStereoB, VST2ModuleProcessStereoC,
+    VST2ModuleProcessStereoD, VST2ModuleProcessMono, VST2ModuleProcessMonoL, VST2ModuleProcessMonoR,
+    VST2ModuleProcessMS, VST2ModuleProcessSpecial, VST2ModuleProcessOldOne;
 
 inline constexpr int kFirstProcessType = 1;
 inline constexpr int kLastProcessType = 10;

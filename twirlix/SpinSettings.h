@@ -13,21 +13,21 @@ namespace nimbrel::twirlix {
 inline constexpr std::int32_t kMaxCoefficients = 32;
 
 struct TSplitterDesign {
-  std::int32_t Count = 0; // 0: no design yet
+  std::int32_t count = 0; // 0: no design yet
   // Counts every design; the audio side installs the coefficients when it
   // differs from the one it last installed.
-  std::uint32_t DesignGeneration = 0;
+  std::uint32_t designGeneration = 0;
   // Counts every change of the count. A count change clears the sections'
   // states even when a later change restores the old count before the next
-  // block, so the audio side clears when this differs, not when Count does.
-  std::uint32_t ClearGeneration = 0;
-  double Coefficients[kMaxCoefficients] = {};
+  // block, so the audio side clears when this differs, not when count does.
+  std::uint32_t clearGeneration = 0;
+  double coefficients[kMaxCoefficients] = {};
 };
 
 struct TSpinSettings {
-  TSplitterDesign Splitter[2];
-  int ProcessType = 5; // 1..10, "mono" until told otherwise
-  TLfoStep LfoStep;
+  TSplitterDesign splitter[2];
+  int processType = 5; // 1..10, "mono" until told otherwise
+  TLfoStep lfoStep;
 };
 
 } // namespace nimbrel::twirlix

@@ -42,7 +42,7 @@ TTwirlixModule::TTwirlixModule(TEditorFactory createEditor) : createEditor_(std:
   s.NumOutputs = 2;
 
   for (const TFactoryProgram &program : kFactoryPrograms)
-    s.Programs.push_back({program.Name});
+    s.Programs.push_back({program.name});
 
   s.ParameterProperties = {
       {.DisplayName = "Coefficients",
@@ -112,7 +112,7 @@ void TTwirlixModule::VST2ModuleInitialize(vst2::TVSTModule &) {
   try {
     for (int p = 0; p < kProgramCount; ++p)
       for (int i = 0; i < kParameterCount; ++i)
-        SetProgramValue(p, i, kFactoryPrograms[static_cast<std::size_t>(p)].Values[static_cast<std::size_t>(i)]);
+        SetProgramValue(p, i, kFactoryPrograms[static_cast<std::size_t>(p)].values[static_cast<std::size_t>(i)]);
   } catch (...) {
     // The programs not reached keep their zeros.
   }

@@ -1,7 +1,8 @@
 // Cost of the phase splitter in ns per sample: ProcessSample with the routine
-// each count chooses and with the generic loop, ProcessBlock (one splitter) and
-// ProcessBlocks (two splitters at once, per sample of each) on blocks of 512;
-// and the time of a coefficient design. Run with
+// each count chooses (the unrolled routines' worth shows against the loop at
+// the neighbouring counts: 8 and 9, 12 against 11 and 13), ProcessBlock (one
+// splitter) and ProcessBlocks (two splitters at once, per sample of each) on
+// blocks of 512; and the time of a coefficient design. Run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N to
 // interleave the variants: x87 loop speed moves with code layout and alignment.
 #include <benchmark/benchmark.h>
@@ -23,88 +24,69 @@ using nimbrel::dsp::TPolyphaseIir2Designer;
 // A block of noise, recycled so the input is not a constant.
 std::vector<float> Signal() { return test::Noise(4096, 12345u); }
 
-void ProcessSample(benchmark::State& state, bool generic) {
-  const auto count = static_cast<int32_t>(state.range(0));
-  TPhaseHalfPi splitter;
-  splitter.SetCoefficientsByTransition(count, 0.01 / count);
-  if (generic)
-    splitter.SelectGenericRoutineForTesting();
-  const auto signal = Signal();
-  std::size_t i = 0;
-  float first = 0.0f, second = 0.0f;
-  for (auto _ : state) {
-    splitter.ProcessSample(signal[i], first, second);
-    benchmark::DoNotOptimize(first);
-    benchmark::DoNotOptimize(second);
-    i = (i + 1) & (signal.size() - 1);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
 constexpr int32_t kBlock = 512;
+constexpr std::size_t kSecondOffset = 1024; // where the second splitter reads the signal
 
-// One splitter over blocks of kBlock samples; items are samples.
-void BM_ProcessBlock(benchmark::State& state) {
-  const auto count = static_cast<int32_t>(state.range(0));
-  TPhaseHalfPi splitter;
-  splitter.SetCoefficientsByTransition(count, 0.01 / count);
-  const auto signal = Signal();
-  std::vector<float> first(kBlock), second(kBlock);
-  std::size_t at = 0;
-  for (auto _ : state) {
-    splitter.ProcessBlock(signal.data() + at, first.data(), second.data(), kBlock);
-    benchmark::DoNotOptimize(first.data());
-    benchmark::DoNotOptimize(second.data());
-    benchmark::ClobberMemory();
-    at = (at + kBlock) & (signal.size() - 1);
+// `Splitters` (1 or 2) splitters designed for the count of the benchmark's argument.
+template <int Splitters> struct TRig {
+  TPhaseHalfPi splitter[Splitters];
+  std::vector<float> signal = Signal();
+  explicit TRig(const benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (TPhaseHalfPi& s : splitter)
+      s.SetCoefficientsByTransition(count, 0.01 / count);
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-}
+  const float* At(std::size_t at) const { return signal.data() + (at & (signal.size() - 1)); }
+};
 
-// Two splitters at once; items are samples of one splitter (so that ns per item
-// compares with the one-splitter figures as the cost of one sample frame's pair).
-void BM_ProcessBlocks(benchmark::State& state) {
-  const auto count = static_cast<int32_t>(state.range(0));
-  TPhaseHalfPi one, two;
-  one.SetCoefficientsByTransition(count, 0.01 / count);
-  two.SetCoefficientsByTransition(count, 0.01 / count);
-  const auto signal = Signal();
-  std::vector<float> f1(kBlock), s1(kBlock), f2(kBlock), s2(kBlock);
-  std::size_t at = 0;
-  for (auto _ : state) {
-    TPhaseHalfPi::ProcessBlocks(one, signal.data() + at, f1.data(), s1.data(), two,
-                                signal.data() + ((at + 1024) & (signal.size() - 1)), f2.data(), s2.data(), kBlock);
-    benchmark::DoNotOptimize(f1.data());
-    benchmark::DoNotOptimize(f2.data());
-    benchmark::ClobberMemory();
-    at = (at + kBlock) & (signal.size() - 1);
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-}
-
-// The per-sample routine feeding two splitters, for ProcessBlocks to compare with.
-void BM_ProcessSamplePairs(benchmark::State& state) {
-  const auto count = static_cast<int32_t>(state.range(0));
-  TPhaseHalfPi one, two;
-  one.SetCoefficientsByTransition(count, 0.01 / count);
-  two.SetCoefficientsByTransition(count, 0.01 / count);
-  const auto signal = Signal();
+// ProcessSample, one call per item, for one splitter or for two in turn (items
+// are then samples of one splitter, so that ns per item is the cost of one
+// sample frame's pair).
+template <int Splitters> void Samples(benchmark::State& state) {
+  TRig<Splitters> rig(state);
   std::size_t i = 0;
-  float f1 = 0.0f, s1 = 0.0f, f2 = 0.0f, s2 = 0.0f;
+  float first[Splitters] = {}, second[Splitters] = {};
   for (auto _ : state) {
-    one.ProcessSample(signal[i], f1, s1);
-    two.ProcessSample(signal[(i + 1024) & (signal.size() - 1)], f2, s2);
-    benchmark::DoNotOptimize(f1);
-    benchmark::DoNotOptimize(s1);
-    benchmark::DoNotOptimize(f2);
-    benchmark::DoNotOptimize(s2);
-    i = (i + 1) & (signal.size() - 1);
+    for (int s = 0; s < Splitters; ++s) {
+      rig.splitter[s].ProcessSample(*rig.At(i + s * kSecondOffset), first[s], second[s]);
+      benchmark::DoNotOptimize(first[s]);
+      benchmark::DoNotOptimize(second[s]);
+    }
+    ++i;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ProcessSampleChosen(benchmark::State& state) { ProcessSample(state, false); }
-void BM_ProcessSampleGeneric(benchmark::State& state) { ProcessSample(state, true); }
+// ProcessBlock (one splitter) or ProcessBlocks (two at once) over blocks of
+// kBlock samples; items as above.
+template <int Splitters> void Blocks(benchmark::State& state) {
+  TRig<Splitters> rig(state);
+  std::vector<float> first[Splitters], second[Splitters];
+  for (int s = 0; s < Splitters; ++s) {
+    first[s].resize(kBlock);
+    second[s].resize(kBlock);
+  }
+  std::size_t at = 0;
+  for (auto _ : state) {
+    if constexpr (Splitters == 1)
+      rig.splitter[0].ProcessBlock(rig.At(at), first[0].data(), second[0].data(), kBlock);
+    else
+      TPhaseHalfPi::ProcessBlocks(rig.splitter[0], rig.At(at), first[0].data(), second[0].data(), rig.splitter[1],
+                                  rig.At(at + kSecondOffset), first[1].data(), second[1].data(), kBlock);
+    for (int s = 0; s < Splitters; ++s) {
+      benchmark::DoNotOptimize(first[s].data());
+      benchmark::DoNotOptimize(second[s].data());
+    }
+    benchmark::ClobberMemory();
+    at += kBlock;
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+void BM_ProcessSample(benchmark::State& state) { Samples<1>(state); }
+void BM_ProcessSamplePairs(benchmark::State& state) { Samples<2>(state); }
+void BM_ProcessBlock(benchmark::State& state) { Blocks<1>(state); }
+void BM_ProcessBlocks(benchmark::State& state) { Blocks<2>(state); }
 
 void BM_DesignCoefficients(benchmark::State& state) {
   const auto count = static_cast<int32_t>(state.range(0));
@@ -118,9 +100,11 @@ void BM_DesignCoefficients(benchmark::State& state) {
   }
 }
 
-#define SPLITTER_COUNTS Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(7)->Arg(8)->Arg(9)->Arg(12)->Arg(16)->Arg(24)->Arg(32)
-BENCHMARK(BM_ProcessSampleChosen)->SPLITTER_COUNTS;
-BENCHMARK(BM_ProcessSampleGeneric)->SPLITTER_COUNTS;
+// Counts with their own routine (1, 2, 3, 4, 7, 8, 12) beside counts that run
+// the loop over the sections (9, 11, 13, 16, 24, 32).
+#define SPLITTER_COUNTS \
+  Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(7)->Arg(8)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Arg(16)->Arg(24)->Arg(32)
+BENCHMARK(BM_ProcessSample)->SPLITTER_COUNTS;
 BENCHMARK(BM_ProcessBlock)->SPLITTER_COUNTS;
 BENCHMARK(BM_ProcessSamplePairs)->SPLITTER_COUNTS;
 BENCHMARK(BM_ProcessBlocks)->SPLITTER_COUNTS;

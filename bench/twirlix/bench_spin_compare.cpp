@@ -38,6 +38,8 @@
 #include <ladspa.h>
 #endif
 
+namespace nimbrel::bench {
+
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
@@ -348,9 +350,7 @@ void ComparePeer() {
 #endif
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int Run(int argc, char **argv) {
   bool quick = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -374,3 +374,9 @@ int main(int argc, char **argv) {
   }
   return 0;
 }
+
+} // namespace
+
+} // namespace nimbrel::bench
+
+int main(int argc, char **argv) { return nimbrel::bench::Run(argc, argv); }

@@ -4,16 +4,18 @@
 #include <cstdlib>
 #include <new>
 
+namespace nimbrel::test {
 namespace {
 std::atomic<bool> gArmed{false};
 std::atomic<std::size_t> gCount{0};
 } // namespace
+} // namespace nimbrel::test
 
-// Replacements of the plain global allocation functions; the array and nothrow
-// forms of the standard library forward to these.
+// Replacements of the plain global allocation functions (they must be global);
+// the array and nothrow forms of the standard library forward to these.
 void* operator new(std::size_t size) {
-  if (gArmed.load(std::memory_order_relaxed))
-    gCount.fetch_add(1, std::memory_order_relaxed);
+  if (nimbrel::test::gArmed.load(std::memory_order_relaxed))
+    nimbrel::test::gCount.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size))
     return p;
   throw std::bad_alloc();

@@ -33,12 +33,13 @@ inline std::vector<OutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi& splitter, 
   return out;
 }
 
-// The splitter's recursion, one explicit step at a time.
+// The splitter's recursion, one explicit step at a time, from cleared section
+// states (and, optionally, a given previous input and phase).
 class ModelSplitter {
 public:
-  explicit ModelSplitter(std::vector<double> a)
+  explicit ModelSplitter(std::vector<double> a, double previousInput = 0.0, int phase = 0)
       : a_(std::move(a)), x_(2, std::vector<double>(a_.size(), 0.0)),
-        y_(2, std::vector<double>(a_.size(), 0.0)) {}
+        y_(2, std::vector<double>(a_.size(), 0.0)), previous_(previousInput), phase_(phase) {}
 
   OutputPair Step(float input) {
     using nimbrel::extended;
@@ -73,12 +74,13 @@ public:
   const std::vector<double>& StageInputs(int phase) const { return x_[phase]; }
   const std::vector<double>& StageOutputs(int phase) const { return y_[phase]; }
   double PreviousInput() const { return previous_; }
+  int Phase() const { return phase_; }
 
 private:
   std::vector<double> a_;
   std::vector<std::vector<double>> x_, y_;
-  double previous_ = 0.0;
-  int phase_ = 0;
+  double previous_;
+  int phase_;
 };
 
 } // namespace nimbrel::test

@@ -117,9 +117,9 @@ TEST(Designer, DefaultDesignRisesStrictlyFromAboutPointFifteenToJustBelowOne) {
 
 TEST(Designer, NarrowTransitionGivesKNearOneAndQNearPointFiftyEight) {
   const auto p = TPolyphaseIir2Designer::TransitionParameters(1e-7 / 32);
-  EXPECT_LT(p.K, 1.0);
-  EXPECT_LT(1.0 - p.K, 2e-8);
-  EXPECT_NEAR(p.Q, 0.58, 0.01);
+  EXPECT_LT(p.k, 1.0);
+  EXPECT_LT(1.0 - p.k, 2e-8);
+  EXPECT_NEAR(p.q, 0.58, 0.01);
   // The design stays usable there: 32 finite coefficients strictly inside (0, 1).
   for (double a : Design(32, 1e-7 / 32)) {
     EXPECT_GT(a, 0.0);
@@ -129,8 +129,8 @@ TEST(Designer, NarrowTransitionGivesKNearOneAndQNearPointFiftyEight) {
 
 TEST(Designer, TransitionNearHalfGivesZeroNomeAndZeroCoefficients) {
   const auto p = TPolyphaseIir2Designer::TransitionParameters(0.4999999);
-  EXPECT_NEAR(p.K, 2.5e-14, 0.1e-14);
-  EXPECT_EQ(p.Q, 0.0);
+  EXPECT_NEAR(p.k, 2.5e-14, 0.1e-14);
+  EXPECT_EQ(p.q, 0.0);
   for (int32_t count : {1, 8, 32})
     for (double a : Design(count, 0.4999999))
       EXPECT_EQ(a, 0.0);
@@ -182,7 +182,7 @@ TEST(Designer, TransitionParametersMatchLongHandEvaluation) {
     double k, q;
     volatile double vt = t;
     reference::Parameters(vt, k, q);
-    mismatches += (SameBits(got.K, k) && SameBits(got.Q, q)) ? 0 : 1;
+    mismatches += (SameBits(got.k, k) && SameBits(got.q, q)) ? 0 : 1;
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -218,9 +218,14 @@ TEST(Designer, RefusesWhatItCannotDesignAndWritesNothing) {
 }
 
 TEST(Designer, SeriesEndForAnyNome) {
-  // A valid design never sees these; the series must still return.
+  // A valid design never sees these nomes. A NaN nome must come out as NaN, not
+  // as a plausible sum; the nomes whose terms never shrink (1, -1, 2) have no
+  // value to check: their series must merely return (a hang fails this test
+  // only by the test runner's timeout).
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double q : {nan, 1.0, 2.0, -1.0}) {
+  EXPECT_TRUE(std::isnan(TPolyphaseIir2Designer::NumeratorSeries(nan, 17, 3)));
+  EXPECT_TRUE(std::isnan(TPolyphaseIir2Designer::DenominatorSeries(nan, 17, 3)));
+  for (double q : {1.0, 2.0, -1.0}) {
     (void)TPolyphaseIir2Designer::NumeratorSeries(q, 17, 3);
     (void)TPolyphaseIir2Designer::DenominatorSeries(q, 17, 3);
   }

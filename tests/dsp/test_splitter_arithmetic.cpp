@@ -1,5 +1,6 @@
-// Bit-exactness of the per-count routines: each chosen routine against the
-// generic loop, and both against the step-by-step model of the recursion.
+// Bit-exactness of the per-count routines: whatever routine a count chooses
+// (its own, unrolled, or the loop over the sections) must compute the
+// recursion exactly as the step-by-step model does, outputs and states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +15,9 @@ namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
 using nimbrel::test::ModelSplitter;
+using nimbrel::test::Noise;
 using nimbrel::test::OutputPair;
 using nimbrel::test::RunThrough;
-using nimbrel::test::ZerosThenNoise;
 
 // Exact equality of floats as bit patterns would also separate +0 and -0; the
 // outputs never differ only in that, so == on the pair is enough here, and a
@@ -32,66 +33,64 @@ void ExpectSameOutputs(const std::vector<OutputPair>& got, const std::vector<Out
     }
 }
 
-TEST(SplitterArithmetic, EveryRoutineMatchesTheGenericLoopBitForBit) {
-  const auto input = ZerosThenNoise(64, 20000, 42);
-  for (int32_t count = 1; count <= 32; ++count) {
-    TPhaseHalfPi chosen, generic;
-    ASSERT_TRUE(chosen.SetCoefficientsByTransition(count, 0.01 / count));
-    ASSERT_TRUE(generic.SetCoefficientsByTransition(count, 0.01 / count));
-    generic.SelectGenericRoutineForTesting();
-    ExpectSameOutputs(RunThrough(chosen, input), RunThrough(generic, input), count);
-    for (int32_t p : {0, 1}) {
-      EXPECT_TRUE(std::ranges::equal(chosen.StageInputs(p), generic.StageInputs(p))) << count;
-      EXPECT_TRUE(std::ranges::equal(chosen.StageOutputs(p), generic.StageOutputs(p))) << count;
-    }
-    EXPECT_EQ(chosen.PreviousInput(), generic.PreviousInput());
-    EXPECT_EQ(chosen.Phase(), generic.Phase());
+// Runs `input` through the splitter and the model and compares both outputs
+// and the states they are left in: the float outputs hide last-bit
+// differences of the double states.
+void ExpectSameAsModel(TPhaseHalfPi& splitter, ModelSplitter& model, const std::vector<float>& input,
+                       int32_t count) {
+  std::vector<OutputPair> want;
+  for (float v : input)
+    want.push_back(model.Step(v));
+  ExpectSameOutputs(RunThrough(splitter, input), want, count);
+  for (int p : {0, 1}) {
+    EXPECT_TRUE(std::ranges::equal(splitter.StageInputs(p), model.StageInputs(p))) << count;
+    EXPECT_TRUE(std::ranges::equal(splitter.StageOutputs(p), model.StageOutputs(p))) << count;
   }
+  EXPECT_EQ(splitter.PreviousInput(), model.PreviousInput()) << count;
+  EXPECT_EQ(splitter.Phase(), model.Phase()) << count;
 }
 
-TEST(SplitterArithmetic, RoutinesMatchTheStepByStepModel) {
-  const auto input = ZerosThenNoise(64, 4000, 1234);
-  for (int32_t count = 1; count <= 33; ++count) {
-    TPhaseHalfPi splitter;
-    ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, 0.1 / count));
-    ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()});
-    std::vector<OutputPair> want;
-    for (float v : input)
-      want.push_back(model.Step(v));
-    ExpectSameOutputs(RunThrough(splitter, input), want, count);
-    // The float outputs hide last-bit differences of the double states, so the
-    // states are compared as well.
-    for (int p : {0, 1}) {
-      EXPECT_TRUE(std::ranges::equal(splitter.StageInputs(p), model.StageInputs(p))) << count;
-      EXPECT_TRUE(std::ranges::equal(splitter.StageOutputs(p), model.StageOutputs(p))) << count;
+// Counts 1 to 34 cover the one-section routine, every unrolled routine (2..8,
+// 12) and the loop (9..11, 13 on); each with a narrow and a wide design, on a
+// run of exact zeros (where the offset dominates: the states after it show
+// which offset a routine adds) and then noise.
+TEST(SplitterArithmetic, EveryCountsRoutineMatchesTheStepByStepModel) {
+  const struct {
+    double bandwidth; // the transition is bandwidth / count
+    std::vector<float> noise;
+  } cases[] = {{0.01, Noise(20000, 42)}, {0.1, Noise(4000, 1234)}};
+  const std::vector<float> zeros(64, 0.0f);
+  for (const auto& c : cases)
+    for (int32_t count = 1; count <= 34; ++count) {
+      TPhaseHalfPi splitter;
+      ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, c.bandwidth / count));
+      ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()});
+      ExpectSameAsModel(splitter, model, zeros, count);
+      ExpectSameAsModel(splitter, model, c.noise, count);
     }
-    EXPECT_EQ(splitter.PreviousInput(), model.PreviousInput());
-  }
 }
 
-TEST(SplitterArithmetic, ACountChangeChoosesTheRoutineAgain) {
-  // After running with a forced generic loop, a count change must choose the
-  // count's own routine; a stale routine for the old count would read past the
-  // new arrays or give other results.
-  const auto input = ZerosThenNoise(16, 2000, 5);
-  for (int32_t count : {1, 2, 3, 7, 12, 20}) {
+// A count change must choose the new count's routine: a routine left over from
+// the old count would read past the new arrays or compute another recursion.
+// Each pair leaves one kind of routine (one section, unrolled, loop) for
+// another; the model starts from cleared sections with the previous input and
+// phase that the history left.
+TEST(SplitterArithmetic, ACountChangeChoosesTheNewCountsRoutine) {
+  const auto history = Noise(1001, 5); // odd length: Phase ends at 1
+  const std::vector<float> zeros(16, 0.0f);
+  const auto input = Noise(2000, 6);
+  const struct {
+    int32_t from, to;
+  } cases[] = {{32, 1}, {32, 2}, {9, 3}, {1, 7}, {2, 8}, {12, 20}, {8, 12}, {1, 13}, {20, 9}, {7, 1}};
+  for (const auto& c : cases) {
     TPhaseHalfPi splitter;
-    ASSERT_TRUE(splitter.SetCoefficientsByTransition(32, 0.01 / 32));
-    splitter.SelectGenericRoutineForTesting();
-    RunThrough(splitter, input);
-    ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, 0.05 / count));
-    // Same history of PreviousInput and Phase, cleared sections: the model
-    // starting from zero state sees the same after one call with that history.
-    TPhaseHalfPi fresh;
-    ASSERT_TRUE(fresh.SetCoefficientsByTransition(count, 0.05 / count));
-    float f, s;
-    fresh.ProcessSample(input.back(), f, s); // PreviousInput = last input
-    if (splitter.Phase() != fresh.Phase())
-      fresh.ProcessSample(input.back(), f, s);
-    fresh.ClearState();
-    ASSERT_EQ(fresh.PreviousInput(), splitter.PreviousInput());
-    ASSERT_EQ(fresh.Phase(), splitter.Phase());
-    ExpectSameOutputs(RunThrough(splitter, input), RunThrough(fresh, input), count);
+    ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.from, 0.01 / c.from));
+    RunThrough(splitter, history);
+    ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.to, 0.05 / c.to));
+    ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()}, double(history.back()),
+                        1);
+    ExpectSameAsModel(splitter, model, zeros, c.to);
+    ExpectSameAsModel(splitter, model, input, c.to);
   }
 }
 

@@ -213,7 +213,24 @@ TEST(SplitterBlock, WithoutCoefficientsWritesSilenceAndKeepsState) {
     ASSERT_TRUE(first[k] == 0.0f && second[k] == 0.0f) << k;
   EXPECT_EQ(s.Phase(), 0);
   EXPECT_EQ(s.PreviousInput(), 0.0);
-  s.ProcessBlock(in.data(), first.data(), second.data(), -5); // nothing at all
+}
+
+TEST(SplitterBlock, EmptyAndNegativeCountsDoNothing) {
+  TPhaseHalfPi one, two;
+  ASSERT_TRUE(one.SetCoefficientsByTransition(8, 0.01 / 8));
+  ASSERT_TRUE(two.SetCoefficientsByTransition(8, 0.01 / 8));
+  const auto in = Noise(16, 3);
+  for (int32_t count : {0, -5, std::numeric_limits<int32_t>::min()}) {
+    const State before = StateOf(one);
+    const std::vector<float> untouched(16, 5.0f);
+    std::vector<float> f1 = untouched, s1 = untouched, f2 = untouched, s2 = untouched;
+    one.ProcessBlock(in.data(), f1.data(), s1.data(), count);
+    TPhaseHalfPi::ProcessBlocks(one, in.data(), f1.data(), s1.data(), two, in.data(), f2.data(), s2.data(), count);
+    EXPECT_EQ(StateOf(one), before) << count;
+    EXPECT_EQ(StateOf(two), before) << count;
+    for (const auto* v : {&f1, &s1, &f2, &s2})
+      EXPECT_EQ(*v, untouched) << count;
+  }
 }
 
 TEST(SplitterBlock, NeverAllocates) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -20,7 +21,6 @@ namespace {
 
 using nimbrel::extended;
 using nimbrel::dsp::TPhaseHalfPi;
-using nimbrel::dsp::TPolyPhaseFilter;
 using nimbrel::test::Noise;
 using nimbrel::test::OutputPair;
 using nimbrel::test::RunThrough;
@@ -75,7 +75,11 @@ TEST(SplitterConstruction, StartsEmptyAndWritesSilenceWithoutTouchingState) {
 
 TEST(SplitterState, OneCallOnZeroStateLeavesTheOffsetTimesTheCoefficient) {
   // Counts 1 and 2 add the double nearest 1e-34, larger counts the extended
-  // nearest; 9 runs the generic loop, 12 its own unrolled routine.
+  // nearest; 9 and 13 run the loop, 12 its own unrolled routine. For the
+  // coefficients used (0.34, 0.39) the two offsets give different doubles, so
+  // a routine with the wrong offset is caught.
+  ASSERT_NE(double(extended(1e-34) * 0.34), double(1e-34L * 0.34));
+  ASSERT_NE(double(extended(1e-34) * (0.34 + 0.05)), double(1e-34L * (0.34 + 0.05)));
   for (int32_t count : {1, 2, 3, 4, 8, 9, 12, 13}) {
     std::vector<double> a(static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i)
@@ -99,13 +103,6 @@ TEST(SplitterState, OneCallOnZeroStateLeavesTheOffsetTimesTheCoefficient) {
     EXPECT_TRUE(AllZero(s.StageOutputs(1)));
     EXPECT_EQ(s.Phase(), 1);
   }
-}
-
-TEST(SplitterState, TheTwoOffsetsDifferForTheCoefficientUsedAbove) {
-  // Guards the previous test: for a[0] = 0.34 and a[1] = 0.39 the two offsets give different
-  // doubles, so a routine with the wrong offset would be caught.
-  EXPECT_NE(double(extended(1e-34) * 0.34), double(1e-34L * 0.34));
-  EXPECT_NE(double(extended(1e-34) * (0.34 + 0.05)), double(1e-34L * (0.34 + 0.05)));
 }
 
 TEST(SplitterState, SingleSectionPassesThePreviousInputAsSecondOutput) {
@@ -189,31 +186,47 @@ TEST_F(RunningSplitter, NewCountClearsSectionsAndKeepsPreviousInputAndPhase) {
   }
 }
 
+// Every request the splitter refuses, its own (counts below 1, no array,
+// non-finite values) and the designer's (one of each kind: which transitions
+// and counts the designer takes is its own table, in test_designer.cpp), must
+// leave everything as it was: coefficients, state, routine and storage.
 TEST_F(RunningSplitter, RefusedRequestsChangeNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> poisoned[] = {{0.1, nan, 0.5}, {inf}, {0.2, 0.3, -inf, 0.4, 0.5, 0.6, 0.7, 0.8}};
   const double one = 0.5;
+  const std::vector<double> poisoned[] = {{0.1, nan, 0.5}, {inf}, {0.2, 0.3, -inf, 0.4, 0.5, 0.6, 0.7, 0.8}};
+  const struct {
+    const char* what;
+    std::function<bool(TPhaseHalfPi&)> request;
+  } cases[] = {
+      {"count 0", [&](TPhaseHalfPi& s) { return s.SetCoefficients(&one, 0); }},
+      {"count -1", [&](TPhaseHalfPi& s) { return s.SetCoefficients(&one, -1); }},
+      {"lowest count", [&](TPhaseHalfPi& s) { return s.SetCoefficients(&one, std::numeric_limits<int32_t>::min()); }},
+      {"no array", [](TPhaseHalfPi& s) { return s.SetCoefficients(nullptr, 8); }},
+      {"empty span", [](TPhaseHalfPi& s) { return s.SetCoefficients(std::span<const double>{}); }},
+      {"NaN among three", [&](TPhaseHalfPi& s) { return s.SetCoefficients(poisoned[0]); }},
+      {"infinity alone", [&](TPhaseHalfPi& s) { return s.SetCoefficients(poisoned[1]); }},
+      {"-infinity among eight", [&](TPhaseHalfPi& s) { return s.SetCoefficients(poisoned[2]); }},
+      {"design of count 0", [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(0, 0.01); }},
+      {"design of count -3", [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(-3, 0.01); }},
+      {"design of transition 0.5", [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(4, 0.5); }},
+      {"design of transition NaN", [&](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(40, nan); }},
+      // Refused before any storage is reserved for it.
+      {"design of the largest count",
+       [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(std::numeric_limits<int32_t>::max(), 0.01); }},
+  };
 
   TPhaseHalfPi twin; // receives the same history minus the refused calls
   ASSERT_TRUE(twin.SetCoefficientsByTransition(8, 0.01 / 8));
   RunThrough(twin, Noise(101, 7));
 
   const Snapshot before = Take(splitter);
-  EXPECT_FALSE(splitter.SetCoefficients(&one, 0));
-  EXPECT_FALSE(splitter.SetCoefficients(&one, -1));
-  EXPECT_FALSE(splitter.SetCoefficients(&one, std::numeric_limits<int32_t>::min()));
-  EXPECT_FALSE(splitter.SetCoefficients(nullptr, 8));
-  EXPECT_FALSE(splitter.SetCoefficients(std::span<const double>{}));
-  for (const auto& p : poisoned)
-    EXPECT_FALSE(splitter.SetCoefficients(p));
-  EXPECT_FALSE(splitter.SetCoefficientsByTransition(0, 0.01));
-  EXPECT_FALSE(splitter.SetCoefficientsByTransition(-3, 0.01));
-  EXPECT_FALSE(splitter.SetCoefficientsByTransition(4, 0.0));
-  EXPECT_FALSE(splitter.SetCoefficientsByTransition(4, 0.5));
-  EXPECT_FALSE(splitter.SetCoefficientsByTransition(4, nan));
-  EXPECT_EQ(Take(splitter), before);
-
+  const int32_t capacity = splitter.Capacity();
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.request(splitter)) << c.what;
+    EXPECT_EQ(Take(splitter), before) << c.what;
+    EXPECT_EQ(splitter.Capacity(), capacity) << c.what;
+  }
   // And the routine is still the one for eight sections.
   const auto input = Noise(300, 11);
   EXPECT_EQ(RunThrough(splitter, input), RunThrough(twin, input));
@@ -288,19 +301,28 @@ TEST(SplitterAllocation, TheWatchSeesAllocations) {
   EXPECT_GT(watch.Count(), 0u);
 }
 
-TEST(FilterBase, KeepsCoefficientsOnlyAndRefusesCountsBelowOne) {
-  TPolyPhaseFilter f;
-  EXPECT_EQ(f.NumberOfCoefficients(), 0);
-  const double a[] = {0.1, 0.2, 0.3};
-  ASSERT_TRUE(f.SetCoefficients(a, 3));
-  EXPECT_EQ(Vec(f.Coefficients()), (std::vector<double>{0.1, 0.2, 0.3}));
-  EXPECT_FALSE(f.SetCoefficients(a, 0));
-  EXPECT_FALSE(f.SetCoefficientsByTransition(-1, 0.1));
-  EXPECT_EQ(f.NumberOfCoefficients(), 3);
-  ASSERT_TRUE(f.SetCoefficientsByTransition(8, 0.01 / 8));
-  std::vector<double> want(8);
-  nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(want.data(), 8, 0.01 / 8);
-  EXPECT_EQ(Vec(f.Coefficients()), want);
+// A design installs exactly what the designer writes, whether it is made in
+// the reserved scratch or the storage has to grow first, for a new count and
+// for the same count again.
+TEST(SplitterState, DesignsInstallTheDesignersCoefficients) {
+  const struct {
+    const char* what;
+    int32_t reserved;
+    std::vector<int32_t> counts;
+  } cases[] = {{"growing", 0, {1, 8, 3, 32, 33}}, {"within the reserve", 32, {8, 8, 32, 1, 12}}};
+  for (const auto& c : cases) {
+    TPhaseHalfPi s;
+    s.Reserve(c.reserved);
+    double bandwidth = 0.01;
+    for (int32_t count : c.counts) {
+      bandwidth *= 1.5; // the same count again gets another design
+      ASSERT_TRUE(s.SetCoefficientsByTransition(count, bandwidth / count)) << c.what << ", " << count;
+      std::vector<double> want(static_cast<std::size_t>(count));
+      ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(want.data(), count, bandwidth / count));
+      EXPECT_EQ(Vec(s.Coefficients()), want) << c.what << ", " << count;
+      EXPECT_GE(s.Capacity(), count);
+    }
+  }
 }
 
 } // namespace

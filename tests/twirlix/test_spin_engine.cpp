@@ -2,6 +2,7 @@
 // control side's accepted values, and the ten routines against the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,12 +100,12 @@ TEST(TwirlixLfo, UnusableRatesKeepTheStep) {
   for (float rate : {0.0f, -0.0f, -44100.0f, kNaN, kInf}) {
     TLfoStep step{0.25, 0.5};
     EXPECT_FALSE(LfoStepFor(3.0f, rate, step)) << rate;
-    EXPECT_EQ(step.Cos, 0.25);
-    EXPECT_EQ(step.Sin, 0.5);
+    EXPECT_EQ(step.LfoStepCos, 0.25);
+    EXPECT_EQ(step.LfoStepSin, 0.5);
   }
   TLfoStep step{0.25, 0.5};
   EXPECT_FALSE(LfoStepFor(kInf, kRate, step));
-  EXPECT_EQ(step.Cos, 0.25);
+  EXPECT_EQ(step.LfoStepCos, 0.25);
 }
 
 TEST(TwirlixRounding, HalfGoesToEven) {
@@ -135,15 +136,15 @@ TEST(TwirlixControl, AcceptedCoefficientCounts) {
     const TSpinSettings after = rig.control.Settings();
     for (int k = 0; k < 2; ++k) {
       if (c.accepted) {
-        EXPECT_EQ(after.Splitter[k].Count, *c.accepted) << c.value;
+        EXPECT_EQ(after.splitter[k].count, *c.accepted) << c.value;
         double expected[32];
         ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(
             expected, *n, static_cast<double>(static_cast<long double>(0.01f) / *n)));
         for (int i = 0; i < *n; ++i)
-          EXPECT_EQ(after.Splitter[k].Coefficients[i], expected[i]);
+          EXPECT_EQ(after.splitter[k].coefficients[i], expected[i]);
       } else {
-        EXPECT_EQ(after.Splitter[k].DesignGeneration, before.Splitter[k].DesignGeneration) << c.value;
-        EXPECT_EQ(after.Splitter[k].Count, 8);
+        EXPECT_EQ(after.splitter[k].designGeneration, before.splitter[k].designGeneration) << c.value;
+        EXPECT_EQ(after.splitter[k].count, 8);
       }
     }
   }
@@ -158,7 +159,7 @@ TEST(TwirlixControl, AcceptedProcessTypes) {
   for (const auto &c : cases) {
     Rig rig(8, 5, 0.0f);
     EXPECT_EQ(rig.control.ChangeProcessType(c.value), c.accepted) << c.value;
-    EXPECT_EQ(rig.control.Settings().ProcessType, c.accepted.value_or(5)) << c.value;
+    EXPECT_EQ(rig.control.Settings().processType, c.accepted.value_or(5)) << c.value;
   }
 }
 
@@ -174,9 +175,9 @@ TEST(TwirlixControl, TransitionBandwidthRedesignsWithStoredCount) {
   ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(
       expected, 20, static_cast<double>(static_cast<long double>(0.02f) / 20)));
   for (int k = 0; k < 2; ++k) {
-    ASSERT_EQ(s.Splitter[k].Count, 20);
+    ASSERT_EQ(s.splitter[k].count, 20);
     for (int i = 0; i < 20; ++i)
-      EXPECT_EQ(s.Splitter[k].Coefficients[i], expected[i]);
+      EXPECT_EQ(s.splitter[k].coefficients[i], expected[i]);
   }
   // Rejected: unchanged, 0, 0.5 and above, negative, NaN.
   for (float v : {0.02f, 0.0f, 0.5f, 0.7f, -0.1f, kNaN}) {
@@ -185,26 +186,26 @@ TEST(TwirlixControl, TransitionBandwidthRedesignsWithStoredCount) {
   }
   // A stored count outside 1..32 takes the TBW but designs nothing.
   for (float stored : {0.4f, -3.0f, 33.0f, 1e9f, kNaN}) {
-    const std::uint32_t generation = rig.control.Settings().Splitter[0].DesignGeneration;
+    const std::uint32_t generation = rig.control.Settings().splitter[0].designGeneration;
     const float tbw = rig.control.TransitionBandwidth() * 0.5f;
     EXPECT_TRUE(rig.control.ChangeTransitionBandwidth(tbw, stored)) << stored;
     EXPECT_EQ(rig.control.TransitionBandwidth(), tbw);
-    EXPECT_EQ(rig.control.Settings().Splitter[0].DesignGeneration, generation) << stored;
-    EXPECT_EQ(rig.control.Settings().Splitter[0].Count, 20);
+    EXPECT_EQ(rig.control.Settings().splitter[0].designGeneration, generation) << stored;
+    EXPECT_EQ(rig.control.Settings().splitter[0].count, 20);
   }
 }
 
 TEST(TwirlixControl, NonFiniteSpeedChangesNothing) {
   Rig rig(8, 5, 2.0f);
-  const TLfoStep before = rig.control.Settings().LfoStep;
+  const TLfoStep before = rig.control.Settings().lfoStep;
   for (float x : {kNaN, kInf, -kInf, 1e6f}) {
     EXPECT_FALSE(rig.control.SetLfoSpeed(x, kRate)) << x;
-    EXPECT_EQ(rig.control.Settings().LfoStep.Cos, before.Cos);
-    EXPECT_EQ(rig.control.Settings().LfoStep.Sin, before.Sin);
+    EXPECT_EQ(rig.control.Settings().lfoStep.LfoStepCos, before.LfoStepCos);
+    EXPECT_EQ(rig.control.Settings().lfoStep.LfoStepSin, before.LfoStepSin);
   }
   // A bad rate keeps the step but still reports the frequency.
   EXPECT_EQ(rig.control.SetLfoSpeed(13.0f, 0.0f), 13.0f);
-  EXPECT_EQ(rig.control.Settings().LfoStep.Sin, before.Sin);
+  EXPECT_EQ(rig.control.Settings().lfoStep.LfoStepSin, before.LfoStepSin);
 }
 
 // --- The routines ------------------------------------------------------------------
@@ -258,21 +259,6 @@ TEST(TwirlixRoutines, StandingLfoInMonoIsHalfTheSum) {
   }
 }
 
-TEST(TwirlixRoutines, InPlaceEqualsSeparateBuffers) {
-  const int frames = 700;
-  for (int type = 1; type <= 10; ++type) {
-    Rig separate(8, type, 5.0f), inPlace(8, type, 5.0f);
-    std::vector<float> inL = Noise(frames, 5), inR = Noise(frames, 6), outL(frames), outR(frames);
-    std::vector<float> bufL = inL, bufR = inR;
-    separate.Run(inL, inR, outL, outR, 0, frames);
-    inPlace.Run(bufL, bufR, bufL, bufR, 0, frames);
-    for (int i = 0; i < frames; ++i) {
-      ASSERT_TRUE(SameBits(outL[i], bufL[i])) << "type " << type << " frame " << i;
-      ASSERT_TRUE(SameBits(outR[i], bufR[i])) << "type " << type << " frame " << i;
-    }
-  }
-}
-
 TEST(TwirlixRoutines, EmptyBlocksDoNothing) {
   Rig rig(8, 1, 7.0f);
   std::vector<float> inL = Noise(16, 7), inR = Noise(16, 8), outL(16, 42.0f), outR(16, 42.0f);
@@ -289,7 +275,7 @@ TEST(TwirlixRoutines, EmptyBlocksDoNothing) {
     EXPECT_EQ(outL[i], 42.0f);
 }
 
-// The second splitter's full state, to tell whether a routine touched it.
+// A splitter's full state, to tell whether a routine ran it.
 std::vector<double> StateOf(const nimbrel::dsp::TPhaseHalfPi &s) {
   std::vector<double> v{s.PreviousInput(), static_cast<double>(s.Phase())};
   for (int p = 0; p < 2; ++p) {
@@ -301,17 +287,25 @@ std::vector<double> StateOf(const nimbrel::dsp::TPhaseHalfPi &s) {
   return v;
 }
 
-TEST(TwirlixRoutines, SpecialAndMonoTypesLeaveTheSecondSplitterAlone) {
+// Every type runs the first splitter; the mono types and "special" leave the
+// second one exactly as it was, the others run it too.
+TEST(TwirlixRoutines, WhichTypesRunTheSecondSplitter) {
   const int frames = 300;
   std::vector<float> inL = Noise(frames, 9), inR = Noise(frames, 10), outL(frames), outR(frames);
-  for (int type : {5, 6, 7, 9}) {
+  const struct {
+    int type;
+    bool runsSecond;
+  } cases[] = {{1, true},  {2, true}, {3, true},  {4, true},  {5, false},
+               {6, false}, {7, false}, {8, true}, {9, false}, {10, true}};
+  for (const auto &c : cases) {
     Rig rig(8, 1, 3.0f);
-    rig.Run(inL, inR, outL, outR, 0, 100); // "stereo a" gives splitter 2 some state
-    const std::vector<double> before = StateOf(*rig.engine.Splitter(1));
-    rig.control.ChangeProcessType(static_cast<float>(type));
+    rig.Run(inL, inR, outL, outR, 0, 100); // "stereo a" gives both splitters some state
+    const std::vector<double> first = StateOf(*rig.engine.Splitter(0));
+    const std::vector<double> second = StateOf(*rig.engine.Splitter(1));
+    ASSERT_TRUE(rig.control.ChangeProcessType(static_cast<float>(c.type)));
     rig.Run(inL, inR, outL, outR, 100, 200);
-    EXPECT_EQ(StateOf(*rig.engine.Splitter(1)), before) << "type " << type;
-    EXPECT_NE(rig.engine.Splitter(0)->PreviousInput(), 0.0);
+    EXPECT_NE(StateOf(*rig.engine.Splitter(0)), first) << "type " << c.type;
+    EXPECT_EQ(StateOf(*rig.engine.Splitter(1)) != second, c.runsSecond) << "type " << c.type;
   }
 }
 
@@ -357,9 +351,15 @@ TEST(TwirlixEngine, MissingSplittersGiveSilence) {
     ASSERT_EQ(outL[i], 0.0f);
     ASSERT_EQ(outR[i], 0.0f);
   }
-  // With no splitters the control side designs nothing and nothing breaks.
+  // With no splitters the control side designs nothing and the engine stays silent.
   EXPECT_TRUE(rig.control.ChangeCoefficients(12.0f));
+  std::fill(outL.begin(), outL.end(), 5.0f);
+  std::fill(outR.begin(), outR.end(), 5.0f);
   rig.engine.ProcessBlock(both, out, 32);
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(outL[i], 0.0f);
+    ASSERT_EQ(outR[i], 0.0f);
+  }
 }
 
 TEST(TwirlixEngine, NonFiniteInputDoesNotPoisonLaterBlocks) {

@@ -95,26 +95,31 @@ TEST_F(TwirlixModuleTest, CreateStepState) {
   // rotator starts from its start components.
   TLfoStep step;
   ASSERT_TRUE(LfoStepFor(LfoFrequency(0.5f), 44100.0f, step));
-  EXPECT_EQ(module->Engine().LfoStep().Cos, step.Cos);
-  EXPECT_EQ(module->Engine().LfoStep().Sin, step.Sin);
-  EXPECT_NE(module->Engine().LfoStep().Sin, 0.0);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepCos, step.LfoStepCos);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, step.LfoStepSin);
+  EXPECT_NE(module->Engine().LfoStep().LfoStepSin, 0.0);
   // After the first block of 16 frames the rotator has turned from (0, 1).
   EXPECT_LT(module->Engine().Lfo().LfoSin, 0.0);
   EXPECT_LT(module->Engine().Lfo().LfoCos, 1.0);
 }
 
-// Values as the host's text request delivers them, applied in this order.
-TEST_F(TwirlixModuleTest, CoefficientAndTypeValuesAcceptedOrRejected) {
+// The host's text reaches the handlers as the very value typed (a half stays
+// a half, so that the rounding decides, not a perturbation on the way), and
+// the audio side takes up what the handlers accepted at its next block. Which
+// values the handlers accept is the control side's table (test_spin_engine.cpp);
+// here one rejection per parameter shows that a rejected value does not reach
+// the audio side either. Applied in this order.
+TEST_F(TwirlixModuleTest, TypedValuesReachTheAudioSide) {
   const struct {
     int index;
     const char *text;
     int count, type;
   } steps[] = {
-      {0, "16.5", 16, 5}, {0, "17.5", 16, 5}, {0, "23.5", 24, 5}, {0, "24.5", 24, 5}, {0, "7", 7, 5},
-      {0, "0", 7, 5},     {0, "33", 7, 5},    {0, "12", 12, 5},   {1, "5.5", 12, 6},  {1, "11", 12, 6},
-      {1, "0", 12, 6},    {1, "10.5", 12, 10}, {0, "20", 12, 10},
-      {3, "0.02", 20, 10}, // the TBW change designs the stored 20
-      {3, "0.5", 20, 10},
+      {0, "16.5", 16, 5}, {0, "23.5", 24, 5},  {0, "17", 24, 5}, // rejected: the splitters keep 24
+      {1, "5.5", 24, 6},  {1, "10.5", 24, 10}, {1, "11", 24, 10}, // rejected
+      {0, "20", 24, 10},                                           // rejected, but stored
+      {3, "0.02", 20, 10},                                         // the TBW change designs the stored 20
+      {3, "0.5", 20, 10},                                          // rejected
   };
   for (const auto &s : steps) {
     EXPECT_TRUE(SetText(s.index, s.text));
@@ -138,8 +143,8 @@ TEST_F(TwirlixModuleTest, HostNormalizedValues) {
       effect->setParameter(effect, p, v);
   Block();
   EXPECT_EQ(Count(0), 16);
-  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().Cos));
-  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().Sin));
+  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().LfoStepCos));
+  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().LfoStepSin));
 }
 
 TEST_F(TwirlixModuleTest, SampleRateChangeKeepsTheFrequency) {
@@ -148,13 +153,13 @@ TEST_F(TwirlixModuleTest, SampleRateChangeKeepsTheFrequency) {
   Block();
   TLfoStep expected;
   ASSERT_TRUE(LfoStepFor(13.0f, 48000.0f, expected));
-  EXPECT_EQ(module->Engine().LfoStep().Cos, expected.Cos);
-  EXPECT_EQ(module->Engine().LfoStep().Sin, expected.Sin);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepCos, expected.LfoStepCos);
+  EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, expected.LfoStepSin);
   // A rate of 0 or NaN keeps the step rather than poisoning it.
   for (float rate : {0.0f, std::nanf(""), -44100.0f}) {
     Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
     Block();
-    EXPECT_EQ(module->Engine().LfoStep().Sin, expected.Sin) << rate;
+    EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, expected.LfoStepSin) << rate;
   }
 }
 
