@@ -143,7 +143,7 @@ TFmTwirlix::TFmTwirlix() {
   LFOSpeed.SetMax(kDialMax);
   LFOSpeed.SetMin(0.0f);
   LFOSpeed.SetPosition(0.0f);
-  LFOSpeed.SetStitchKind(twirlix::skHorizontal);
+  LFOSpeed.SetStitchKind(gui::skHorizontal);
   LFOSpeed.PointerAngles().SetStart(200);
   LFOSpeed.PointerAngles().SetRange(320);
   LFOSpeed.PointerAngles().SetResolution(320);

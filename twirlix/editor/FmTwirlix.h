@@ -35,11 +35,11 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/Dial32.h"
 #include "gui/Form.h"
 #include "gui/Image32.h"
 #include "gui/Label.h"
 #include "platform/WebBrowser.h"
-#include "twirlix/editor/Dial32.h"
 
 namespace nimbrel::twirlix {
 
@@ -57,7 +57,7 @@ public:
   gui::TLabel LbType{&Background};
   gui::TLabel LbColour{&Background};
   gui::TLabel LbShowHz{&Background};
-  twirlix::TDial32 LFOSpeed{&Background};
+  gui::TDial32 LFOSpeed{&Background};
   TTwirlixModule *Module = nullptr;
 
   // Handlers.
