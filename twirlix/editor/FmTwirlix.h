@@ -30,8 +30,8 @@
 //    label (same handler and buttons); the field's printed step marks step
 //    back (pointing left, as a right press) and forward (pointing right, as a
 //    left press) with any button, so stepping back needs no right button.
-//  - The web page goes through the platform's opener (on Linux xdg-open,
-//    started without a shell); WebOpener may replace it (tests: a recorder).
+//  - The web page goes through the platform's opener (platform/WebBrowser.h:
+//    on Linux xdg-open, started without a shell).
 #include <cstdint>
 #include <string>
 
@@ -39,7 +39,6 @@
 #include "gui/Form.h"
 #include "gui/Image32.h"
 #include "gui/Label.h"
-#include "platform/WebBrowser.h"
 
 namespace nimbrel::twirlix {
 
@@ -82,8 +81,6 @@ public:
   // Shows the module's current values (labels, indices, dial, Hz text); sends
   // nothing and changes no parameter. Needs Module.
   void ShowModuleState();
-
-  platform::TUrlOpener WebOpener; // empty: platform::OpenWebAddress
 
   // The dial position that shows LFO speed x.
   static float DialPositionFor(float x);

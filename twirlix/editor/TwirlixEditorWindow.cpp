@@ -1,10 +1,6 @@
 #include "twirlix/editor/TwirlixEditorWindow.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "twirlix/TwirlixModule.h"
-#include "twirlix/editor/SpinEditorRequests.h"
 
 namespace nimbrel::twirlix {
 namespace {
@@ -29,25 +25,6 @@ TTwirlixEditorWindow::TTwirlixEditorWindow(TTwirlixModule &module)
 }
 
 TTwirlixEditorWindow::~TTwirlixEditorWindow() = default;
-
-std::intptr_t TTwirlixEditorWindow::HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) {
-  switch (request) {
-  case kSpinRecordWebRequests:
-    RecordWebRequests(value != 0);
-    return 1;
-  case kSpinRecordedWebRequests:
-    return CopyRecordedWebRequests(static_cast<char *>(ptr), value);
-  case kSpinReadLabel:
-    return ReadLabel(value, static_cast<TSpinLabelState *>(ptr));
-  case kSpinReadDial:
-    if (ptr == nullptr)
-      return 0;
-    *static_cast<float *>(ptr) = form_->LFOSpeed.Position();
-    return 1;
-  default:
-    return window_.HeadlessRequest(request, value, ptr);
-  }
-}
 
 // --- Module writes ------------------------------------------------------------
 
@@ -83,56 +60,6 @@ void TTwirlixEditorWindow::TakeUp() {
     taken_.SpeedGeneration = now.SpeedGeneration;
     form_->ShowLfoSpeed(now.X, now.F, false);
   }
-}
-
-std::intptr_t TTwirlixEditorWindow::ReadLabel(std::intptr_t which, TSpinLabelState *state) {
-  if (state == nullptr)
-    return 0;
-  const gui::TLabel *label = which == kSpinLabelType     ? &form_->LbType
-                             : which == kSpinLabelColour ? &form_->LbColour
-                             : which == kSpinLabelHz     ? &form_->LbShowHz
-                                                         : nullptr;
-  if (label == nullptr)
-    return 0;
-  state->tag = label->Tag;
-  const std::size_t n = std::min(label->Caption().size(), sizeof state->caption - 1);
-  std::memcpy(state->caption, label->Caption().data(), n);
-  state->caption[n] = '\0';
-  return 1;
-}
-
-// --- Web-page record ----------------------------------------------------------
-
-void TTwirlixEditorWindow::RecordWebRequests(bool on) {
-  webRecord_.clear();
-  if (!on) {
-    form_->WebOpener = nullptr;
-    return;
-  }
-  form_->WebOpener = [this](std::string_view url) {
-    if (!platform::IsOpenableWebAddress(url))
-      return false;
-    if (webRecord_.size() >= static_cast<std::size_t>(kSpinMaxRecordedWebRequests))
-      return false;
-    webRecord_.emplace_back(url);
-    return true;
-  };
-}
-
-std::intptr_t TTwirlixEditorWindow::CopyRecordedWebRequests(char *buffer, std::intptr_t size) const {
-  if (buffer != nullptr && size > 0) {
-    std::size_t used = 0;
-    const std::size_t capacity = static_cast<std::size_t>(size) - 1; // room for the terminator
-    for (const std::string &url : webRecord_) {
-      if (used + url.size() + 1 > capacity)
-        break;
-      std::memcpy(buffer + used, url.data(), url.size());
-      used += url.size();
-      buffer[used++] = '\n';
-    }
-    buffer[used] = '\0';
-  }
-  return static_cast<std::intptr_t>(webRecord_.size());
 }
 
 // --- The factory the plug-in's entry gives the module --------------------------

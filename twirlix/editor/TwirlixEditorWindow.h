@@ -19,18 +19,12 @@
 //    the nested report of a change in progress but a new change of the
 //    parameter. A change written at once counts as taken, so an older value
 //    never overwrites a newer one.
-//
-// The extra headless requests of SpinEditorRequests.h (reading the labels and
-// the dial, recording web-page requests) are served here.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "gui/FormEditorWindow.h"
 #include "twirlix/SpinEditorValues.h"
 #include "twirlix/TwirlixEditorView.h"
 #include "twirlix/editor/FmTwirlix.h"
-#include "twirlix/editor/SpinEditorRequests.h"
 #include "vst2/EditorWindow.h"
 
 namespace nimbrel::twirlix {
@@ -50,7 +44,9 @@ public:
   bool AttachToParent(void *parent, bool headless) override { return window_.AttachToParent(parent, headless); }
   void RequestRepaint() override { window_.RequestRepaint(); }
   void Idle() override { window_.Idle(); }
-  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override;
+  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override {
+    return window_.HeadlessRequest(request, value, ptr);
+  }
 
   // ITwirlixEditorView
   void ShowProcessType(std::int32_t m) override;
@@ -61,15 +57,11 @@ private:
   // On the editor's thread, at the start of a serving round: shows the values
   // the module accepted that this window has not taken yet.
   void TakeUp();
-  void RecordWebRequests(bool on);
-  std::intptr_t ReadLabel(std::intptr_t which, TSpinLabelState *state);
-  std::intptr_t CopyRecordedWebRequests(char *buffer, std::intptr_t size) const;
 
   TTwirlixModule &module_;
   TFmTwirlix *form_; // owned by window_
   gui::TFormEditorWindow window_;
   TSpinEditorValues::TSnapshot taken_; // the generations shown so far
-  std::vector<std::string> webRecord_;
 };
 
 // The editor library's factory, which the plug-in's entry hands to the module.
