@@ -3,28 +3,17 @@
 #include "twirlix/TwirlixModule.h"
 
 namespace nimbrel::twirlix {
-namespace {
-
-std::unique_ptr<TFmTwirlix> MakeForm(TFmTwirlix *&raw) {
-  auto form = std::make_unique<TFmTwirlix>();
-  raw = form.get();
-  return form;
-}
-
-} // namespace
 
 TTwirlixEditorWindow::TTwirlixEditorWindow(TTwirlixModule &module)
-    : module_(module), form_(nullptr), window_(MakeForm(form_)) {
-  form_->Module = &module_;
+    : gui::TFormEditorWindow(std::make_unique<TFmTwirlix>()), module_(module), form_(*FormAs<TFmTwirlix>()) {
+  form_.Module = &module_;
   // What was accepted before the window opened counts as taken: the window
   // opens on the module's values (read after the generations, so a change
   // accepted in between is taken up at the first tick).
   taken_ = module_.EditorValues();
-  form_->ShowModuleState();
-  form_->OnSync = [this] { TakeUp(); };
+  form_.ShowModuleState();
+  form_.OnSync = [this] { TakeUp(); };
 }
-
-TTwirlixEditorWindow::~TTwirlixEditorWindow() = default;
 
 // --- Module writes ------------------------------------------------------------
 
@@ -33,32 +22,32 @@ TTwirlixEditorWindow::~TTwirlixEditorWindow() = default;
 // is that of this value).
 void TTwirlixEditorWindow::ShowProcessType(std::int32_t m) {
   taken_.TypeGeneration = module_.EditorValues().TypeGeneration;
-  form_->ShowProcessType(m);
+  form_.ShowProcessType(m);
 }
 
 void TTwirlixEditorWindow::ShowCoefficientCount(std::int32_t n) {
   taken_.CountGeneration = module_.EditorValues().CountGeneration;
-  form_->ShowCoefficientCount(n);
+  form_.ShowCoefficientCount(n);
 }
 
 void TTwirlixEditorWindow::ShowLfoSpeed(float x, float f) {
   taken_.SpeedGeneration = module_.EditorValues().SpeedGeneration;
-  form_->ShowLfoSpeed(x, f, true);
+  form_.ShowLfoSpeed(x, f, true);
 }
 
 void TTwirlixEditorWindow::TakeUp() {
   const TSpinEditorValues::TSnapshot now = module_.EditorValues();
   if (now.TypeGeneration != taken_.TypeGeneration) {
     taken_.TypeGeneration = now.TypeGeneration;
-    form_->ShowProcessType(now.Type);
+    form_.ShowProcessType(now.Type);
   }
   if (now.CountGeneration != taken_.CountGeneration) {
     taken_.CountGeneration = now.CountGeneration;
-    form_->ShowCoefficientCount(now.Count);
+    form_.ShowCoefficientCount(now.Count);
   }
   if (now.SpeedGeneration != taken_.SpeedGeneration) {
     taken_.SpeedGeneration = now.SpeedGeneration;
-    form_->ShowLfoSpeed(now.X, now.F, false);
+    form_.ShowLfoSpeed(now.X, now.F, false);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The spin editor as the framework sees it: the TFmTwirlix form on a window
-// (gui::TFormEditorWindow), and the view the module writes into at once
-// (ITwirlixEditorView).
+// The spin editor as the framework sees it: the toolkit's editor-window
+// adapter (gui::TFormEditorWindow) with the TFmTwirlix form, and the view the
+// module writes into at once (ITwirlixEditorView).
 //
 // Threads. Controls are touched only on the editor's thread: the thread that
 // opened the editor and that serves its idle calls (and the headless
@@ -25,28 +25,16 @@
 #include "twirlix/SpinEditorValues.h"
 #include "twirlix/TwirlixEditorView.h"
 #include "twirlix/editor/FmTwirlix.h"
-#include "vst2/EditorWindow.h"
 
 namespace nimbrel::twirlix {
 
-class TTwirlixEditorWindow final : public vst2::IEditorWindow, public ITwirlixEditorView {
+class TTwirlixEditorWindow final : public gui::TFormEditorWindow, public ITwirlixEditorView {
 public:
   // Builds the form (FormCreate included), sets its Module and shows the
   // module's current state.
   explicit TTwirlixEditorWindow(TTwirlixModule &module);
-  ~TTwirlixEditorWindow() override;
 
-  TFmTwirlix &Form() { return *form_; }
-
-  // vst2::IEditorWindow
-  int ClientWidth() const override { return window_.ClientWidth(); }
-  int ClientHeight() const override { return window_.ClientHeight(); }
-  bool AttachToParent(void *parent, bool headless) override { return window_.AttachToParent(parent, headless); }
-  void RequestRepaint() override { window_.RequestRepaint(); }
-  void Idle() override { window_.Idle(); }
-  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override {
-    return window_.HeadlessRequest(request, value, ptr);
-  }
+  TFmTwirlix &Form() { return form_; }
 
   // ITwirlixEditorView
   void ShowProcessType(std::int32_t m) override;
@@ -59,8 +47,7 @@ private:
   void TakeUp();
 
   TTwirlixModule &module_;
-  TFmTwirlix *form_; // owned by window_
-  gui::TFormEditorWindow window_;
+  TFmTwirlix &form_; // owned by the adapter
   TSpinEditorValues::TSnapshot taken_; // the generations shown so far
 };
 
