@@ -18,6 +18,10 @@
 //
 // Destroying the adapter destroys the window and its display connection first,
 // then the form.
+//
+// A plug-in's editor window is this adapter with its form made by the plug-in
+// (it derives from it, adding what ties the form to its module); the
+// framework's requests are served here alone.
 #include <memory>
 
 #include "gui/Form.h"
@@ -26,7 +30,7 @@
 
 namespace nimbrel::gui {
 
-class TFormEditorWindow final : public vst2::IEditorWindow {
+class TFormEditorWindow : public vst2::IEditorWindow {
 public:
   explicit TFormEditorWindow(std::unique_ptr<TForm> form);
   ~TFormEditorWindow() override;
@@ -35,12 +39,12 @@ public:
   template <class F> F *FormAs() { return dynamic_cast<F *>(form_.get()); }
   TWindowBackend *Backend() { return backend_.get(); }
 
-  int ClientWidth() const override { return form_->Width(); }
-  int ClientHeight() const override { return form_->Height(); }
-  bool AttachToParent(void *parent, bool headless) override;
-  void RequestRepaint() override;
-  void Idle() override;
-  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override;
+  int ClientWidth() const final { return form_->Width(); }
+  int ClientHeight() const final { return form_->Height(); }
+  bool AttachToParent(void *parent, bool headless) final;
+  void RequestRepaint() final;
+  void Idle() final;
+  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) final;
 
 private:
   void Detach();

@@ -3,6 +3,11 @@
 // itself into the target (AssignTo); a source that does not know the target's
 // kind, or no source at all, fails with EConvertError
 // "Cannot assign a <source> to a <target>".
+//
+// The dial's settings objects are its only kind today (TDialSettings and the
+// pointer angles, Dial32.h): TDial32::SetPointerAngles copies another arc
+// through Assign, and a settings object of another kind is refused with the
+// error above rather than half copied.
 #include <string>
 
 #include "gui/Errors.h"

@@ -1,5 +1,6 @@
 #include "gui/Resample.h"
 
+#include <optional>
 #include <vector>
 
 #include "gui/Blend.h"
@@ -23,6 +24,24 @@ inline std::int64_t Scaled256(int d, int srcLen, int dstLen) {
 
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// What both stretches start from: the part of the source that exists, the
+// destination pixels to visit, both rectangles' sizes and the combining mode;
+// nothing when no pixel is drawn.
+struct TStretch {
+  TRect usable, visit;
+  int srcW, srcH, dstW, dstH;
+  int mode;
+};
+
+std::optional<TStretch> PrepareStretch(const TTransferArgs &a) {
+  const TRect usable = UsableSource(a);
+  if (usable.IsEmpty()) return std::nullopt;
+  const TRect visit = Intersect(a.destRect, a.clip);
+  if (visit.IsEmpty()) return std::nullopt;
+  return TStretch{usable, visit, a.sourceRect.Width(), a.sourceRect.Height(),
+                  a.destRect.Width(), a.destRect.Height(), static_cast<int>(a.mode)};
+}
+
 } // namespace
 
 void TransferOneToOne(const TTransferArgs &a) {
@@ -40,13 +59,9 @@ void TransferOneToOne(const TTransferArgs &a) {
 }
 
 void StretchNearest(const TTransferArgs &a) {
-  const TRect usable = UsableSource(a);
-  if (usable.IsEmpty()) return;
-  const TRect r = Intersect(a.destRect, a.clip);
-  if (r.IsEmpty()) return;
-  const int srcW = a.sourceRect.Width(), srcH = a.sourceRect.Height();
-  const int dstW = a.destRect.Width(), dstH = a.destRect.Height();
-  const int mode = static_cast<int>(a.mode);
+  const std::optional<TStretch> st = PrepareStretch(a);
+  if (!st) return;
+  const auto &[usable, r, srcW, srcH, dstW, dstH, mode] = *st;
   // Source column of every destination column, -1 where it lies outside.
   std::vector<int> column(static_cast<std::size_t>(r.Width()));
   for (int x = r.Left; x < r.Right; ++x) {
@@ -88,13 +103,9 @@ TTap TapAt(int d, int srcLen, int dstLen, int lo, int hi) {
 } // namespace
 
 void StretchBilinear(const TTransferArgs &a) {
-  const TRect usable = UsableSource(a);
-  if (usable.IsEmpty()) return;
-  const TRect r = Intersect(a.destRect, a.clip);
-  if (r.IsEmpty()) return;
-  const int srcW = a.sourceRect.Width(), srcH = a.sourceRect.Height();
-  const int dstW = a.destRect.Width(), dstH = a.destRect.Height();
-  const int mode = static_cast<int>(a.mode);
+  const std::optional<TStretch> st = PrepareStretch(a);
+  if (!st) return;
+  const auto &[usable, r, srcW, srcH, dstW, dstH, mode] = *st;
   std::vector<TTap> columns(static_cast<std::size_t>(r.Width()));
   for (int x = r.Left; x < r.Right; ++x)
     columns[static_cast<std::size_t>(x - r.Left)] = TapAt(x - a.destRect.Left, srcW, dstW, usable.Left, usable.Right);

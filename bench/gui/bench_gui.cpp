@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/Dial32.h"
 #include "gui/Form.h"
 #include "gui/Image32.h"
 #include "gui/Png.h"
-#include "twirlix/editor/Dial32.h"
 
 namespace nimbrel::bench {
 
@@ -41,7 +41,7 @@ void BM_DialRepaint(benchmark::State &state) {
   for (int y = 0; y < 237; ++y)
     for (int x = 0; x < 454; ++x) pic.SetPixel(x, y, Color32(x / 2, y, 90));
   background.SetBitmap(pic);
-  twirlix::TDial32 dial(&background);
+  gui::TDial32 dial(&background);
   dial.SetBounds(223, 19, 127, 127);
   dial.SetTransparent(true);
   dial.SetMax(1300);

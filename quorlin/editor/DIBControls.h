@@ -5,8 +5,10 @@
 //   TDIBKnob            one frame of a horizontally stitched strip, clipped to the control
 //   TDIBImage           one list picture (or none), top-left or centred, with opacity
 //   TDIBImageList       the pictures, each opaque or drawn through its mask
-// TDIBSettings is the pack's settings holder; the meter keeps one for the
-// sheet's sake and it has no behaviour. The pack's timer is in DIBTimer.h.
+// TDIBSettings is the pack's settings holder. It carries nothing and nothing
+// reads it; it stays because the window's published field list (QuorlinGUI.h)
+// names one, DIBSettings, between the image list and the meters. The pack's
+// timer is in DIBTimer.h.
 #include "gui/ImageContainer.h"
 #include "gui/ImageList.h"
 #include "gui/Knob.h"
@@ -19,6 +21,6 @@ using TDIBKnob = gui::TStripKnob;
 using TDIBImage = gui::TListImage;
 using TDIBImageList = gui::TImageList;
 
-struct TDIBSettings {};
+struct TDIBSettings {}; // no settings, no behaviour (see above)
 
 } // namespace nimbrel::quorlin

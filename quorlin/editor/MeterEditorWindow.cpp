@@ -2,15 +2,8 @@
 
 namespace nimbrel::quorlin {
 
-std::unique_ptr<TFmRMSMeter> TMeterEditorWindow::MakeForm(TFmRMSMeter *&keep) {
-  auto form = std::make_unique<TFmRMSMeter>();
-  keep = form.get();
-  return form;
-}
-
-TMeterEditorWindow::TMeterEditorWindow() : window_(MakeForm(form_)) {}
-
-TMeterEditorWindow::~TMeterEditorWindow() = default;
+TMeterEditorWindow::TMeterEditorWindow()
+    : gui::TFormEditorWindow(std::make_unique<TFmRMSMeter>()), form_(*FormAs<TFmRMSMeter>()) {}
 
 std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module) {
   auto window = std::make_unique<TMeterEditorWindow>();

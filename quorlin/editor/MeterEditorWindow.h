@@ -1,41 +1,26 @@
 #pragma once
-// The meter's editor window as the framework holds it: the TFmRMSMeter form
-// inside the toolkit's editor-window adapter, which shows it in the host's
-// window (or headless) and serves it from the host's idle calls.
+// The meter's editor window as the framework holds it: the toolkit's
+// editor-window adapter with the TFmRMSMeter form, which it shows in the
+// host's window (or headless) and serves from the host's idle calls.
 #include <memory>
 
 #include "gui/FormEditorWindow.h"
 #include "quorlin/editor/QuorlinGUI.h"
-#include "vst2/EditorWindow.h"
 
 namespace nimbrel::quorlin {
 
 class TPMModule;
 
-class TMeterEditorWindow final : public vst2::IEditorWindow {
+class TMeterEditorWindow final : public gui::TFormEditorWindow {
 public:
   // Makes the form, not yet tied to a module; throws when its pictures cannot
   // be had.
   TMeterEditorWindow();
-  ~TMeterEditorWindow() override;
 
-  TFmRMSMeter &Form() { return *form_; }
-
-  // vst2::IEditorWindow, passed on to the adapter.
-  int ClientWidth() const override { return window_.ClientWidth(); }
-  int ClientHeight() const override { return window_.ClientHeight(); }
-  bool AttachToParent(void *parent, bool headless) override { return window_.AttachToParent(parent, headless); }
-  void RequestRepaint() override { window_.RequestRepaint(); }
-  void Idle() override { window_.Idle(); }
-  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override {
-    return window_.HeadlessRequest(request, value, ptr);
-  }
+  TFmRMSMeter &Form() { return form_; }
 
 private:
-  static std::unique_ptr<TFmRMSMeter> MakeForm(TFmRMSMeter *&keep);
-
-  TFmRMSMeter *form_ = nullptr; // owned by window_
-  gui::TFormEditorWindow window_;
+  TFmRMSMeter &form_; // owned by the adapter
 };
 
 // The editor library's factory, which the plug-in's entry hands to the

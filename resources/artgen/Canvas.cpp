@@ -29,6 +29,27 @@ void AddStop(cairo_pattern_t *p, double offset, const TColour &c) {
 
 namespace {
 
+// Sets `gradient`, with its stops, as the source and lets the context own it.
+void SetGradientSource(cairo_t *cr, cairo_pattern_t *gradient, std::initializer_list<TStop> stops) {
+  for (const TStop &s : stops)
+    AddStop(gradient, s.offset, s.colour);
+  cairo_set_source(cr, gradient);
+  cairo_pattern_destroy(gradient);
+}
+
+} // namespace
+
+void SetLinearSource(cairo_t *cr, double x0, double y0, double x1, double y1, std::initializer_list<TStop> stops) {
+  SetGradientSource(cr, cairo_pattern_create_linear(x0, y0, x1, y1), stops);
+}
+
+void SetRadialSource(cairo_t *cr, double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+                     std::initializer_list<TStop> stops) {
+  SetGradientSource(cr, cairo_pattern_create_radial(cx0, cy0, r0, cx1, cy1, r1), stops);
+}
+
+namespace {
+
 cairo_font_face_t *LoadFace(FT_Library library, const std::string &path) {
   FT_Face face = nullptr;
   if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
@@ -116,46 +137,48 @@ double TNoise::Next() {
   return (state_ >> 8) / 16777216.0;
 }
 
-void AddGrain(cairo_surface_t *surface, double amount, std::uint32_t seed) {
+namespace {
+
+// Runs `change` on every pixel of an image surface (premultiplied ARGB in
+// native words, as cairo keeps it), row by row, and tells cairo afterwards.
+template <class F> void ChangePixels(cairo_surface_t *surface, F change) {
   cairo_surface_flush(surface);
-  TNoise noise(seed);
   unsigned char *data = cairo_image_surface_get_data(surface);
   const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < h; ++y) {
     auto *row = reinterpret_cast<std::uint32_t *>(data + y * stride);
-    for (int x = 0; x < w; ++x) {
-      const double d = (noise.Next() - 0.5) * 2 * amount * 255;
-      std::uint32_t p = row[x];
-      const unsigned a = p >> 24;
-      std::uint32_t out = p & 0xFF000000u;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        double c = ((p >> shift) & 0xFF) + d * (a / 255.0);
-        c = std::fmin(std::fmax(c, 0.0), static_cast<double>(a));
-        out |= static_cast<std::uint32_t>(std::lround(c)) << shift;
-      }
-      row[x] = out;
-    }
+    for (int x = 0; x < w; ++x)
+      change(row[x]);
   }
   cairo_surface_mark_dirty(surface);
 }
 
-void PrepareMaskedPixels(cairo_surface_t *surface) {
-  cairo_surface_flush(surface);
-  unsigned char *data = cairo_image_surface_get_data(surface);
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < h; ++y) {
-    auto *row = reinterpret_cast<std::uint32_t *>(data + y * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = row[x];
-      if ((p >> 24) == 0)
-        row[x] = 0; // fully transparent: black
-      else if ((p & 0x00FFFFFFu) == 0)
-        row[x] = p | 0x00010101u; // visible but black: the darkest grey that is not the key
+} // namespace
+
+void AddGrain(cairo_surface_t *surface, double amount, std::uint32_t seed) {
+  TNoise noise(seed);
+  ChangePixels(surface, [&](std::uint32_t &pixel) {
+    const double d = (noise.Next() - 0.5) * 2 * amount * 255;
+    const std::uint32_t p = pixel;
+    const unsigned a = p >> 24;
+    std::uint32_t out = p & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      double c = ((p >> shift) & 0xFF) + d * (a / 255.0);
+      c = std::fmin(std::fmax(c, 0.0), static_cast<double>(a));
+      out |= static_cast<std::uint32_t>(std::lround(c)) << shift;
     }
-  }
-  cairo_surface_mark_dirty(surface);
+    pixel = out;
+  });
+}
+
+void PrepareMaskedPixels(cairo_surface_t *surface) {
+  ChangePixels(surface, [](std::uint32_t &pixel) {
+    if ((pixel >> 24) == 0)
+      pixel = 0; // fully transparent: black
+    else if ((pixel & 0x00FFFFFFu) == 0)
+      pixel |= 0x00010101u; // visible but black: the darkest grey that is not the key
+  });
 }
 
 void WritePng(cairo_surface_t *surface, const std::string &path) {

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace nimbrel::artgen {
@@ -18,6 +19,16 @@ TColour Mix(const TColour &a, const TColour &b, double t);
 
 void SetColour(cairo_t *cr, const TColour &c);
 void AddStop(cairo_pattern_t *p, double offset, const TColour &c);
+
+// A gradient as the source of what is drawn next; the context keeps it for as
+// long as it is the source.
+struct TStop {
+  double offset;
+  TColour colour;
+};
+void SetLinearSource(cairo_t *cr, double x0, double y0, double x1, double y1, std::initializer_list<TStop> stops);
+void SetRadialSource(cairo_t *cr, double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+                     std::initializer_list<TStop> stops);
 
 // The faces the artwork is lettered in, loaded from font files (never through
 // the system's font configuration, so the output does not depend on it).

@@ -63,13 +63,9 @@ const TLook kVintage = {Hex(0x46321f), Hex(0x22160c), Hex(0xf0dfb8), Hex(0xb59d7
 void Shroud(cairo_t *cr, double px, double py, const TLook &look) {
   // The cover over the needle's pivot: a dome rising from the face's bottom.
   cairo_arc(cr, px, py, kShroudRadius, 0, 2 * M_PI);
-  cairo_pattern_t *fill = cairo_pattern_create_linear(0, py - kShroudRadius, 0, py - kShroudRadius + 14);
-  AddStop(fill, 0, look.shroudEdge);
-  AddStop(fill, 0.25, look.shroud);
-  AddStop(fill, 1, Mix(look.shroud, Hex(0x000000), 0.35));
-  cairo_set_source(cr, fill);
+  SetLinearSource(cr, 0, py - kShroudRadius, 0, py - kShroudRadius + 14,
+                  {{0, look.shroudEdge}, {0.25, look.shroud}, {1, Mix(look.shroud, Hex(0x000000), 0.35)}});
   cairo_fill(cr);
-  cairo_pattern_destroy(fill);
   cairo_arc(cr, px, py, kShroudRadius - 0.6, (-90 - 60) * M_PI / 180, (-90 + 60) * M_PI / 180);
   SetColour(cr, Mix(look.shroudEdge, Hex(0xffffff), 0.35));
   cairo_set_line_width(cr, 0.8);
@@ -103,12 +99,8 @@ void Face(const TFonts &fonts, cairo_t *cr, double left, double top, const TLook
   cairo_rectangle(cr, left, top, kVisibleWidth, kHeight - top);
   cairo_clip(cr);
 
-  cairo_pattern_t *face = cairo_pattern_create_radial(px, py - 60, 10, px, py - 60, 130);
-  AddStop(face, 0, look.faceCentre);
-  AddStop(face, 1, look.faceEdge);
-  cairo_set_source(cr, face);
+  SetRadialSource(cr, px, py - 60, 10, px, py - 60, 130, {{0, look.faceCentre}, {1, look.faceEdge}});
   cairo_paint(cr);
-  cairo_pattern_destroy(face);
 
   auto angleOfDb = [](double db) { return FrameAngle(PositionForDb(db)); };
   auto arc = [&](double r, double a0, double a1) {
@@ -167,32 +159,20 @@ void Face(const TFonts &fonts, cairo_t *cr, double left, double top, const TLook
 
   Shroud(cr, px, py, look);
   // Glass: a faint sheen across the top of the face.
-  cairo_pattern_t *glass = cairo_pattern_create_linear(0, top, 0, top + 40);
-  AddStop(glass, 0, Hex(0xffffff, 0.35));
-  AddStop(glass, 1, Hex(0xffffff, 0.0));
-  cairo_set_source(cr, glass);
+  SetLinearSource(cr, 0, top, 0, top + 40, {{0, Hex(0xffffff, 0.35)}, {1, Hex(0xffffff, 0.0)}});
   cairo_rectangle(cr, left, top, kVisibleWidth, 40);
   cairo_fill(cr);
   // Inner shadow of the bezel.
-  cairo_pattern_t *inner = cairo_pattern_create_linear(0, top, 0, top + 6);
-  AddStop(inner, 0, Hex(0x000000, 0.45));
-  AddStop(inner, 1, Hex(0x000000, 0.0));
-  cairo_set_source(cr, inner);
+  SetLinearSource(cr, 0, top, 0, top + 6, {{0, Hex(0x000000, 0.45)}, {1, Hex(0x000000, 0.0)}});
   cairo_rectangle(cr, left, top, kVisibleWidth, 6);
   cairo_fill(cr);
-  cairo_pattern_destroy(inner);
-  cairo_pattern_destroy(glass);
   cairo_restore(cr);
 }
 
 void Screw(cairo_t *cr, double x, double y, double slot) {
   cairo_arc(cr, x, y, 3.2, 0, 2 * M_PI);
-  cairo_pattern_t *head = cairo_pattern_create_linear(x - 3, y - 3, x + 3, y + 3);
-  AddStop(head, 0, Hex(0xd0d0d0));
-  AddStop(head, 1, Hex(0x50504c));
-  cairo_set_source(cr, head);
+  SetLinearSource(cr, x - 3, y - 3, x + 3, y + 3, {{0, Hex(0xd0d0d0)}, {1, Hex(0x50504c)}});
   cairo_fill(cr);
-  cairo_pattern_destroy(head);
   double x0, y0, x1, y1;
   PolarPoint(x, y, 2.4, slot, x0, y0);
   PolarPoint(x, y, 2.4, slot + 180, x1, y1);
@@ -206,12 +186,8 @@ void Screw(cairo_t *cr, double x, double y, double slot) {
 void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, const std::string &path) {
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t *cr = cairo_create(surface);
-  cairo_pattern_t *bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
-  AddStop(bg, 0, look.panelTop);
-  AddStop(bg, 1, look.panelBottom);
-  cairo_set_source(cr, bg);
+  SetLinearSource(cr, 0, 0, 0, kHeight, {{0, look.panelTop}, {1, look.panelBottom}});
   cairo_paint(cr);
-  cairo_pattern_destroy(bg);
   if (vintage) {
     // Wood-like grain of the vintage cabinet.
     TNoise noise(0x0a7);
@@ -230,13 +206,9 @@ void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, cons
   RoundedRect(cr, 3.5, 87.5, 338, 110, 6);
   SetColour(cr, Hex(0x000000, 0.55));
   cairo_fill_preserve(cr);
-  cairo_pattern_t *edge = cairo_pattern_create_linear(0, 87, 0, 187);
-  AddStop(edge, 0, Hex(0x000000, 0.8));
-  AddStop(edge, 1, Mix(look.panelTop, Hex(0xffffff), 0.3));
-  cairo_set_source(cr, edge);
+  SetLinearSource(cr, 0, 87, 0, 187, {{0, Hex(0x000000, 0.8)}, {1, Mix(look.panelTop, Hex(0xffffff), 0.3)}});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  cairo_pattern_destroy(edge);
   Face(fonts, cr, kMeterLeft[0], kMeterTop, look, vintage, "LEFT");
   Face(fonts, cr, kMeterLeft[1], kMeterTop, look, vintage, "RIGHT");
   SetColour(cr, Mix(look.panelBottom, Hex(0x000000), 0.3));
@@ -274,12 +246,8 @@ void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, cons
   for (int i = 0; i < 2; ++i) {
     const double cx = 351 + 14, cy = lampTops[i] + 13;
     cairo_arc(cr, cx, cy, 11.5, 0, 2 * M_PI);
-    cairo_pattern_t *socket = cairo_pattern_create_linear(0, cy - 11, 0, cy + 11);
-    AddStop(socket, 0, Hex(0x000000, 0.8));
-    AddStop(socket, 1, Mix(look.panelTop, Hex(0xffffff), 0.2));
-    cairo_set_source(cr, socket);
+    SetLinearSource(cr, 0, cy - 11, 0, cy + 11, {{0, Hex(0x000000, 0.8)}, {1, Mix(look.panelTop, Hex(0xffffff), 0.2)}});
     cairo_fill(cr);
-    cairo_pattern_destroy(socket);
     cairo_arc(cr, cx, cy, 8.8, 0, 2 * M_PI);
     SetColour(cr, Hex(0x2a0d08));
     cairo_fill(cr);
@@ -325,20 +293,12 @@ void RenderBobble(const std::string &path) {
   cairo_t *cr = cairo_create(surface);
   const double cx = 14, cy = 13; // the lamp shows through a 28 x 26 window
   cairo_arc(cr, cx, cy, 10.3, 0, 2 * M_PI);
-  cairo_pattern_t *bezel = cairo_pattern_create_linear(cx - 10, cy - 10, cx + 10, cy + 10);
-  AddStop(bezel, 0, Hex(0xf2f2f2));
-  AddStop(bezel, 1, Hex(0x55524e));
-  cairo_set_source(cr, bezel);
+  SetLinearSource(cr, cx - 10, cy - 10, cx + 10, cy + 10, {{0, Hex(0xf2f2f2)}, {1, Hex(0x55524e)}});
   cairo_fill(cr);
-  cairo_pattern_destroy(bezel);
   cairo_arc(cr, cx, cy, 8.3, 0, 2 * M_PI);
-  cairo_pattern_t *glow = cairo_pattern_create_radial(cx - 1.5, cy - 1.5, 0.5, cx, cy, 8.3);
-  AddStop(glow, 0, Hex(0xffe6c8));
-  AddStop(glow, 0.35, Hex(0xff5a2e));
-  AddStop(glow, 1, Hex(0x8c1a0a));
-  cairo_set_source(cr, glow);
+  SetRadialSource(cr, cx - 1.5, cy - 1.5, 0.5, cx, cy, 8.3,
+                  {{0, Hex(0xffe6c8)}, {0.35, Hex(0xff5a2e)}, {1, Hex(0x8c1a0a)}});
   cairo_fill(cr);
-  cairo_pattern_destroy(glow);
   cairo_save(cr);
   cairo_translate(cr, cx - 2.6, cy - 3.6);
   cairo_scale(cr, 1.0, 0.6);
@@ -357,12 +317,8 @@ void RenderStyleFace(const TFonts &fonts, int w, int h, const TColour &top, cons
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t *cr = cairo_create(surface);
   RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, (h - 1) / 2.0);
-  cairo_pattern_t *fill = cairo_pattern_create_linear(0, 0, 0, h);
-  AddStop(fill, 0, top);
-  AddStop(fill, 1, bottom);
-  cairo_set_source(cr, fill);
+  SetLinearSource(cr, 0, 0, 0, h, {{0, top}, {1, bottom}});
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(fill);
   SetColour(cr, edge);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);

@@ -45,53 +45,29 @@ const TColour kDisplay = Hex(0x0b0a18);
 void InsetDisplay(cairo_t *cr, const TPictureRect &box) {
   const double x = box.Left + 0.5, y = box.Top + 0.5, w = box.Width - 1, h = box.Height - 1;
   RoundedRect(cr, x, y, w, h, 4);
-  cairo_pattern_t *fill = cairo_pattern_create_linear(0, y, 0, y + h);
-  AddStop(fill, 0, Hex(0x07060f));
-  AddStop(fill, 1, Hex(0x141229));
-  cairo_set_source(cr, fill);
+  SetLinearSource(cr, 0, y, 0, y + h, {{0, Hex(0x07060f)}, {1, Hex(0x141229)}});
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(fill);
   // Lit lower edge, shaded upper edge: the display sits below the panel.
-  cairo_pattern_t *edge = cairo_pattern_create_linear(0, y, 0, y + h);
-  AddStop(edge, 0, Hex(0x000000, 0.9));
-  AddStop(edge, 1, Hex(0x6a64a0, 0.7));
-  cairo_set_source(cr, edge);
+  SetLinearSource(cr, 0, y, 0, y + h, {{0, Hex(0x000000, 0.9)}, {1, Hex(0x6a64a0, 0.7)}});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  cairo_pattern_destroy(edge);
 }
 
 void Panel(cairo_t *cr, double x, double y, double w, double h) {
   RoundedRect(cr, x + 0.5, y + 0.5, w, h, 7);
-  cairo_pattern_t *fill = cairo_pattern_create_linear(0, y, 0, y + h);
-  AddStop(fill, 0, Hex(0x34305a, 0.55));
-  AddStop(fill, 1, Hex(0x1c1a36, 0.55));
-  cairo_set_source(cr, fill);
+  SetLinearSource(cr, 0, y, 0, y + h, {{0, Hex(0x34305a, 0.55)}, {1, Hex(0x1c1a36, 0.55)}});
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(fill);
-  cairo_pattern_t *edge = cairo_pattern_create_linear(0, y, 0, y + h);
-  AddStop(edge, 0, Hex(0x6d67a6, 0.6));
-  AddStop(edge, 1, Hex(0x0a0916, 0.8));
-  cairo_set_source(cr, edge);
+  SetLinearSource(cr, 0, y, 0, y + h, {{0, Hex(0x6d67a6, 0.6)}, {1, Hex(0x0a0916, 0.8)}});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  cairo_pattern_destroy(edge);
 }
 
 void Backdrop(cairo_t *cr, cairo_surface_t *surface) {
-  cairo_pattern_t *bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
-  AddStop(bg, 0, kPanelTop);
-  AddStop(bg, 1, kPanelBottom);
-  cairo_set_source(cr, bg);
+  SetLinearSource(cr, 0, 0, 0, kHeight, {{0, kPanelTop}, {1, kPanelBottom}});
   cairo_paint(cr);
-  cairo_pattern_destroy(bg);
   // A soft glow behind the dial.
-  cairo_pattern_t *glow = cairo_pattern_create_radial(kDialCx, kDialCy, 20, kDialCx, kDialCy, 150);
-  AddStop(glow, 0, Hex(0x5a4f9a, 0.35));
-  AddStop(glow, 1, Hex(0x5a4f9a, 0.0));
-  cairo_set_source(cr, glow);
+  SetRadialSource(cr, kDialCx, kDialCy, 20, kDialCx, kDialCy, 150, {{0, Hex(0x5a4f9a, 0.35)}, {1, Hex(0x5a4f9a, 0.0)}});
   cairo_paint(cr);
-  cairo_pattern_destroy(glow);
   AddGrain(surface, 0.012, 0x51ed);
 }
 
@@ -158,12 +134,8 @@ void SpeedCaption(const TFonts &fonts, cairo_t *cr) {
 void DialScale(const TFonts &fonts, cairo_t *cr) {
   // A recess the knob sits in.
   cairo_arc(cr, kDialCx, kDialCy, 47.5, 0, 2 * M_PI);
-  cairo_pattern_t *recess = cairo_pattern_create_linear(0, kDialCy - 48, 0, kDialCy + 48);
-  AddStop(recess, 0, Hex(0x07060f, 0.9));
-  AddStop(recess, 1, Hex(0x2d2950, 0.9));
-  cairo_set_source(cr, recess);
+  SetLinearSource(cr, 0, kDialCy - 48, 0, kDialCy + 48, {{0, Hex(0x07060f, 0.9)}, {1, Hex(0x2d2950, 0.9)}});
   cairo_fill(cr);
-  cairo_pattern_destroy(recess);
 
   // The travel: a thin arc from speed 0 to 13, cyan turning magenta.
   const double arcRadius = 50.5;
@@ -262,14 +234,9 @@ void SpinEmblem(cairo_t *cr, double cx, double cy, double r) {
 
 void Logo(const TFonts &fonts, cairo_t *cr) {
   // A divider above the name plate.
-  cairo_pattern_t *line = cairo_pattern_create_linear(12, 0, 442, 0);
-  AddStop(line, 0, Hex(0x6d67a6, 0.0));
-  AddStop(line, 0.5, Hex(0x6d67a6, 0.7));
-  AddStop(line, 1, Hex(0x6d67a6, 0.0));
-  cairo_set_source(cr, line);
+  SetLinearSource(cr, 12, 0, 442, 0, {{0, Hex(0x6d67a6, 0.0)}, {0.5, Hex(0x6d67a6, 0.7)}, {1, Hex(0x6d67a6, 0.0)}});
   cairo_rectangle(cr, 12, 163, 430, 1);
   cairo_fill(cr);
-  cairo_pattern_destroy(line);
 
   SpinEmblem(cr, 44, 199, 19);
 
@@ -278,12 +245,8 @@ void Logo(const TFonts &fonts, cairo_t *cr) {
   // Engraved: a dark offset below the lettering.
   SetColour(cr, Hex(0x06050d, 0.8));
   DrawText(cr, x + 1, base + 1.5, "Twirlix", TAlign::Left);
-  cairo_pattern_t *ink = cairo_pattern_create_linear(0, base - 30, 0, base);
-  AddStop(ink, 0, Hex(0xf4f1ff));
-  AddStop(ink, 1, Hex(0xa9a0e0));
-  cairo_set_source(cr, ink);
+  SetLinearSource(cr, 0, base - 30, 0, base, {{0, Hex(0xf4f1ff)}, {1, Hex(0xa9a0e0)}});
   DrawText(cr, x, base, "Twirlix", TAlign::Left);
-  cairo_pattern_destroy(ink);
 
   UseFont(cr, fonts.regular, 8.5);
   SetColour(cr, kInkDim);
@@ -297,23 +260,15 @@ void Logo(const TFonts &fonts, cairo_t *cr) {
 void Knob(cairo_t *cr, double cx, double cy, double angle) {
   const double skirt = 44, cap = 35.5;
   // Shadow under the knob, offset down: the soft edge of the strip.
-  cairo_pattern_t *shadow = cairo_pattern_create_radial(cx, cy + 3, skirt - 4, cx, cy + 3, skirt + 7);
-  AddStop(shadow, 0, Hex(0x000000, 0.6));
-  AddStop(shadow, 1, Hex(0x000000, 0.0));
-  cairo_set_source(cr, shadow);
+  SetRadialSource(cr, cx, cy + 3, skirt - 4, cx, cy + 3, skirt + 7, {{0, Hex(0x000000, 0.6)}, {1, Hex(0x000000, 0.0)}});
   cairo_arc(cr, cx, cy + 3, skirt + 7, 0, 2 * M_PI);
   cairo_fill(cr);
-  cairo_pattern_destroy(shadow);
 
   // Skirt: dark anodised metal lit from the top left.
   cairo_arc(cr, cx, cy, skirt, 0, 2 * M_PI);
-  cairo_pattern_t *body = cairo_pattern_create_linear(cx - skirt, cy - skirt, cx + skirt, cy + skirt);
-  AddStop(body, 0, Hex(0x5b5870));
-  AddStop(body, 0.5, Hex(0x2c2a3c));
-  AddStop(body, 1, Hex(0x141320));
-  cairo_set_source(cr, body);
+  SetLinearSource(cr, cx - skirt, cy - skirt, cx + skirt, cy + skirt,
+                  {{0, Hex(0x5b5870)}, {0.5, Hex(0x2c2a3c)}, {1, Hex(0x141320)}});
   cairo_fill(cr);
-  cairo_pattern_destroy(body);
 
   // Grip ridges, turning with the knob.
   const int ridges = 40;
@@ -332,13 +287,10 @@ void Knob(cairo_t *cr, double cx, double cy, double angle) {
   }
   // Outer rim highlight.
   cairo_arc(cr, cx, cy, skirt - 0.5, 0, 2 * M_PI);
-  cairo_pattern_t *rim = cairo_pattern_create_linear(cx - skirt, cy - skirt, cx + skirt, cy + skirt);
-  AddStop(rim, 0, Hex(0xb8b4d8, 0.8));
-  AddStop(rim, 1, Hex(0x000000, 0.6));
-  cairo_set_source(cr, rim);
+  SetLinearSource(cr, cx - skirt, cy - skirt, cx + skirt, cy + skirt,
+                  {{0, Hex(0xb8b4d8, 0.8)}, {1, Hex(0x000000, 0.6)}});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  cairo_pattern_destroy(rim);
 
   // Cap: spun aluminium, a conic sheen that stays with the light, not the knob.
   cairo_pattern_t *sheen = cairo_pattern_create_mesh();
@@ -379,14 +331,10 @@ void Knob(cairo_t *cr, double cx, double cy, double angle) {
   }
   // Bevel round the cap.
   cairo_arc(cr, cx, cy, cap, 0, 2 * M_PI);
-  cairo_pattern_t *bevel = cairo_pattern_create_linear(cx - cap, cy - cap, cx + cap, cy + cap);
-  AddStop(bevel, 0, Hex(0xffffff, 0.7));
-  AddStop(bevel, 0.5, Hex(0x6a6880, 0.4));
-  AddStop(bevel, 1, Hex(0x0a0a12, 0.8));
-  cairo_set_source(cr, bevel);
+  SetLinearSource(cr, cx - cap, cy - cap, cx + cap, cy + cap,
+                  {{0, Hex(0xffffff, 0.7)}, {0.5, Hex(0x6a6880, 0.4)}, {1, Hex(0x0a0a12, 0.8)}});
   cairo_set_line_width(cr, 1.4);
   cairo_stroke(cr);
-  cairo_pattern_destroy(bevel);
 
   // The pointer: a lit groove from near the centre to the cap's edge, and a
   // matching notch in the skirt.

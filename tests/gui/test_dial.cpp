@@ -5,18 +5,16 @@
 
 #include <cmath>
 
+#include "gui/Dial32.h"
 #include "gui/Errors.h"
 #include "gui/FormEditorWindow.h"
 #include "gui/HeadlessBackend.h"
 #include "gui/Image32.h"
-#include "twirlix/editor/Dial32.h"
 #include "vst2/HeadlessEditor.h"
 
 namespace nimbrel::test {
 
 using namespace gui;
-using twirlix::TDial32;
-using twirlix::TDialPointerAngles;
 
 namespace {
 
@@ -100,6 +98,29 @@ TEST_F(EditorLike, TransparentDialShowsItsParentBeneathTheStrip) {
   dial.SetColor(0xFF00FF00);
   form.Render();
   EXPECT_EQ(form.Buffer().Pixel(X(10), Y(0)), 0xFF00FF00u);
+}
+
+// An owner's paint handler runs after the frame is drawn, with the dial's font
+// in the buffer, and what it draws is what the form shows.
+TEST_F(EditorLike, OnPaintDrawsOverTheFrameWithTheDialsFont) {
+  TFont font;
+  font.Name = "Readout";
+  font.Height = 13;
+  font.Color = 0xFF102030;
+  dial.SetFont(font);
+  dial.SetPosition(650);
+  int calls = 0;
+  dial.OnPaint = [&](TDial32 &sender, TBitmap32 &buffer) {
+    ++calls;
+    EXPECT_EQ(&sender, &dial);
+    EXPECT_EQ(FrameShown(buffer, 63, 63), 31) << "the frame is drawn first";
+    EXPECT_EQ(buffer.Font, font);
+    buffer.FillRect({0, 0, 10, 10}, 0xFFFF00FF);
+  };
+  EXPECT_EQ(ShownFrame(), 31);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(form.Buffer().Pixel(X(5), Y(5)), 0xFFFF00FFu);
+  EXPECT_EQ(FrameShown(form.Buffer(), X(20), Y(20)), 31);
 }
 
 TEST(Dial, TransparentWithoutParentDrawsOverWhatItsBufferHeld) {
@@ -273,7 +294,7 @@ TEST(Dial, SetterErrorsCarryTheirMessagesAndChangeNothing) {
 TEST(Dial, PointerAnglesNoticesAndAssignment) {
   TDialPointerAngles a;
   int notices = 0;
-  a.OnChange = [&](twirlix::TDialSettings &) { ++notices; };
+  a.OnChange = [&](TDialSettings &) { ++notices; };
   a.SetRange(320); // raises Resolution to 320 through its setter: two notices
   EXPECT_EQ(a.Resolution(), 320);
   EXPECT_EQ(notices, 2);
@@ -292,7 +313,7 @@ TEST(Dial, PointerAnglesNoticesAndAssignment) {
   EXPECT_EQ(a.Start(), 200);
   EXPECT_EQ(a.Range(), 320);
   EXPECT_EQ(a.Resolution(), 320);
-  twirlix::TDialSettings other;
+  TDialSettings other;
   EXPECT_THROW(a.Assign(&other), gui::EConvertError);
   EXPECT_THROW(a.Assign(nullptr), gui::EConvertError);
   EXPECT_EQ(notices, 1);
@@ -316,10 +337,10 @@ TEST(Dial, NumGlyphsAndStitchKindResizeWhateverAutoSizeSays) {
   EXPECT_EQ(dial.Width(), 127);
   EXPECT_EQ(dial.Height(), 127);
   EXPECT_EQ(dial.Buffer().Width(), 127);
-  dial.SetStitchKind(twirlix::skVertical);
+  dial.SetStitchKind(skVertical);
   EXPECT_EQ(dial.Width(), 8001);
   EXPECT_EQ(dial.Height(), 2);
-  dial.SetStitchKind(twirlix::skHorizontal);
+  dial.SetStitchKind(skHorizontal);
   // The setter copies pixels and settings and resizes too.
   TBitmap32 strip = SyntheticStrip(4, 10);
   strip.DrawMode = TDrawMode::dmOpaque;

@@ -201,6 +201,11 @@ public:
   void Release(vst2::THeadlessMouseButton button, int x, int y) {
     ASSERT_TRUE(plugin_->Mouse(vst2::kMouseUp, button, x, y));
   }
+  // A press and its release at the same point.
+  void Click(vst2::THeadlessMouseButton button, int x, int y) {
+    Press(button, x, y);
+    Release(button, x, y);
+  }
 
 private:
   std::unique_ptr<host::TPlugin> plugin_;

@@ -126,14 +126,12 @@ TEST(QuorlinEditor, APressSwitchesTheMeasuringAtOnce) {
   s.Feed(1.0f, 1.0f, 513);
   s.Tick();
   ASSERT_EQ(s.Needles(), std::make_pair(47, 47));
-  s.Press(vst2::kButtonLeft, kRmsX, kRmsY);
-  s.Release(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
   s.Feed(1.0f, 1.0f, 1024);
   s.Feed(2.0f, 1.0f, 1);
   s.Tick();
   EXPECT_EQ(s.Needles(), std::make_pair(52, 46));
-  s.Press(vst2::kButtonRight, kPeakX, kPeakY);
-  s.Release(vst2::kButtonRight, kPeakX, kPeakY);
+  s.Click(vst2::kButtonRight, kPeakX, kPeakY);
   s.Feed(1.0f, 2.0f, 1);
   s.Tick();
   EXPECT_EQ(s.Needles(), std::make_pair(52, 62));
@@ -141,15 +139,13 @@ TEST(QuorlinEditor, APressSwitchesTheMeasuringAtOnce) {
 
 TEST(QuorlinEditor, PressingRmsWhileInRmsSendsItAgainAndChangesNothingElse) {
   MeterSession s;
-  s.Press(vst2::kButtonLeft, kRmsX, kRmsY);
-  s.Release(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
   s.Feed(1.0f, 0.5f, 512);
   s.Tick();
   const auto before = s.Needles();
   const Pixels shown = s.Render();
   s.Plugin().Callbacks().Clear();
-  s.Press(vst2::kButtonLeft, kRmsX, kRmsY);
-  s.Release(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
   const auto notices = s.Plugin().Callbacks().Records(vst2::audioMasterAutomate);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].opt, 1.0f);
@@ -174,8 +170,7 @@ TEST(QuorlinEditor, TwoStyleClicksReturnToLookAWithTheSameNeedles) {
   s.Plugin().Click(kStyleX, kStyleY);
   EXPECT_EQ(CountDifferences(s.Render(), lookA), 0);
   // A right click is no click: the look stays.
-  s.Press(vst2::kButtonRight, kStyleX, kStyleY);
-  s.Release(vst2::kButtonRight, kStyleX, kStyleY);
+  s.Click(vst2::kButtonRight, kStyleX, kStyleY);
   EXPECT_EQ(CountDifferences(s.Render(), lookA), 0);
 }
 

@@ -1,17 +1,15 @@
 // Both looks of the meter editor, with the needles set by a known signal
-// through the plug-in, against the reference pictures, pixel for pixel.
-// With NIMBREL_UPDATE_REFERENCES=1 in the environment the test writes the
-// reference pictures (and the README picture) instead of comparing.
+// through the plug-in, against the reference pictures, pixel for pixel
+// (tests/support/ReferencePicture.h; refreshing the references also refreshes
+// the README's picture of the editor).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "gui/Png.h"
 #include "tests/quorlin_editor/MeterEditorFixture.h"
+#include "tests/support/ReferencePicture.h"
 
 namespace nimbrel::test {
 
@@ -19,35 +17,7 @@ using namespace meted;
 
 namespace {
 
-const std::string kReferenceDir = std::string(NIMBREL_SOURCE_DIR) + "/tests/reference";
-
-gui::TBitmap32 ToBitmap(const Pixels &px) {
-  gui::TBitmap32 b(kW, kH);
-  std::memcpy(b.Bits(), px.data(), px.size() * sizeof(std::uint32_t));
-  return b;
-}
-
-void CompareWithReference(const Pixels &render, const std::string &name) {
-  const std::string path = kReferenceDir + "/" + name;
-  const char *update = std::getenv("NIMBREL_UPDATE_REFERENCES");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(gui::WritePngFile(path, ToBitmap(render))) << path;
-    return;
-  }
-  std::ifstream f(path, std::ios::binary);
-  ASSERT_TRUE(f) << path << " is missing";
-  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(f), {}};
-  const gui::TBitmap32 reference = gui::DecodePng(png);
-  ASSERT_EQ(reference.Width(), kW);
-  ASSERT_EQ(reference.Height(), kH);
-  Pixels expected(reference.Bits(), reference.Bits() + static_cast<std::size_t>(kW) * kH);
-  const int diff = CountDifferences(render, expected);
-  if (diff != 0) {
-    const std::string actual = std::string(NIMBREL_BINARY_DIR) + "/" + name;
-    gui::WritePngFile(actual, ToBitmap(render));
-    ADD_FAILURE() << diff << " pixels differ from " << path << "; the render is in " << actual;
-  }
-}
+TRender Shot(MeterSession &s) { return {kW, kH, s.Render()}; }
 
 // 0.1 s of a 1 kHz sine, amplitude 0.5 on the left (-6.0 dB, position 25) and
 // 0.9 on the right (-0.9 dB, position 42).
@@ -74,16 +44,14 @@ TEST(QuorlinEditorSnapshot, BothLooksMatchTheReferencePictures) {
   FeedTones(s);
   s.Tick();
   ASSERT_EQ(s.Needles(Look::A), std::make_pair(25, 42));
-  const Pixels lookA = s.Render();
-  CompareWithReference(lookA, "quorlin-look-a.png");
+  const TRender lookA = Shot(s);
+  EXPECT_TRUE(MatchesReference(lookA, "quorlin-look-a.png"));
   s.Plugin().Click(kStyleX, kStyleY);
   ASSERT_EQ(s.Needles(Look::B), std::make_pair(25, 42));
-  CompareWithReference(s.Render(), "quorlin-look-b.png");
+  EXPECT_TRUE(MatchesReference(Shot(s), "quorlin-look-b.png"));
 
-  const char *update = std::getenv("NIMBREL_UPDATE_REFERENCES");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(
-        gui::WritePngFile(std::string(NIMBREL_SOURCE_DIR) + "/docs/images/quorlin-editor.png", ToBitmap(lookA)));
+  if (UpdatingReferences()) {
+    ASSERT_TRUE(WriteRender(lookA, std::string(NIMBREL_SOURCE_DIR) + "/docs/images/quorlin-editor.png"));
   }
 }
 
@@ -98,16 +66,16 @@ TEST(QuorlinEditorSnapshot, EditorsBesideAndAfterOthersMatchTheReferencePictures
   MeterSession second;
   FeedTones(second);
   second.Tick();
-  CompareWithReference(second.Render(), "quorlin-look-a.png");
-  CompareWithReference(first.Render(), "quorlin-look-b.png");
+  EXPECT_TRUE(MatchesReference(Shot(second), "quorlin-look-a.png"));
+  EXPECT_TRUE(MatchesReference(Shot(first), "quorlin-look-b.png"));
 
   first.Close();
   first.Open(); // look A again, the levels kept
   first.Tick();
   ASSERT_EQ(first.Needles(Look::A), std::make_pair(25, 42));
-  CompareWithReference(first.Render(), "quorlin-look-a.png");
+  EXPECT_TRUE(MatchesReference(Shot(first), "quorlin-look-a.png"));
   second.Plugin().Click(kStyleX, kStyleY);
-  CompareWithReference(second.Render(), "quorlin-look-b.png");
+  EXPECT_TRUE(MatchesReference(Shot(second), "quorlin-look-b.png"));
 }
 
 } // namespace nimbrel::test

@@ -4,7 +4,3 @@
 #include <stb_image.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
-
-namespace nimbrel::test {
-
-} // namespace nimbrel::test

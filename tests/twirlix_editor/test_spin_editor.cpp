@@ -1,24 +1,22 @@
 // The spin editor through the plug-in's entry point: what it shows when it
-// opens, the presses on its labels and printed areas, the dial's drag and echo,
-// the Hz text and its picture (module writes from other threads:
-// test_spin_editor_threads.cpp).
+// opens, the presses on its labels, fields and printed areas, the dial's drag
+// and echo, and the Hz text (module writes from other threads:
+// test_spin_editor_threads.cpp; the reference picture:
+// test_spin_editor_pictures.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "FakeBrowser.h"
 #include "SpinEditorFixture.h"
-#include "gui/Png.h"
-#include "resources/SpinLayout.h"
 
 namespace nimbrel::test {
 
 using namespace spin_editor_test;
-using nimbrel::twirlix::kSpinLabelColour;
-using nimbrel::twirlix::kSpinLabelHz;
-using nimbrel::twirlix::kSpinLabelType;
 
 namespace {
 
@@ -27,9 +25,9 @@ namespace {
 struct OpeningCase {
   int program;
   const char *type;
-  int typeTag;
+  int typeTag; // the type label's index
   const char *colour;
-  int colourTag;
+  int colourTag; // the colour label's index (0: none)
   float dial;
   const char *hz;
 };
@@ -37,7 +35,8 @@ struct OpeningCase {
 class OpeningState : public SpinEditor, public ::testing::WithParamInterface<OpeningCase> {};
 
 // Whatever program is current, the editor opens on the module's state, and
-// opening sends nothing to the host and changes no parameter.
+// opening sends nothing to the host and changes no parameter. The labels'
+// indices are the module's too: a left press steps on from them.
 TEST_P(OpeningState, ShowsTheModulesValuesWithoutSendingAnything) {
   const OpeningCase &c = GetParam();
   plugin->SetProgram(c.program);
@@ -46,17 +45,21 @@ TEST_P(OpeningState, ShowsTheModulesValuesWithoutSendingAnything) {
     before.push_back(plugin->Parameter(i));
   ClearNotices();
   OpenEditor();
-  EXPECT_EQ(Caption(kSpinLabelType), c.type);
-  EXPECT_EQ(Tag(kSpinLabelType), c.typeTag);
-  EXPECT_EQ(Caption(kSpinLabelColour), c.colour);
-  EXPECT_EQ(Tag(kSpinLabelColour), c.colourTag);
-  EXPECT_EQ(Dial(), c.dial);
-  EXPECT_EQ(Caption(kSpinLabelHz), c.hz);
   plugin->EditorIdle();
-  EXPECT_TRUE(plugin->RenderEditor().has_value());
+  EXPECT_TRUE(Shows(TSpinShown::kType, c.type));
+  EXPECT_TRUE(Shows(TSpinShown::kColour, c.colour));
+  EXPECT_TRUE(ShowsDial(c.dial));
+  EXPECT_TRUE(Shows(TSpinShown::kHz, c.hz));
   EXPECT_TRUE(Notices().empty());
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(plugin->Parameter(i), before[static_cast<std::size_t>(i)]) << "parameter " << i;
+
+  Press(kTypeX, kTypeY);
+  Press(kColourX, kColourY);
+  const int nextType = c.typeTag % 10 + 1;
+  const int nextCount = kColourCounts[static_cast<std::size_t>(c.colourTag % 5)];
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(nextType))},
+                                            {kCoefficients, HostValue(kCoefficients, static_cast<float>(nextCount))}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,17 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{4, "special", 9, "soft", 4, 100, "0.71 Hz"},
                       OpeningCase{5, "old one", 10, "medium", 3, 170, "1.23 Hz"}));
 
-TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndARightPressGivesOldOne) {
-  SetByText(kProcessType, "0"); // stored, rejected by the module
-  OpenEditor();
-  EXPECT_EQ(Caption(kSpinLabelType), "type");
-  EXPECT_EQ(Tag(kSpinLabelType), 0);
-  ClearNotices();
-  Press(kTypeX, kTypeY, vst2::kButtonRight);
-  // Never process type -1: the index wraps to 10.
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, 1.0f}}));
-  EXPECT_EQ(Caption(kSpinLabelType), "old one");
-  EXPECT_EQ(plugin->ParameterDisplay(kProcessType), "old one");
+// A stored type the module rejects leaves the design caption and no index:
+// a press steps from nothing, so a right press wraps to 10, never to type -1.
+TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndPressesStepFromNoIndex) {
+  struct Case {
+    vst2::THeadlessMouseButton button;
+    int sent;
+    const char *caption;
+  };
+  for (const Case c : {Case{vst2::kButtonRight, 10, "old one"}, Case{vst2::kButtonLeft, 1, "stereo a"}}) {
+    SCOPED_TRACE(c.caption);
+    plugin->CloseEditor();
+    SetByText(kProcessType, "0"); // stored, rejected by the module
+    OpenEditor();
+    EXPECT_TRUE(Shows(TSpinShown::kType, "type"));
+    ClearNotices();
+    Press(kTypeX, kTypeY, c.button);
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(c.sent))}}));
+    EXPECT_TRUE(Shows(TSpinShown::kType, c.caption));
+    EXPECT_EQ(plugin->ParameterDisplay(kProcessType), c.caption);
+  }
 }
 
 // --- Type label ----------------------------------------------------------------
@@ -99,8 +111,7 @@ TEST_P(TypeLabel, PressStepsSendsAndShowsTheType) {
   ClearNotices();
   Press(kTypeX, kTypeY, c.button);
   EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(c.sent))}}));
-  EXPECT_EQ(Tag(kSpinLabelType), c.sent);
-  EXPECT_EQ(Caption(kSpinLabelType), c.caption);
+  EXPECT_TRUE(Shows(TSpinShown::kType, c.caption));
   EXPECT_EQ(plugin->ParameterDisplay(kProcessType), c.caption);
 }
 
@@ -118,7 +129,7 @@ struct ColourPress {
   const char *start; // coefficient count set before the editor opens
   vst2::THeadlessMouseButton button;
   int sentCount;     // 0: nothing sent
-  int tag;
+  int tag;           // the index afterwards: a left press then sends the next count
   const char *caption;
 };
 
@@ -134,8 +145,11 @@ TEST_P(ColourLabel, PressStepsTheIndexAndShowsTheModulesCount) {
   if (c.sentCount != 0)
     expected.push_back({kCoefficients, HostValue(kCoefficients, static_cast<float>(c.sentCount))});
   EXPECT_EQ(Notices(), expected);
-  EXPECT_EQ(Tag(kSpinLabelColour), c.tag);
-  EXPECT_EQ(Caption(kSpinLabelColour), c.caption);
+  EXPECT_TRUE(Shows(TSpinShown::kColour, c.caption));
+  ClearNotices();
+  Press(kColourX, kColourY);
+  const int next = kColourCounts[static_cast<std::size_t>(c.tag % 5)];
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, static_cast<float>(next))}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, ColourLabel,
@@ -154,12 +168,11 @@ TEST_F(SpinEditor, ColourIndexIsTheEditorsOwnNotTheHostsCount) {
   SetByText(kCoefficients, "4"); // index 2
   OpenEditor();
   SetByText(kCoefficients, "16"); // the host moves on; the index stays 2
-  EXPECT_EQ(Caption(kSpinLabelColour), "soft");
-  EXPECT_EQ(Tag(kSpinLabelColour), 2);
+  EXPECT_TRUE(Shows(TSpinShown::kColour, "soft"));
   ClearNotices();
-  Press(kColourX, kColourY);
+  Press(kColourX, kColourY); // from index 2 to 3
   EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, 8.0f)}}));
-  EXPECT_EQ(Caption(kSpinLabelColour), "medium");
+  EXPECT_TRUE(Shows(TSpinShown::kColour, "medium"));
 }
 
 // --- Fields ----------------------------------------------------------------------
@@ -218,42 +231,51 @@ protected:
   }
 };
 
-TEST_F(Fields, TheTypeFieldStepsWhereverItIsPrinted) {
-  for (const FieldPress &p : PressesOn(layout::kTypeField)) {
-    SCOPED_TRACE(std::string(p.where) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
-    Restart();
-    Press(p.x, p.y, p.button);
-    const int sent = p.step == Step::kBack ? 3 : p.step == Step::kForward ? 5 : 4;
-    if (p.step == Step::kNothing) {
-      EXPECT_TRUE(Notices().empty());
-    } else {
-      EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(sent))}}));
+// What a field's parameter, its display and its label show after a press.
+struct TFieldResult {
+  int value;
+  const char *display;
+  const char *caption;
+};
+
+struct TFieldCase {
+  const char *name;
+  layout::TPictureRect field;
+  int parameter;
+  TSpinShown label;
+  int other;                // the other field's parameter, which must not move
+  const char *otherDisplay; // and its display
+  TFieldResult back, stay, forward;
+};
+
+const TFieldCase kFieldCases[] = {
+    {"type field", layout::kTypeField, kProcessType, TSpinShown::kType, kCoefficients, "8",
+     {3, "stereo c", "stereo c"}, {4, "stereo d", "stereo d"}, {5, "mono", "mono"}},
+    {"colour field", layout::kColourField, kCoefficients, TSpinShown::kColour, kProcessType, "stereo d",
+     {4, "4", "firm"}, {8, "8", "medium"}, {16, "16", "soft"}},
+};
+
+TEST_F(Fields, EachFieldStepsWhereverItIsPrinted) {
+  for (const TFieldCase &f : kFieldCases) {
+    for (const FieldPress &p : PressesOn(f.field)) {
+      SCOPED_TRACE(std::string(f.name) + ", " + p.where + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+      Restart();
+      Press(p.x, p.y, p.button);
+      const TFieldResult &r = p.step == Step::kBack ? f.back : p.step == Step::kForward ? f.forward : f.stay;
+      if (p.step == Step::kNothing) {
+        EXPECT_TRUE(Notices().empty());
+      } else {
+        EXPECT_EQ(Notices(), (std::vector<Notice>{{f.parameter, HostValue(f.parameter, static_cast<float>(r.value))}}));
+      }
+      EXPECT_EQ(plugin->ParameterDisplay(f.parameter), r.display);
+      EXPECT_TRUE(Shows(f.label, r.caption));
+      EXPECT_EQ(plugin->ParameterDisplay(f.other), f.otherDisplay) << "the other field moved";
     }
-    EXPECT_EQ(Tag(kSpinLabelType), sent);
-    EXPECT_EQ(Caption(kSpinLabelType), plugin->ParameterDisplay(kProcessType));
-    EXPECT_EQ(plugin->ParameterDisplay(kCoefficients), "8") << "the colour moved";
   }
 }
 
-TEST_F(Fields, TheColourFieldStepsWhereverItIsPrinted) {
-  for (const FieldPress &p : PressesOn(layout::kColourField)) {
-    SCOPED_TRACE(std::string(p.where) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
-    Restart();
-    Press(p.x, p.y, p.button);
-    const int sent = p.step == Step::kBack ? 4 : p.step == Step::kForward ? 16 : 8;
-    const int tag = p.step == Step::kBack ? 2 : p.step == Step::kForward ? 4 : 3;
-    if (p.step == Step::kNothing) {
-      EXPECT_TRUE(Notices().empty());
-    } else {
-      EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, static_cast<float>(sent))}}));
-    }
-    EXPECT_EQ(Tag(kSpinLabelColour), tag);
-    EXPECT_EQ(plugin->ParameterDisplay(kCoefficients), std::to_string(sent));
-    EXPECT_EQ(plugin->ParameterDisplay(kProcessType), "stereo d") << "the type moved";
-  }
-}
-
-// Between and around the fields, the panel they are printed on takes no press.
+// Between and around the fields, the panel they are printed on takes no press,
+// and the labels' indices stay: a left press on each then steps on from 4 and 3.
 TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
   Restart();
   const int between = (layout::kTypeField.Bottom() + layout::kColourField.Top) / 2;
@@ -264,8 +286,10 @@ TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
       EXPECT_TRUE(Notices().empty()) << "press at " << x << "," << y;
     }
   }
-  EXPECT_EQ(Tag(kSpinLabelType), 4);
-  EXPECT_EQ(Tag(kSpinLabelColour), 3);
+  Press(kTypeX, kTypeY);
+  Press(kColourX, kColourY);
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, 5.0f)},
+                                            {kCoefficients, HostValue(kCoefficients, 16.0f)}}));
 }
 
 // --- Printed areas -------------------------------------------------------------
@@ -275,21 +299,8 @@ protected:
   void SetUp() override {
     SpinEditor::SetUp();
     OpenEditor();
-    ASSERT_EQ(Request(nimbrel::twirlix::kSpinRecordWebRequests, 1), 1);
   }
-  std::vector<std::string> WebRequests() {
-    char buffer[4096];
-    const std::intptr_t n = Request(nimbrel::twirlix::kSpinRecordedWebRequests, sizeof buffer, buffer);
-    std::vector<std::string> out;
-    std::string all = buffer;
-    for (std::size_t start = 0; start < all.size();) {
-      const std::size_t end = all.find('\n', start);
-      out.push_back(all.substr(start, end - start));
-      start = end + 1;
-    }
-    EXPECT_EQ(static_cast<std::size_t>(n), out.size());
-    return out;
-  }
+  TFakeBrowser browser;
 };
 
 TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
@@ -309,10 +320,10 @@ TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
   for (const Case &c : cases) {
     Press(c.x, c.y, c.button);
     expected += c.opens ? 1 : 0;
-    const std::vector<std::string> requests = WebRequests();
-    ASSERT_EQ(requests.size(), expected) << "press at " << c.x << "," << c.y;
+    const std::vector<std::string> opened = browser.Opened();
+    ASSERT_EQ(opened.size(), expected) << "press at " << c.x << "," << c.y;
     if (c.opens) {
-      EXPECT_EQ(requests.back(), "https://www.nimbrelaudio.com/");
+      EXPECT_EQ(opened.back(), "https://www.nimbrelaudio.com/");
     }
   }
   EXPECT_TRUE(Notices().empty());
@@ -333,8 +344,7 @@ TEST_F(PrintedAreas, TheTypeCaptionPicksARandomTypeNeverTheCurrentOneNorOldOne) 
     EXPECT_GE(type, 1);
     EXPECT_LE(type, 9);
     EXPECT_NE(type, previous);
-    EXPECT_EQ(Tag(kSpinLabelType), type);
-    EXPECT_EQ(Caption(kSpinLabelType), plugin->ParameterDisplay(kProcessType));
+    EXPECT_TRUE(Shows(TSpinShown::kType, plugin->ParameterDisplay(kProcessType)));
     seen.insert(type);
     previous = type;
     ClearNotices();
@@ -344,7 +354,7 @@ TEST_F(PrintedAreas, TheTypeCaptionPicksARandomTypeNeverTheCurrentOneNorOldOne) 
     Press(x, y);
     EXPECT_TRUE(Notices().empty()) << "press at " << x << "," << y;
   }
-  EXPECT_TRUE(WebRequests().empty());
+  EXPECT_TRUE(browser.Opened().empty());
 }
 
 // --- Dial ------------------------------------------------------------------------
@@ -352,41 +362,42 @@ TEST_F(PrintedAreas, TheTypeCaptionPicksARandomTypeNeverTheCurrentOneNorOldOne) 
 // The dial lies at 223,19, 127 x 127; its centre is at form 286,82.
 TEST_F(SpinEditor, DragToAFractionalPositionStoresItAndEchoesTheRoundedOne) {
   OpenEditor();
-  ASSERT_EQ(Dial(), 50.0f); // program 0: speed 0.5
+  ASSERT_TRUE(ShowsDial(50.0f)); // program 0: speed 0.5
   ClearNotices();
   ASSERT_TRUE(plugin->Mouse(vst2::kMouseDown, vst2::kButtonLeft, 286, 40));
   EXPECT_TRUE(Notices().empty()) << "a press alone changes nothing";
   ASSERT_TRUE(plugin->Mouse(vst2::kMouseMove, vst2::kButtonNone, 310, 45)); // up and to the right
   ASSERT_TRUE(plugin->Mouse(vst2::kMouseUp, vst2::kButtonLeft, 310, 45));
 
-  const float stored = plugin->Parameter(kLfoSpeed) * 13.0f; // parameter units (approximately)
-  const float resting = Dial();
-  EXPECT_EQ(resting, std::nearbyint(resting)) << "the dial rests on a whole position";
-  EXPECT_GT(resting, 650.0f); // right of straight up
-  EXPECT_LT(resting, 1000.0f);
-  EXPECT_GT(std::fabs(stored * 100.0f - resting), 0.001f) << "the stored speed keeps its fraction";
-  EXPECT_LT(std::fabs(stored * 100.0f - resting), 0.5001f);
-
   // The rounded value is heard first (the echo), the fractional one last.
   const std::vector<Notice> notices = Notices();
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_EQ(notices[0], (Notice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * resting))}));
+  const float resting = std::nearbyint(notices[0].value * 1300.0f); // the dial position echoed
+  EXPECT_EQ(notices[0], (Notice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * resting))}))
+      << "the echo is a whole dial position";
+  EXPECT_GT(resting, 650.0f); // right of straight up
+  EXPECT_LT(resting, 1000.0f);
+  EXPECT_TRUE(ShowsDial(resting)) << "the dial rests where the echo says";
   EXPECT_EQ(notices[1], (Notice{kLfoSpeed, plugin->Parameter(kLfoSpeed)}));
   EXPECT_NE(notices[0].value, notices[1].value);
+
+  const float stored = plugin->Parameter(kLfoSpeed) * 13.0f; // parameter units (approximately)
+  EXPECT_GT(std::fabs(stored * 100.0f - resting), 0.001f) << "the stored speed keeps its fraction";
+  EXPECT_LT(std::fabs(stored * 100.0f - resting), 0.5001f);
 
   // The host's display shows the fractional speed; the Hz label follows it.
   const float x = std::stof(plugin->ParameterDisplay(kLfoSpeed));
   EXPECT_NEAR(x * 100.0f, stored * 100.0f, 0.01f);
   char expectedHz[32];
   std::snprintf(expectedHz, sizeof expectedHz, "%.2f Hz", (std::exp(0.053319013 * x) - 1.0) * 13.0);
-  EXPECT_EQ(Caption(kSpinLabelHz), expectedHz);
+  EXPECT_TRUE(Shows(TSpinShown::kHz, expectedHz));
 }
 
 TEST_F(SpinEditor, HostSpeedOnTheEditorsThreadMovesTheDialAndReportsTheRoundedSpeed) {
   OpenEditor();
   ClearNotices();
   SetByText(kLfoSpeed, "1.125"); // 112.5: the dial goes to the even 112
-  EXPECT_EQ(Dial(), 112.0f);
+  EXPECT_TRUE(ShowsDial(112.0f));
   const std::vector<Notice> notices = Notices();
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0], (Notice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * 112))}));
@@ -404,7 +415,7 @@ class HzLabel : public SpinEditor, public ::testing::WithParamInterface<HzCase> 
 TEST_P(HzLabel, ShowsTheFrequencyWithTwoDecimals) {
   OpenEditor();
   SetByText(kLfoSpeed, GetParam().speed);
-  EXPECT_EQ(Caption(kSpinLabelHz), GetParam().text);
+  EXPECT_TRUE(Shows(TSpinShown::kHz, GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, HzLabel,
@@ -413,37 +424,6 @@ INSTANTIATE_TEST_SUITE_P(Speeds, HzLabel,
                                            // Above 10 Hz three significant digits leave one decimal.
                                            HzCase{"11", "10.40 Hz"}, HzCase{"12.5", "12.30 Hz"},
                                            HzCase{"13", "13.00 Hz"}));
-
-// --- Picture -------------------------------------------------------------------------
-
-TEST_F(SpinEditor, OldSpinLooksLikeTheReferencePicture) {
-  plugin->SetProgram(5);
-  OpenEditor();
-  plugin->EditorIdle();
-  const std::optional<host::TEditorImage> image = plugin->RenderEditor();
-  ASSERT_TRUE(image.has_value());
-  ASSERT_EQ(image->width, 454);
-  ASSERT_EQ(image->height, 237);
-
-  const std::string path = std::string(NIMBREL_SOURCE_DIR) + "/tests/reference/twirlix-editor-oldspin.png";
-  if (const char *out = std::getenv("NIMBREL_WRITE_REFERENCE")) {
-    gui::TBitmap32 shot(image->width, image->height);
-    std::copy(image->pixels.begin(), image->pixels.end(), shot.Bits());
-    ASSERT_TRUE(gui::WritePngFile(out, shot));
-  }
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file) << path;
-  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(file), {}};
-  const gui::TBitmap32 reference = gui::DecodePng(png);
-  ASSERT_EQ(reference.Width(), image->width);
-  ASSERT_EQ(reference.Height(), image->height);
-  int differing = 0;
-  for (int y = 0; y < image->height; ++y)
-    for (int x = 0; x < image->width; ++x)
-      if (reference.Pixel(x, y) != image->pixels[static_cast<std::size_t>(y) * image->width + x])
-        ++differing;
-  EXPECT_EQ(differing, 0);
-}
 
 } // namespace
 

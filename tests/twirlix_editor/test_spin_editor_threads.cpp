@@ -10,12 +10,12 @@
 namespace nimbrel::test {
 
 using namespace spin_editor_test;
-using nimbrel::twirlix::kSpinLabelColour;
-using nimbrel::twirlix::kSpinLabelHz;
-using nimbrel::twirlix::kSpinLabelType;
 
 namespace {
 
+// What the other thread changed is shown from the editor's next serving round
+// on (every render is one, so the state before it is not seen here; that the
+// labels were not written off the editor's thread shows in the next test).
 TEST_F(SpinEditor, ChangesFromAnotherThreadAreShownAtTheNextIdleWithoutEchoingBack) {
   OpenEditor();
   plugin->EditorIdle(); // the editor's thread is this one
@@ -26,21 +26,22 @@ TEST_F(SpinEditor, ChangesFromAnotherThreadAreShownAtTheNextIdleWithoutEchoingBa
     plugin->SetParameter(kLfoSpeed, 0.5f); // 6.5: dial 650
   });
   automation.join();
-  // Nothing was touched off the editor's thread.
-  EXPECT_EQ(Caption(kSpinLabelType), "mono");
-  EXPECT_EQ(Caption(kSpinLabelColour), "medium");
-  EXPECT_EQ(Dial(), 50.0f);
   plugin->EditorIdle();
-  EXPECT_EQ(Caption(kSpinLabelType), "old one");
-  EXPECT_EQ(Tag(kSpinLabelType), 10);
-  EXPECT_EQ(Caption(kSpinLabelColour), "smooth");
-  EXPECT_EQ(Dial(), 650.0f);
-  EXPECT_EQ(Caption(kSpinLabelHz), "5.38 Hz");
+  EXPECT_TRUE(Shows(TSpinShown::kType, "old one"));
+  EXPECT_TRUE(Shows(TSpinShown::kColour, "smooth"));
+  EXPECT_TRUE(ShowsDial(650.0f));
+  EXPECT_TRUE(Shows(TSpinShown::kHz, "5.38 Hz"));
   // The host's own values are not sent back, and none was changed.
   EXPECT_TRUE(Notices().empty());
   EXPECT_EQ(plugin->Parameter(kLfoSpeed), 0.5f);
+  // The type label took up the index too: a left press steps on from 10 to 1.
+  Press(kTypeX, kTypeY);
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, 1.0f)}}));
 }
 
+// The label is not written off the editor's thread: a press before the next
+// serving round steps from what the editor showed, and that press, the newer
+// change, is not overwritten by the older one when the editor takes it up.
 TEST_F(SpinEditor, APressAfterAnOlderChangeFromAnotherThreadIsNotOverwritten) {
   OpenEditor();
   plugin->EditorIdle();
@@ -48,7 +49,7 @@ TEST_F(SpinEditor, APressAfterAnOlderChangeFromAnotherThreadIsNotOverwritten) {
   automation.join();
   Press(kTypeX, kTypeY); // the editor shows 5, steps to 6 and sends it
   plugin->EditorIdle();
-  EXPECT_EQ(Caption(kSpinLabelType), "mono l");
+  EXPECT_TRUE(Shows(TSpinShown::kType, "mono l"));
   EXPECT_EQ(plugin->ParameterDisplay(kProcessType), "mono l");
 }
 
@@ -71,9 +72,9 @@ TEST_F(SpinEditor, ManyChangesFromAnotherThreadWhileTheEditorIdles) {
   }
   automation.join();
   plugin->EditorIdle();
-  EXPECT_EQ(Caption(kSpinLabelType), "stereo d");
-  EXPECT_EQ(Dial(), 1300.0f);
-  EXPECT_EQ(Caption(kSpinLabelHz), "13.00 Hz");
+  EXPECT_TRUE(Shows(TSpinShown::kType, "stereo d"));
+  EXPECT_TRUE(ShowsDial(1300.0f));
+  EXPECT_TRUE(Shows(TSpinShown::kHz, "13.00 Hz"));
 }
 
 } // namespace

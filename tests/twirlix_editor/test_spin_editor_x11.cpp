@@ -14,7 +14,6 @@
 #include "host/HostLibrary.h"
 #include "resources/SpinLayout.h"
 #include "tests/support/X11EditorTest.h"
-#include "twirlix/editor/SpinEditorRequests.h"
 #include "vst2/HeadlessEditor.h"
 
 namespace nimbrel::test {
@@ -41,15 +40,11 @@ TEST_F(SpinEditorX11, APressOnTheTypeLabelStepsTheTypeAndTheWindowShowsTheHeadle
   Click(62, 24); // the type label: "old one" steps on to "stereo a"
   ASSERT_TRUE(IdleUntil(*plugin, [&] { return plugin->Callbacks().Count(vst2::audioMasterAutomate) >= 1; }));
   EXPECT_EQ(plugin->ParameterDisplay(1), "stereo a");
-  nimbrel::twirlix::TSpinLabelState label{};
-  ASSERT_EQ(vst2::HeadlessDispatch(plugin->RawEffect(), nimbrel::twirlix::kSpinReadLabel,
-                                   nimbrel::twirlix::kSpinLabelType, &label),
-            1);
-  EXPECT_STREQ(label.caption, "stereo a");
   IdleFor(*plugin, 100ms);
   const gui::TBitmap32 screen = Screenshot(Children()[0]);
 
-  // The same state on the headless backend of a second instance.
+  // The same state on the headless backend of a second instance: the window
+  // shows exactly its render, whose labels the headless tests read.
   auto headless = host::TPlugin::Load(kPluginPath);
   headless->Open();
   headless->SetProgram(5);

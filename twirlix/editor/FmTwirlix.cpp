@@ -11,6 +11,7 @@
 #include "platform/Locale.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/WebBrowser.h"
 #include "resources/DisplayFont.h"
 #include "resources/ResourceNames.h"
 #include "resources/SpinLayout.h"
@@ -143,7 +144,7 @@ TFmTwirlix::TFmTwirlix() {
   LFOSpeed.SetMax(kDialMax);
   LFOSpeed.SetMin(0.0f);
   LFOSpeed.SetPosition(0.0f);
-  LFOSpeed.SetStitchKind(twirlix::skHorizontal);
+  LFOSpeed.SetStitchKind(gui::skHorizontal);
   LFOSpeed.PointerAngles().SetStart(200);
   LFOSpeed.PointerAngles().SetRange(320);
   LFOSpeed.PointerAngles().SetResolution(320);
@@ -219,10 +220,7 @@ void TFmTwirlix::BackgroundMouseDown(gui::TControl &, gui::TMouseButton button, 
     LbColourMouseDown(LbColour, *press, shift, x - LbColour.Left(), y - LbColour.Top());
   if (layout::kWebAddressArea.Contains(x, y)) {
     // The result is not examined: a browser that does not start changes nothing here.
-    if (WebOpener)
-      WebOpener(resources::kVendorWebAddress);
-    else
-      platform::OpenWebAddress(resources::kVendorWebAddress);
+    platform::OpenWebAddress(resources::kVendorWebAddress);
   }
   if (layout::kRandomTypeArea.Contains(x, y)) {
     std::int32_t r = 0;

@@ -30,16 +30,15 @@
 //    label (same handler and buttons); the field's printed step marks step
 //    back (pointing left, as a right press) and forward (pointing right, as a
 //    left press) with any button, so stepping back needs no right button.
-//  - The web page goes through the platform's opener (on Linux xdg-open,
-//    started without a shell); WebOpener may replace it (tests: a recorder).
+//  - The web page goes through the platform's opener (platform/WebBrowser.h:
+//    on Linux xdg-open, started without a shell).
 #include <cstdint>
 #include <string>
 
+#include "gui/Dial32.h"
 #include "gui/Form.h"
 #include "gui/Image32.h"
 #include "gui/Label.h"
-#include "platform/WebBrowser.h"
-#include "twirlix/editor/Dial32.h"
 
 namespace nimbrel::twirlix {
 
@@ -57,7 +56,7 @@ public:
   gui::TLabel LbType{&Background};
   gui::TLabel LbColour{&Background};
   gui::TLabel LbShowHz{&Background};
-  twirlix::TDial32 LFOSpeed{&Background};
+  gui::TDial32 LFOSpeed{&Background};
   TTwirlixModule *Module = nullptr;
 
   // Handlers.
@@ -82,8 +81,6 @@ public:
   // Shows the module's current values (labels, indices, dial, Hz text); sends
   // nothing and changes no parameter. Needs Module.
   void ShowModuleState();
-
-  platform::TUrlOpener WebOpener; // empty: platform::OpenWebAddress
 
   // The dial position that shows LFO speed x.
   static float DialPositionFor(float x);

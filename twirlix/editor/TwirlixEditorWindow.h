@@ -1,7 +1,7 @@
 #pragma once
-// The spin editor as the framework sees it: the TFmTwirlix form on a window
-// (gui::TFormEditorWindow), and the view the module writes into at once
-// (ITwirlixEditorView).
+// The spin editor as the framework sees it: the toolkit's editor-window
+// adapter (gui::TFormEditorWindow) with the TFmTwirlix form, and the view the
+// module writes into at once (ITwirlixEditorView).
 //
 // Threads. Controls are touched only on the editor's thread: the thread that
 // opened the editor and that serves its idle calls (and the headless
@@ -19,38 +19,22 @@
 //    the nested report of a change in progress but a new change of the
 //    parameter. A change written at once counts as taken, so an older value
 //    never overwrites a newer one.
-//
-// The extra headless requests of SpinEditorRequests.h (reading the labels and
-// the dial, recording web-page requests) are served here.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "gui/FormEditorWindow.h"
 #include "twirlix/SpinEditorValues.h"
 #include "twirlix/TwirlixEditorView.h"
 #include "twirlix/editor/FmTwirlix.h"
-#include "twirlix/editor/SpinEditorRequests.h"
-#include "vst2/EditorWindow.h"
 
 namespace nimbrel::twirlix {
 
-class TTwirlixEditorWindow final : public vst2::IEditorWindow, public ITwirlixEditorView {
+class TTwirlixEditorWindow final : public gui::TFormEditorWindow, public ITwirlixEditorView {
 public:
   // Builds the form (FormCreate included), sets its Module and shows the
   // module's current state.
   explicit TTwirlixEditorWindow(TTwirlixModule &module);
-  ~TTwirlixEditorWindow() override;
 
-  TFmTwirlix &Form() { return *form_; }
-
-  // vst2::IEditorWindow
-  int ClientWidth() const override { return window_.ClientWidth(); }
-  int ClientHeight() const override { return window_.ClientHeight(); }
-  bool AttachToParent(void *parent, bool headless) override { return window_.AttachToParent(parent, headless); }
-  void RequestRepaint() override { window_.RequestRepaint(); }
-  void Idle() override { window_.Idle(); }
-  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override;
+  TFmTwirlix &Form() { return form_; }
 
   // ITwirlixEditorView
   void ShowProcessType(std::int32_t m) override;
@@ -61,15 +45,10 @@ private:
   // On the editor's thread, at the start of a serving round: shows the values
   // the module accepted that this window has not taken yet.
   void TakeUp();
-  void RecordWebRequests(bool on);
-  std::intptr_t ReadLabel(std::intptr_t which, TSpinLabelState *state);
-  std::intptr_t CopyRecordedWebRequests(char *buffer, std::intptr_t size) const;
 
   TTwirlixModule &module_;
-  TFmTwirlix *form_; // owned by window_
-  gui::TFormEditorWindow window_;
+  TFmTwirlix &form_; // owned by the adapter
   TSpinEditorValues::TSnapshot taken_; // the generations shown so far
-  std::vector<std::string> webRecord_;
 };
 
 // The editor library's factory, which the plug-in's entry hands to the module.

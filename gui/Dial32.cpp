@@ -1,4 +1,4 @@
-#include "twirlix/editor/Dial32.h"
+#include "gui/Dial32.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "gui/Errors.h"
 #include "gui/Form.h"
 
-namespace nimbrel::twirlix {
+namespace nimbrel::gui {
 
 using nimbrel::extended;
 
@@ -15,7 +15,7 @@ namespace {
 
 // Shared by every dial of the process (see the header).
 struct THoverState {
-  gui::TTimer *timer = nullptr;
+  TTimer *timer = nullptr;
   int dialCount = 0;
   TDial32 *hoverDial = nullptr;
 };
@@ -36,7 +36,7 @@ long long WholeBound(extended v) {
 }
 
 [[noreturn]] void OutOfRange(long long low, long long high) {
-  throw gui::EInvalidOperation("Value must be between " + std::to_string(low) + " and " + std::to_string(high));
+  throw EInvalidOperation("Value must be between " + std::to_string(low) + " and " + std::to_string(high));
 }
 
 } // namespace
@@ -44,13 +44,13 @@ long long WholeBound(extended v) {
 // ---- pointer angles ------------------------------------------------------------------
 
 void TDialPointerAngles::SetStart(int value) {
-  if (value < 0 || value > 359) throw gui::EGuiError("Start must be 0..359");
+  if (value < 0 || value > 359) throw EGuiError("Start must be 0..359");
   start_ = value;
   Changed();
 }
 
 void TDialPointerAngles::SetRange(int value) {
-  if (value < 1 || value > 360) throw gui::EGuiError("Range must be 1..360");
+  if (value < 1 || value > 360) throw EGuiError("Range must be 1..360");
   range_ = value;
   if (resolution_ < range_) SetResolution(range_);
   Changed();
@@ -58,12 +58,12 @@ void TDialPointerAngles::SetRange(int value) {
 
 void TDialPointerAngles::SetResolution(extended value) {
   if (!(value >= 0 && value <= range_))
-    throw gui::EGuiError("Resolution must be above 0 and less than " + std::to_string(range_ + 1));
+    throw EGuiError("Resolution must be above 0 and less than " + std::to_string(range_ + 1));
   resolution_ = value;
   Changed();
 }
 
-void TDialPointerAngles::AssignTo(gui::TPersistent *dest) const {
+void TDialPointerAngles::AssignTo(TPersistent *dest) const {
   if (auto *target = dynamic_cast<TDialPointerAngles *>(dest)) {
     target->range_ = range_;
     target->start_ = start_;
@@ -76,19 +76,19 @@ void TDialPointerAngles::AssignTo(gui::TPersistent *dest) const {
 
 // ---- the dial ----------------------------------------------------------------------
 
-TDial32::TDial32(gui::TControl *parent) : gui::TCustomPaintBox32(parent) {
+TDial32::TDial32(TControl *parent) : TCustomPaintBox32(parent) {
   SetBounds(Left(), Top(), 192, 192);
   THoverState &h = Hover();
   if (!h.timer) {
-    h.timer = new gui::TTimer(nullptr);
+    h.timer = new TTimer(nullptr);
     h.timer->SetEnabled(false);
     h.timer->SetInterval(100);
   }
   ++h.dialCount;
-  SetColor(gui::clWindow);
+  SetColor(clWindow);
   pointerAngles_.OnChange = [this](TDialSettings &) { SettingsChanged(); };
-  strip_.DrawMode = gui::TDrawMode::dmBlend;
-  strip_.Resampler = gui::TResampler::rsBilinear;
+  strip_.DrawMode = TDrawMode::dmBlend;
+  strip_.Resampler = TResampler::rsBilinear;
 }
 
 TDial32::~TDial32() {
@@ -109,7 +109,7 @@ TDial32::~TDial32() {
 
 TDial32 *TDial32::HoverDial() { return Hover().hoverDial; }
 int TDial32::DialCount() { return Hover().dialCount; }
-gui::TTimer *TDial32::HoverTimer() { return Hover().timer; }
+TTimer *TDial32::HoverTimer() { return Hover().timer; }
 
 void TDial32::SettingsChanged() { Invalidate(); }
 
@@ -168,7 +168,7 @@ void TDial32::SetStitchKind(TStitchKind value) {
   SettingsChanged();
 }
 
-void TDial32::SetDialBitmap(const gui::TBitmap32 &bitmap) {
+void TDial32::SetDialBitmap(const TBitmap32 &bitmap) {
   strip_.Assign(bitmap);
   SizeToFrame();
   SettingsChanged();
@@ -203,15 +203,15 @@ int TDial32::FrameIndex() const {
 }
 
 void TDial32::PaintBuffer() {
-  gui::TBitmap32 &buffer = Buffer();
+  TBitmap32 &buffer = Buffer();
   buffer.Font = Font();
   if (transparent_) PaintParentBackground(buffer);
-  else buffer.FillRect(buffer.BoundsRect(), gui::Opaque(Color()));
+  else buffer.FillRect(buffer.BoundsRect(), Opaque(Color()));
 
   const int i = FrameIndex();
   if (i >= 0 && !strip_.Empty()) {
     const std::int64_t n = numGlyphs_;
-    gui::TRect src;
+    TRect src;
     if (stitchKind_ == skHorizontal) {
       src = {static_cast<int>(std::int64_t{strip_.Width()} * i / n), 0,
              static_cast<int>(std::int64_t{strip_.Width()} * (i + 1) / n), Height()};
@@ -224,8 +224,8 @@ void TDial32::PaintBuffer() {
   if (OnPaint) OnPaint(*this, buffer);
 }
 
-void TDial32::PaintParentBackground(gui::TBitmap32 &buffer) {
-  gui::TControl *parent = Parent();
+void TDial32::PaintParentBackground(TBitmap32 &buffer) {
+  TControl *parent = Parent();
   if (!parent) return;
   buffer.SaveState();
   buffer.MoveOrigin(-Left(), -Top());
@@ -255,45 +255,45 @@ float TDial32::ValueAtPoint(int x, int y) const {
   return value;
 }
 
-void TDial32::MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) {
-  if (button != gui::TMouseButton::mbLeft || !Enabled()) return;
+void TDial32::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::mbLeft || !Enabled()) return;
   SetFocus();
   dragging_ = true;
   Click();
-  gui::TCustomPaintBox32::MouseDown(button, shift, x, y);
+  TCustomPaintBox32::MouseDown(button, shift, x, y);
 }
 
-void TDial32::MouseMove(gui::TShiftState shift, int x, int y) {
-  gui::TCustomPaintBox32::MouseMove(shift, x, y);
+void TDial32::MouseMove(TShiftState shift, int x, int y) {
+  TCustomPaintBox32::MouseMove(shift, x, y);
   if (dragging_) SetPosition(ValueAtPoint(x, y));
   TrackHover(x, y);
 }
 
-void TDial32::MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) {
-  if (button != gui::TMouseButton::mbLeft || !Enabled()) return;
+void TDial32::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::mbLeft || !Enabled()) return;
   dragging_ = false;
-  gui::TCustomPaintBox32::MouseUp(button, shift, x, y);
+  TCustomPaintBox32::MouseUp(button, shift, x, y);
 }
 
 void TDial32::TrackHover(int x, int y) {
   THoverState &h = Hover();
   if (h.hoverDial == this) return;
-  gui::TForm *form = Form();
+  TForm *form = Form();
   if (!form || form->ControlAtPos(ClientToForm({x, y}), true) != this) return;
   if (h.hoverDial) h.hoverDial->MouseLeave();
   if (!form->Active() || !h.timer) return;
   h.timer->SetEnabled(false);
   h.hoverDial = this;
-  h.timer->OnTimer = [this](gui::TTimer &) { CheckHover(); };
+  h.timer->OnTimer = [this](TTimer &) { CheckHover(); };
   h.timer->SetHost(form);
   h.timer->SetEnabled(true);
   MouseEnter();
 }
 
 void TDial32::CheckHover() {
-  gui::TForm *form = Form();
-  const std::optional<gui::TPoint> cursor = form ? form->CursorPos() : std::nullopt;
+  TForm *form = Form();
+  const std::optional<TPoint> cursor = form ? form->CursorPos() : std::nullopt;
   if (!cursor || form->ControlAtPos(*cursor, true) != this) MouseLeave();
 }
 
-} // namespace nimbrel::twirlix
+} // namespace nimbrel::gui

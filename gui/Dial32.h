@@ -9,7 +9,17 @@
 // beneath the frame, so that a strip with soft alpha edges blends into the
 // parent's picture.
 //
-// The dial knows nothing of any plug-in; it builds on the toolkit's paint box.
+// The dial is one of the toolkit's generic controls, beside the strip knob
+// (Knob.h): it draws frames of whatever strip it is given, builds only on the
+// paint box, and knows nothing of any plug-in. The spin editor is its one user
+// today (its LFO-speed dial).
+//
+// Its surface is that of a designer-placed control, so it has parts the spin
+// editor does not use: OnPaint (an owner may draw over the frame, for instance
+// a value readout, in the dial's font, which is copied into the buffer before
+// each painting), SetPointerAngles (one dial's arc copied onto another with a
+// single repaint, through the toolkit's assignment, Persistent.h), and
+// vertical strips.
 //
 // Decisions of this implementation:
 // * NumGlyphs below 1 is accepted but never divides: such a dial draws only
@@ -37,16 +47,17 @@
 #include "gui/Persistent.h"
 #include "gui/Timer.h"
 
-namespace nimbrel::twirlix {
+namespace nimbrel::gui {
 
 enum TStitchKind { skHorizontal, skVertical };
 
 class TDial32;
 
-using TPaintEvent = std::function<void(TDial32 &sender, gui::TBitmap32 &buffer)>;
+using TPaintEvent = std::function<void(TDial32 &sender, TBitmap32 &buffer)>;
 
-// An assignable settings object with one change notice.
-class TDialSettings : public gui::TPersistent {
+// An assignable settings object with one change notice: the base of the
+// dial's pointer-angle object, whose owner hears every change through it.
+class TDialSettings : public TPersistent {
 public:
   TDialSettings() = default;
   std::function<void(TDialSettings &sender)> OnChange;
@@ -67,14 +78,14 @@ public:
   TDialPointerAngles() = default; // Start 0, Range 360, Resolution 0
 
   int Start() const { return start_; }
-  // 0..359, else gui::Exception "Start must be 0..359".
+  // 0..359, else EGuiError "Start must be 0..359".
   void SetStart(int value);
   int Range() const { return range_; }
-  // 1..360, else gui::Exception "Range must be 1..360". A Resolution below the
+  // 1..360, else EGuiError "Range must be 1..360". A Resolution below the
   // new Range is raised to it first (one more notice).
   void SetRange(int value);
   nimbrel::extended Resolution() const { return resolution_; }
-  // 0..Range, else gui::Exception "Resolution must be above 0 and less than "
+  // 0..Range, else EGuiError "Resolution must be above 0 and less than "
   // followed by Range + 1.
   void SetResolution(nimbrel::extended value);
 
@@ -83,7 +94,7 @@ public:
 protected:
   // Copies Range, Start and Resolution into another TDialPointerAngles without
   // the setters' checks, then raises that one's notice once.
-  void AssignTo(gui::TPersistent *dest) const override;
+  void AssignTo(TPersistent *dest) const override;
 
 private:
   nimbrel::extended resolution_ = 0;
@@ -91,13 +102,13 @@ private:
   int range_ = 360;
 };
 
-class TDial32 : public gui::TCustomPaintBox32 {
+class TDial32 : public TCustomPaintBox32 {
 public:
-  explicit TDial32(gui::TControl *parent = nullptr);
+  explicit TDial32(TControl *parent = nullptr);
   ~TDial32() override;
 
-  TPaintEvent OnPaint;        // after the frame is drawn into the buffer
-  gui::TNotifyEvent OnChange; // after Position changed
+  TPaintEvent OnPaint;   // after the frame is drawn into the buffer
+  TNotifyEvent OnChange; // after Position changed
 
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
@@ -109,21 +120,21 @@ public:
   // OnChange (unless loading), repaint.
   void SetPosition(float value);
   float Min() const { return min_; }
-  // gui::EInvalidOperation "Value must be between -2147483647 and <Max - 1>"
+  // EInvalidOperation "Value must be between -2147483647 and <Max - 1>"
   // when above Max (not while loading). Pulls Position up without OnChange.
   void SetMin(float value);
   float Max() const { return max_; }
-  // gui::EInvalidOperation "Value must be between <Min + 1> and 2147483647"
+  // EInvalidOperation "Value must be between <Min + 1> and 2147483647"
   // when below Min (not while loading). Pulls Position down without OnChange.
   void SetMax(float value);
   int NumGlyphs() const { return numGlyphs_; }
   void SetNumGlyphs(int value);
   TStitchKind StitchKind() const { return stitchKind_; }
   void SetStitchKind(TStitchKind value);
-  const gui::TBitmap32 &DialBitmap() const { return strip_; }
-  gui::TBitmap32 &DialBitmap() { return strip_; }
+  const TBitmap32 &DialBitmap() const { return strip_; }
+  TBitmap32 &DialBitmap() { return strip_; }
   // Copies pixels and settings, then SizeToFrame and a repaint.
-  void SetDialBitmap(const gui::TBitmap32 &bitmap);
+  void SetDialBitmap(const TBitmap32 &bitmap);
   TDialPointerAngles &PointerAngles() { return pointerAngles_; }
   const TDialPointerAngles &PointerAngles() const { return pointerAngles_; }
   void SetPointerAngles(const TDialPointerAngles &angles);
@@ -138,7 +149,7 @@ public:
   // Requests a repaint; the pointer-angle object's notice lands here.
   virtual void SettingsChanged();
   // Paint what lies beneath the dial in its parent onto `buffer`.
-  void PaintParentBackground(gui::TBitmap32 &buffer);
+  void PaintParentBackground(TBitmap32 &buffer);
 
   // Angle into [0, 360), every step rounded to single precision.
   static float NormalizeAngle(float angle);
@@ -146,11 +157,11 @@ public:
   // Process-wide hover state.
   static TDial32 *HoverDial();
   static int DialCount();
-  static gui::TTimer *HoverTimer();
+  static TTimer *HoverTimer();
 
-  void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
-  void MouseMove(gui::TShiftState shift, int x, int y) override;
-  void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 protected:
   void PaintBuffer() override;
@@ -164,7 +175,7 @@ private:
 
   bool autoSize_ = false;
   bool transparent_ = false;
-  gui::TBitmap32 strip_;
+  TBitmap32 strip_;
   TStitchKind stitchKind_ = skHorizontal;
   float min_ = 0;
   float max_ = 100;
@@ -174,4 +185,4 @@ private:
   bool dragging_ = false;
 };
 
-} // namespace nimbrel::twirlix
+} // namespace nimbrel::gui
