@@ -41,7 +41,8 @@ TThreadRecords::TRecord &TThreadRecords::Enter() {
 void TThreadRecords::Leave(TRecord &record) {
   if (--record.Scopes > 0)
     return;
-  record.InParameterSet = false;
+  // The re-entry guard is left by its own scope (VstModule.cpp), always
+  // inside this one: a record goes back with it clear.
   record.Owner.store(std::thread::id(), std::memory_order_release);
 }
 

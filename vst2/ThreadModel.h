@@ -122,7 +122,8 @@ public:
   TScope(const TScope &) = delete;
   TScope &operator=(const TScope &) = delete;
 
-  // The re-entry guard: whether this thread is inside a parameter set.
+  // The re-entry guard's flag: whether this thread is inside a parameter set.
+  // Set and cleared only by the guard of VstModule.cpp.
   bool InParameterSet() const { return record_.InParameterSet; }
   void SetInParameterSet(bool on) { record_.InParameterSet = on; }
   bool HoldsApplicationLock() const { return record_.HoldsApplicationLock; }
