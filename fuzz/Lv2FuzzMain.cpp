@@ -35,5 +35,5 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   using namespace nimbrel::fuzz;
-  return fuzzlv2::RunOne(&kDescriptors.Plugin.Descriptor, kControlPorts, data, size);
+  return fuzzlv2::RunOne(&kDescriptors.plugin.descriptor, kControlPorts, data, size);
 }

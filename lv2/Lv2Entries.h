@@ -14,8 +14,8 @@ extern "C" nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(nimbrel::vst2::
   constexpr nimbrel::lv2::TLv2Descriptors kLv2Descriptors(kLv2Edition);                                         \
   }                                                                                                             \
   extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index) {                           \
-    return index == 0 ? &kLv2Descriptors.Plugin.Descriptor : nullptr;                                           \
+    return index == 0 ? &kLv2Descriptors.plugin.descriptor : nullptr;                                           \
   }                                                                                                             \
   extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor *lv2ui_descriptor(uint32_t index) {                       \
-    return index == 0 ? &kLv2Descriptors.Ui.Descriptor : nullptr;                                               \
+    return index == 0 ? &kLv2Descriptors.ui.descriptor : nullptr;                                               \
   }

@@ -21,7 +21,7 @@ std::uint32_t Bits(float value) {
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
                                                     std::int32_t maxBlock) {
   std::unique_ptr<TLv2Instance> self(new TLv2Instance());
-  self->effect_ = edition.CreateEffect(&HostCallback);
+  self->effect_ = edition.createEffect(&HostCallback);
   if (self->effect_ == nullptr)
     return nullptr;
   self->module_ = vst2::TVSTModule::FromEffect(self->effect_);

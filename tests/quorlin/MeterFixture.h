@@ -103,7 +103,7 @@ public:
   }
 
   // The routine the next block runs.
-  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().Routine; }
+  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().routine; }
 
 private:
   TRecordingHost host_; // outlives the record
