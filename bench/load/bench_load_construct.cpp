@@ -24,6 +24,7 @@
 
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -35,9 +36,9 @@ double UsSince(Clock::time_point &start) {
   return us;
 }
 
-nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL Host(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr, void *,
+vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
                                      float) {
-  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
 enum Phase { kOpen, kEntry, kClose, kUnload, kTotal, kPhases };
@@ -56,13 +57,13 @@ bool Cycle(const std::string &path, double (&us)[kPhases]) {
   void *symbol = dlsym(library, "VSTPluginMain");
   if (!symbol)
     symbol = dlsym(library, "main");
-  nimbrel::vst2::TEntryProc entry = nullptr;
+  vst2::TEntryProc entry = nullptr;
   static_assert(sizeof entry == sizeof symbol);
   std::memcpy(&entry, &symbol, sizeof entry);
-  nimbrel::vst2::AEffect *effect = entry ? entry(Host) : nullptr;
+  vst2::AEffect *effect = entry ? entry(Host) : nullptr;
   us[kEntry] = UsSince(t);
   if (effect)
-    effect->dispatcher(effect, nimbrel::vst2::effClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
   us[kClose] = UsSince(t);
   dlclose(library);
   us[kUnload] = UsSince(t);
@@ -77,8 +78,10 @@ double Median(std::vector<double> v) {
 }
 
 } // namespace
+} // namespace nimbrel::bench
 
 int main(int argc, char **argv) {
+  using namespace nimbrel::bench;
   int rounds = 200;
   bool withX11 = false;
   std::vector<std::string> paths;
