@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "host/HostLibrary.h"
 #include "tests/support/XvfbSession.h"
 
@@ -161,15 +162,6 @@ bool MeasureOnce(const std::string &path, bool automate, Sample &out) {
 struct Figures {
   std::vector<double> load, cold, warm, close;
 };
-
-double Best(std::vector<double> v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 } // namespace
 } // namespace nimbrel::bench

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::bench {
@@ -69,12 +70,6 @@ bool Cycle(const std::string &path, double (&us)[kPhases]) {
   us[kUnload] = UsSince(t);
   us[kTotal] = std::chrono::duration<double, std::micro>(t - start).count();
   return effect != nullptr;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 } // namespace
@@ -126,7 +121,7 @@ int main(int argc, char **argv) {
   for (std::size_t p = 0; p < paths.size(); ++p) {
     std::printf("%-50s", paths[p].c_str());
     for (const std::vector<double> &v : times[p])
-      std::printf(" %7.0f / %7.0f", *std::min_element(v.begin(), v.end()), Median(v));
+      std::printf(" %7.0f / %7.0f", Best(v), Median(v));
     std::printf("\n");
   }
   return 0;
