@@ -45,8 +45,10 @@ void ProbeOverlap() {
 } // namespace
 
 TRecordingHost &Host() {
-  static TRecordingHost host;
-  return host;
+  // Never destroyed: at exit it would hand its records back to the host
+  // library's registry, which may already be gone by then.
+  static TRecordingHost *const host = new TRecordingHost;
+  return *host;
 }
 bool &LogHostCalls() {
   static bool log = true;
