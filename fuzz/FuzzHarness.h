@@ -53,6 +53,14 @@ inline void PrintTotals() {
                c.inputs, c.instances, c.dispatches, c.parameterCalls, c.audioCalls, c.frames);
 }
 
+// What every target does before its first input: editors open on the headless
+// backend only (a made-up window would reach the X server), and the totals
+// are reported at exit.
+inline void Initialize() {
+  ::unsetenv("DISPLAY");
+  std::atexit(PrintTotals);
+}
+
 // Reads the input front to back; past its end every read gives 0.
 class Bytes {
 public:
@@ -132,7 +140,7 @@ public:
     }
     case 4:
     case 5:
-      TAudio(in);
+      Audio(in);
       return true;
     case 6:
       Editor(in);
@@ -211,7 +219,7 @@ private:
     }
   }
 
-  void TAudio(Bytes &in) {
+  void Audio(Bytes &in) {
     const std::uint8_t shape = in.U8();
     std::int32_t frames = static_cast<std::int32_t>(in.U16() % 2100) - 4; // -4 .. 2095
     if (shape == 255)

@@ -43,7 +43,10 @@ private:
   std::map<std::string, LV2_URID> ids_;
 };
 
+// One input: `controls` is the edition's number of control ports (its
+// module's parameters); the four audio ports follow them.
 inline int RunOne(const LV2_Descriptor *d, std::uint32_t controls, const std::uint8_t *data, std::size_t size) {
+  ++fuzzhost::Totals().inputs;
   fuzzhost::Bytes in(data, size);
   Urids urids;
   std::int32_t maxBlock = static_cast<std::int32_t>(in.U32());

@@ -95,6 +95,7 @@ vst2::VstIntPtr TCallbackRecorder::Handle(vst2::VstInt32 opcode, vst2::VstInt32 
   record.opt = opt;
   record.answer = Answer(answers_, opcode, ptr, record.text);
   records_.push_back(record);
+  if (observer_) observer_(record);
   return record.answer;
 }
 
@@ -135,6 +136,11 @@ THostAnswers TCallbackRecorder::Answers() const {
 void TCallbackRecorder::SetAnswers(THostAnswers answers) {
   std::lock_guard lock(mutex_);
   answers_ = std::move(answers);
+}
+
+void TCallbackRecorder::SetObserver(TObserver observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
 }
 
 TCallbackRecorder &OrphanCallbacks() {

@@ -10,6 +10,7 @@
 // shared OrphanCallbacks() recorder, so nothing is lost.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,12 +64,19 @@ public:
   THostAnswers Answers() const;
   void SetAnswers(THostAnswers answers);
 
+  // Called with each record as it is logged, under the recorder's lock (so
+  // one call at a time, in log order); it must not call the recorder. Lets a
+  // test put the host's calls in one order with what the plug-in does.
+  using TObserver = std::function<void(const TCallbackRecord &record)>;
+  void SetObserver(TObserver observer);
+
 private:
   vst2::VstIntPtr Answer(const THostAnswers &answers, vst2::VstInt32 opcode, void *ptr, std::string &text);
 
   mutable std::mutex mutex_;
   THostAnswers answers_;
   std::vector<TCallbackRecord> records_;
+  TObserver observer_;
 };
 
 // The callback handed to every plug-in's entry point.

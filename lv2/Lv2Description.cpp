@@ -63,13 +63,13 @@ const char *kPrefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
 std::string Manifest(const TPluginDescription &d, const std::string &ttl) {
   std::ostringstream out;
   out << "# Generated at build time from the module's settings; do not edit.\n" << kPrefixes;
-  out << "<" << d.Uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << d.Binary << "> ;\n    rdfs:seeAlso <" << ttl
+  out << "<" << d.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << d.binary << "> ;\n    rdfs:seeAlso <" << ttl
       << "> .\n\n";
-  if (!d.UiUri.empty())
-    out << "<" << d.UiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << d.Binary << "> ;\n    rdfs:seeAlso <" << ttl
+  if (!d.uiUri.empty())
+    out << "<" << d.uiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << d.binary << "> ;\n    rdfs:seeAlso <" << ttl
         << "> .\n\n";
-  for (const TPreset &p : d.Presets)
-    out << "<" << p.Uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << d.Uri
+  for (const TPreset &p : d.presets)
+    out << "<" << p.uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << d.uri
         << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
   return out.str();
 }
@@ -77,48 +77,48 @@ std::string Manifest(const TPluginDescription &d, const std::string &ttl) {
 std::string PluginTurtle(const TPluginDescription &d) {
   std::ostringstream out;
   out << "# Generated at build time from the module's settings; do not edit.\n" << kPrefixes;
-  out << "<" << d.Uri << ">\n    a lv2:Plugin , " << d.PluginClass << " , doap:Project ;\n";
-  out << "    doap:name " << Quoted(d.Name) << " ;\n";
-  out << "    doap:maintainer [\n        foaf:name " << Quoted(d.VendorName) << " ;\n        foaf:homepage <"
-      << d.VendorHome << ">\n    ] ;\n";
-  out << "    lv2:minorVersion " << d.MinorVersion << " ;\n    lv2:microVersion " << d.MicroVersion << " ;\n";
+  out << "<" << d.uri << ">\n    a lv2:Plugin , " << d.pluginClass << " , doap:Project ;\n";
+  out << "    doap:name " << Quoted(d.name) << " ;\n";
+  out << "    doap:maintainer [\n        foaf:name " << Quoted(d.vendorName) << " ;\n        foaf:homepage <"
+      << d.vendorHome << ">\n    ] ;\n";
+  out << "    lv2:minorVersion " << d.minorVersion << " ;\n    lv2:microVersion " << d.microVersion << " ;\n";
   out << "    lv2:optionalFeature opts:options , urid:map ;\n";
-  if (!d.UiUri.empty())
-    out << "    ui:ui <" << d.UiUri << "> ;\n";
+  if (!d.uiUri.empty())
+    out << "    ui:ui <" << d.uiUri << "> ;\n";
   out << "    lv2:port ";
   std::uint32_t index = 0;
-  for (const TControlPort &c : d.Controls) {
+  for (const TControlPort &c : d.controls) {
     out << (index == 0 ? "[\n" : " , [\n");
     out << "        a lv2:InputPort , lv2:ControlPort ;\n";
     out << "        lv2:index " << index++ << " ;\n";
-    out << "        lv2:symbol " << Quoted(c.Symbol) << " ;\n";
-    out << "        lv2:name " << Quoted(c.Name) << " ;\n";
-    out << "        lv2:default " << Number(c.Default) << " ;\n";
-    out << "        lv2:minimum " << Number(c.Min) << " ;\n";
-    out << "        lv2:maximum " << Number(c.Max);
-    if (c.Integer)
+    out << "        lv2:symbol " << Quoted(c.symbol) << " ;\n";
+    out << "        lv2:name " << Quoted(c.name) << " ;\n";
+    out << "        lv2:default " << Number(c.defaultValue) << " ;\n";
+    out << "        lv2:minimum " << Number(c.min) << " ;\n";
+    out << "        lv2:maximum " << Number(c.max);
+    if (c.integer)
       out << " ;\n        lv2:portProperty lv2:integer";
-    if (c.Enumeration)
+    if (c.enumeration)
       out << " ;\n        lv2:portProperty lv2:enumeration";
-    if (!c.Units.empty())
-      out << " ;\n        units:unit [\n            a units:Unit ;\n            rdfs:label " << Quoted(c.Units)
-          << " ;\n            units:symbol " << Quoted(c.Units) << " ;\n            units:render "
-          << Quoted("%f " + c.Units) << "\n        ]";
-    for (const TScalePoint &s : c.ScalePoints)
-      out << " ;\n        lv2:scalePoint [\n            rdfs:label " << Quoted(s.Label)
-          << " ;\n            rdf:value " << Number(s.Value) << "\n        ]";
+    if (!c.units.empty())
+      out << " ;\n        units:unit [\n            a units:Unit ;\n            rdfs:label " << Quoted(c.units)
+          << " ;\n            units:symbol " << Quoted(c.units) << " ;\n            units:render "
+          << Quoted("%f " + c.units) << "\n        ]";
+    for (const TScalePoint &s : c.scalePoints)
+      out << " ;\n        lv2:scalePoint [\n            rdfs:label " << Quoted(s.label)
+          << " ;\n            rdf:value " << Number(s.value) << "\n        ]";
     out << "\n    ]";
   }
-  for (const TAudioPort &a : d.Audio) {
+  for (const TAudioPort &a : d.audio) {
     out << (index == 0 ? "[\n" : " , [\n");
-    out << "        a lv2:AudioPort , " << (a.Input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n";
+    out << "        a lv2:AudioPort , " << (a.input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n";
     out << "        lv2:index " << index++ << " ;\n";
-    out << "        lv2:symbol " << Quoted(a.Symbol) << " ;\n";
-    out << "        lv2:name " << Quoted(a.Name) << "\n    ]";
+    out << "        lv2:symbol " << Quoted(a.symbol) << " ;\n";
+    out << "        lv2:name " << Quoted(a.name) << "\n    ]";
   }
   out << " .\n";
-  if (!d.UiUri.empty())
-    out << "\n<" << d.UiUri << ">\n    a ui:X11UI ;\n"
+  if (!d.uiUri.empty())
+    out << "\n<" << d.uiUri << ">\n    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "    lv2:optionalFeature ui:resize ;\n"
         << "    lv2:extensionData ui:idleInterface .\n";
@@ -128,12 +128,12 @@ std::string PluginTurtle(const TPluginDescription &d) {
 std::string PresetsTurtle(const TPluginDescription &d) {
   std::ostringstream out;
   out << "# Generated at build time from the module's programs; do not edit.\n" << kPrefixes;
-  for (const TPreset &p : d.Presets) {
-    out << "<" << p.Uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << d.Uri << "> ;\n    rdfs:label "
-        << Quoted(p.Label) << " ;\n    lv2:port ";
-    for (std::size_t i = 0; i < p.Values.size() && i < d.Controls.size(); ++i)
-      out << (i == 0 ? "[\n" : " , [\n") << "        lv2:symbol " << Quoted(d.Controls[i].Symbol)
-          << " ;\n        pset:value " << Number(p.Values[i]) << "\n    ]";
+  for (const TPreset &p : d.presets) {
+    out << "<" << p.uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << d.uri << "> ;\n    rdfs:label "
+        << Quoted(p.label) << " ;\n    lv2:port ";
+    for (std::size_t i = 0; i < p.values.size() && i < d.controls.size(); ++i)
+      out << (i == 0 ? "[\n" : " , [\n") << "        lv2:symbol " << Quoted(d.controls[i].symbol)
+          << " ;\n        pset:value " << Number(p.values[i]) << "\n    ]";
     out << " .\n\n";
   }
   return out.str();
@@ -173,20 +173,20 @@ std::string DisplayAt(vst2::TVSTModule &module, std::int32_t index, float value)
 TPluginDescription DescribeModule(vst2::TVSTModule &module, const std::string &uri) {
   const vst2::TModuleSettings &s = module.Settings();
   TPluginDescription d;
-  d.Uri = uri;
-  d.Name = s.EffectName;
-  d.VendorName = s.VendorName;
-  d.MicroVersion = s.VendorVersion;
+  d.uri = uri;
+  d.name = s.EffectName;
+  d.vendorName = s.VendorName;
+  d.microVersion = s.VendorVersion;
   for (std::int32_t i = 0; i < module.ParameterCount(); ++i) {
     const vst2::TParameterProperties &p = module.ParameterProperties(i);
     TControlPort c;
-    c.Symbol = Symbol(p.DisplayName);
-    c.Name = p.DisplayName;
-    c.Units = p.Units;
-    c.Min = p.Min;
-    c.Max = p.Max;
-    c.Default = module.GetParameter(i);
-    d.Controls.push_back(c);
+    c.symbol = Symbol(p.DisplayName);
+    c.name = p.DisplayName;
+    c.units = p.Units;
+    c.min = p.Min;
+    c.max = p.Max;
+    c.defaultValue = module.GetParameter(i);
+    d.controls.push_back(c);
   }
   vst2::AEffect *e = module.Effect();
   for (int output = 0; output < 2; ++output) {
@@ -195,27 +195,27 @@ TPluginDescription DescribeModule(vst2::TVSTModule &module, const std::string &u
       vst2::VstPinProperties pin{};
       e->dispatcher(e, output ? vst2::effGetOutputProperties : vst2::effGetInputProperties, i, 0, &pin, 0.0f);
       TAudioPort a;
-      a.Input = !output;
+      a.input = !output;
       const std::string label(pin.label, strnlen(pin.label, sizeof pin.label));
       const std::string shortLabel(pin.shortLabel, strnlen(pin.shortLabel, sizeof pin.shortLabel));
-      a.Name = !label.empty() ? label : (output ? "Output " : "Input ") + std::to_string(i + 1);
-      a.Symbol = Symbol(!shortLabel.empty() ? shortLabel : a.Name);
-      d.Audio.push_back(a);
+      a.name = !label.empty() ? label : (output ? "Output " : "Input ") + std::to_string(i + 1);
+      a.symbol = Symbol(!shortLabel.empty() ? shortLabel : a.name);
+      d.audio.push_back(a);
     }
   }
   for (std::int32_t p = 0; p < module.ProgramCount(); ++p) {
     TPreset preset;
-    preset.Label = module.ProgramName(p);
-    preset.Uri = uri + "#preset-" + Symbol(preset.Label);
+    preset.label = module.ProgramName(p);
+    preset.uri = uri + "#preset-" + Symbol(preset.label);
     for (std::int32_t i = 0; i < module.ParameterCount(); ++i)
-      preset.Values.push_back(module.ProgramValue(p, i));
-    d.Presets.push_back(preset);
+      preset.values.push_back(module.ProgramValue(p, i));
+    d.presets.push_back(preset);
   }
   return d;
 }
 
 void WriteBundleTurtle(const TPluginDescription &description, const std::string &bundleDir) {
-  const std::string ttl = description.Name + ".ttl";
+  const std::string ttl = description.name + ".ttl";
   Save(bundleDir + "/manifest.ttl", Manifest(description, ttl));
   Save(bundleDir + "/" + ttl, PluginTurtle(description));
   Save(bundleDir + "/presets.ttl", PresetsTurtle(description));
@@ -226,21 +226,21 @@ int RunTurtleTool(int argc, char **argv, const TTurtleTool &tool) {
     std::fprintf(stderr, "usage: %s BUNDLE_DIR\n", argv[0]);
     return 2;
   }
-  vst2::AEffect *effect = tool.MakeEffect();
+  vst2::AEffect *effect = tool.makeEffect();
   if (effect == nullptr) {
-    std::fprintf(stderr, "the module of %s could not be made\n", tool.Uri.c_str());
+    std::fprintf(stderr, "the module of %s could not be made\n", tool.uri.c_str());
     return 1;
   }
   int rc = 0;
   try {
     vst2::TVSTModule &module = *vst2::TVSTModule::FromEffect(effect);
-    TPluginDescription d = DescribeModule(module, tool.Uri);
-    d.UiUri = tool.UiUri;
-    d.PluginClass = tool.PluginClass;
-    d.Binary = tool.Binary;
-    d.VendorHome = std::string(resources::kVendorWebAddress);
-    if (tool.Complete)
-      tool.Complete(module, d);
+    TPluginDescription d = DescribeModule(module, tool.uri);
+    d.uiUri = tool.uiUri;
+    d.pluginClass = tool.pluginClass;
+    d.binary = tool.binary;
+    d.vendorHome = std::string(resources::kVendorWebAddress);
+    if (tool.complete)
+      tool.complete(module, d);
     WriteBundleTurtle(d, argv[1]);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -18,39 +18,39 @@ struct AEffect;
 namespace nimbrel::lv2 {
 
 struct TScalePoint {
-  float Value;
-  std::string Label;
+  float value;
+  std::string label;
 };
 
 struct TControlPort {
-  std::string Symbol, Name, Units;
-  float Min = 0, Max = 1, Default = 0;
-  bool Integer = false, Enumeration = false;
-  std::vector<TScalePoint> ScalePoints;
+  std::string symbol, name, units;
+  float min = 0, max = 1, defaultValue = 0;
+  bool integer = false, enumeration = false;
+  std::vector<TScalePoint> scalePoints;
 };
 
 struct TAudioPort {
-  std::string Symbol, Name;
-  bool Input = true;
+  std::string symbol, name;
+  bool input = true;
 };
 
 struct TPreset {
-  std::string Uri, Label;
-  std::vector<float> Values; // one per control port, in port order
+  std::string uri, label;
+  std::vector<float> values; // one per control port, in port order
 };
 
 struct TPluginDescription {
-  std::string Uri, UiUri, Name, PluginClass; // class: a term of lv2core, e.g. "lv2:AnalyserPlugin"
-  std::string Binary;                        // file name of the binary inside the bundle
-  std::string VendorName, VendorHome;
-  std::int32_t MinorVersion = 0, MicroVersion = 0;
-  std::vector<TControlPort> Controls; // ports 0 .. P-1
-  std::vector<TAudioPort> Audio;      // ports P .. : inputs, then outputs
-  std::vector<TPreset> Presets;
+  std::string uri, uiUri, name, pluginClass; // class: a term of lv2core, e.g. "lv2:AnalyserPlugin"
+  std::string binary;                        // file name of the binary inside the bundle
+  std::string vendorName, vendorHome;
+  std::int32_t minorVersion = 0, microVersion = 0;
+  std::vector<TControlPort> controls; // ports 0 .. P-1
+  std::vector<TAudioPort> audio;      // ports P .. : inputs, then outputs
+  std::vector<TPreset> presets;
 };
 
 // Reads the module's description: controls (symbol from the display name,
-// name, units, Min, Max, default the current value), the channels, and one
+// name, units, min, max, default the current value), the channels, and one
 // preset per program (URI `Uri#preset-<label as symbol>`). `uri` names the
 // plug-in.
 TPluginDescription DescribeModule(vst2::TVSTModule &module, const std::string &uri);
@@ -70,10 +70,10 @@ void WriteBundleTurtle(const TPluginDescription &description, const std::string 
 // What a bundle's build-time Turtle tool says of its plug-in beyond the
 // module's settings.
 struct TTurtleTool {
-  vst2::AEffect *(*MakeEffect)(); // the module, made as its entry makes it
-  std::string Uri, UiUri, PluginClass, Binary;
+  vst2::AEffect *(*makeEffect)(); // the module, made as its entry makes it
+  std::string uri, uiUri, pluginClass, binary;
   // Adds what only the plug-in knows (scale points, enumerations).
-  std::function<void(vst2::TVSTModule &, TPluginDescription &)> Complete;
+  std::function<void(vst2::TVSTModule &, TPluginDescription &)> complete;
 };
 
 // The whole of a Turtle tool's main(): `tool BUNDLE_DIR` makes the module,

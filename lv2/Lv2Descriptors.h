@@ -12,13 +12,13 @@
 namespace nimbrel::lv2 {
 
 struct TLv2PluginDescriptor {
-  LV2_Descriptor Descriptor;
-  const TLv2Edition *Edition;
+  LV2_Descriptor descriptor;
+  const TLv2Edition *edition;
 };
 
 struct TLv2UiDescriptor {
-  LV2UI_Descriptor Descriptor;
-  const TLv2Edition *Edition;
+  LV2UI_Descriptor descriptor;
+  const TLv2Edition *edition;
 };
 
 // The descriptor functions (Lv2Plugin.cpp, Lv2Ui.cpp).
@@ -42,14 +42,14 @@ const void *UiExtensionData(const char *uri);
 
 struct TLv2Descriptors {
   constexpr explicit TLv2Descriptors(const TLv2Edition &edition)
-      : Plugin{{edition.PluginUri, &detail::Instantiate, &detail::ConnectPort, &detail::Activate, &detail::Run,
+      : plugin{{edition.pluginUri, &detail::Instantiate, &detail::ConnectPort, &detail::Activate, &detail::Run,
                 &detail::Deactivate, &detail::Cleanup, &detail::ExtensionData},
                &edition},
-        Ui{{edition.UiUri, &detail::UiInstantiate, &detail::UiCleanup, &detail::UiPortEvent,
+        ui{{edition.uiUri, &detail::UiInstantiate, &detail::UiCleanup, &detail::UiPortEvent,
             &detail::UiExtensionData},
            &edition} {}
-  TLv2PluginDescriptor Plugin;
-  TLv2UiDescriptor Ui;
+  TLv2PluginDescriptor plugin;
+  TLv2UiDescriptor ui;
 };
 
 } // namespace nimbrel::lv2

@@ -8,9 +8,9 @@ namespace nimbrel::lv2 {
 using TEffectFactory = vst2::AEffect *(*)(vst2::THostCallback host);
 
 struct TLv2Edition {
-  const char *PluginUri; // the plug-in's stable URI under the vendor's web address
-  const char *UiUri;     // its editor's URI
-  TEffectFactory CreateEffect;
+  const char *pluginUri; // the plug-in's stable URI under the vendor's web address
+  const char *uiUri;     // its editor's URI
+  TEffectFactory createEffect;
 };
 
 } // namespace nimbrel::lv2

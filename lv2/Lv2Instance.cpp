@@ -21,7 +21,7 @@ std::uint32_t Bits(float value) {
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
                                                     std::int32_t maxBlock) {
   std::unique_ptr<TLv2Instance> self(new TLv2Instance());
-  self->effect_ = edition.CreateEffect(&THostCallback);
+  self->effect_ = edition.createEffect(&HostCallback);
   if (self->effect_ == nullptr)
     return nullptr;
   self->module_ = vst2::TVSTModule::FromEffect(self->effect_);
@@ -154,7 +154,7 @@ bool TLv2Instance::TakeNotice(std::int32_t &index, float &value) {
   return false;
 }
 
-vst2::VstIntPtr NIMBREL_VSTCALL TLv2Instance::THostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
+vst2::VstIntPtr NIMBREL_VSTCALL TLv2Instance::HostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
                                                             vst2::VstInt32 index, vst2::VstIntPtr, void *, float) {
   switch (opcode) {
   case vst2::audioMasterVersion:

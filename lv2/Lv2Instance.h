@@ -84,7 +84,7 @@ public:
 
 private:
   TLv2Instance() = default;
-  static vst2::VstIntPtr NIMBREL_VSTCALL THostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
+  static vst2::VstIntPtr NIMBREL_VSTCALL HostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
                                                       vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
                                                       float opt);
   void ApplyControls();

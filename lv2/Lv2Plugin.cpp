@@ -42,7 +42,7 @@ LV2_Handle Instantiate(const LV2_Descriptor *descriptor, double rate, const char
     return nullptr;
   const auto *holder = reinterpret_cast<const TLv2PluginDescriptor *>(descriptor);
   try {
-    return TLv2Instance::Create(*holder->Edition, rate, MaxBlockLength(features)).release();
+    return TLv2Instance::Create(*holder->edition, rate, MaxBlockLength(features)).release();
   } catch (...) {
     return nullptr;
   }

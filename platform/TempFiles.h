@@ -33,6 +33,11 @@ std::filesystem::path CreateTempFile(std::string_view prefix);
 // left for the caller to delete.
 bool WriteFileBytes(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::error_code &ec);
 
+namespace detail {
+// The system's part of CreateTempFile, for a prefix already found valid.
+std::filesystem::path CreateFileIn(const std::filesystem::path &folder, std::string_view prefix, std::error_code &ec);
+} // namespace detail
+
 // Deletes the file at `path`; false when there was none or it could not be deleted.
 bool RemoveFile(const std::filesystem::path &path) noexcept;
 

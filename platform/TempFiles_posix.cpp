@@ -1,5 +1,4 @@
 #include "platform/TempFiles.h"
-#include "platform/TempFilePrefix.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,13 +28,8 @@ std::filesystem::path TempDirectory() {
   return "/tmp";
 }
 
-std::filesystem::path CreateTempFile(const std::filesystem::path &folder, std::string_view prefix,
-                                     std::error_code &ec) {
-  ec.clear();
-  if (!IsValidTempFilePrefix(prefix)) {
-    ec = std::make_error_code(std::errc::invalid_argument);
-    return {};
-  }
+std::filesystem::path detail::CreateFileIn(const std::filesystem::path &folder, std::string_view prefix,
+                                           std::error_code &ec) {
   // mkstemp picks an unpredictable name and creates it with O_EXCL and mode 0600.
   std::string pattern = (folder / std::string(prefix)).string() + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());

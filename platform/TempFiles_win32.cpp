@@ -8,7 +8,6 @@
 // there; the exclusive creation covers the rest. The folder must leave room
 // for the file name within the system's path limit of 260 characters.
 #include "platform/TempFiles.h"
-#include "platform/TempFilePrefix.h"
 
 #include <windows.h>
 
@@ -29,13 +28,8 @@ std::filesystem::path TempDirectory() {
   return std::filesystem::path(std::string(buffer, n));
 }
 
-std::filesystem::path CreateTempFile(const std::filesystem::path &folder, std::string_view prefix,
-                                     std::error_code &ec) {
-  ec.clear();
-  if (!IsValidTempFilePrefix(prefix)) {
-    ec = std::make_error_code(std::errc::invalid_argument);
-    return {};
-  }
+std::filesystem::path detail::CreateFileIn(const std::filesystem::path &folder, std::string_view prefix,
+                                           std::error_code &ec) {
   const std::string folderText = folder.string();
   // GetTempFileNameA appends at most 14 characters (prefix, 4 hex digits, ".tmp").
   if (folderText.empty() || folderText.size() > MAX_PATH - 14) {

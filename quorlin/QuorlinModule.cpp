@@ -79,16 +79,16 @@ void TPMModule::SetSmoothingLength(std::int32_t value) {
     if (value == FSmoothingLength.load(std::memory_order_relaxed))
       return;
     FSmoothingLength.store(value, std::memory_order_relaxed);
-    settings_.Coefficients = IIRCoefficientsForLength(value);
+    settings_.coefficients = IIRCoefficientsForLength(value);
     PublishSettings();
   });
 }
 
 void TPMModule::PublishSettings() {
   if (!measuring_)
-    settings_.Routine = TMeterRoutine::kNone;
+    settings_.routine = TMeterRoutine::kNone;
   else
-    settings_.Routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
+    settings_.routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
   exchange_.Publish(settings_);
 }
 
@@ -100,7 +100,7 @@ const TMeterSettings &TPMModule::TakeUpSettings() {
 }
 
 void TPMModule::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  switch (TakeUpSettings().Routine) {
+  switch (TakeUpSettings().routine) {
   case TMeterRoutine::kNone:
     VST2ModuleProcessNone(inputs, outputs, sampleFrames);
     break;
@@ -127,7 +127,7 @@ void TPMModule::VST2ModuleProcessPeak(const float *const *inputs, float *const *
 }
 
 void TPMModule::VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  const TIIRCoefficients k = TakeUpSettings().Coefficients;
+  const TIIRCoefficients k = TakeUpSettings().coefficients;
   float left = FLevel[0].load(std::memory_order_relaxed);
   float right = FLevel[1].load(std::memory_order_relaxed);
   FollowSmoothedPeakBlockStereo(inputs[0], inputs[1], sampleFrames, k, FIIRState[0], FIIRState[1], left, right);

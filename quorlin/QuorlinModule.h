@@ -60,8 +60,8 @@ enum class TMeterRoutine : std::uint8_t { kNone, kPeak, kIIR };
 
 // The meter's settings, as a block takes them up.
 struct TMeterSettings {
-  TMeterRoutine Routine = TMeterRoutine::kNone;
-  TIIRCoefficients Coefficients{};
+  TMeterRoutine routine = TMeterRoutine::kNone;
+  TIIRCoefficients coefficients{};
 };
 
 class TPMModule : public vst2::TVST2Module {
@@ -89,7 +89,7 @@ public:
   // The settings last published: what the next block takes up. Read them where
   // no change can run at the same time.
   const TMeterSettings &PublishedSettings() const { return settings_; }
-  TIIRCoefficients IIRCoefficients() const { return settings_.Coefficients; }
+  TIIRCoefficients IIRCoefficients() const { return settings_.coefficients; }
   // The smoothing filter's state of a channel (0 for another index). Owned by
   // the audio thread: read it only where no block can run at the same time.
   float IIRState(std::int32_t index) const;

@@ -75,11 +75,18 @@ struct TProgramSettings {
   std::string DisplayName{}; // kept to 50 characters
 };
 
+// Version, ProductName and CurrentProgramName are the plug-ins' own entries in
+// their description and are kept as written, but no host request reports them:
+// the record's version field is always 1, the product-string request answers
+// EffectName, and the current program's name is its program's DisplayName
+// (the sheet's CurrentProgramName is read before any program exists, so it
+// renames nothing). Answering from them instead would change what every host
+// already sees of both plug-ins.
 struct TModuleSettings {
   VstInt32 Flags = 0;              // effFlags* bits
-  std::string Version = "1.0";     // text only; the record's version field is 1
+  std::string Version = "1.0";     // not reported (see above)
   std::string EffectName{};          // also the answer to the product-string request
-  std::string ProductName{};         // kept, not reported
+  std::string ProductName{};         // not reported (see above)
   std::string VendorName{};
   VstInt32 VendorVersion = 0;
   VstPlugCategory PlugCategory = kPlugCategUnknown;
@@ -88,7 +95,7 @@ struct TModuleSettings {
   float SampleRate = 44100.0f;
   VstInt32 BlockSize = 1024;
   std::int32_t CurrentProgram = 0; // selected once the sheet is read (ignored when out of range)
-  std::string CurrentProgramName{};  // renames nothing: read before any program exists
+  std::string CurrentProgramName{};  // not reported, renames nothing (see above)
   bool KeysRequired = false;       // false: the keys-required request answers 1
   VstInt32 UniqueID = 0;           // FourCC(...)
   VstInt32 NumInputs = 2;

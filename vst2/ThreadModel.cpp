@@ -15,22 +15,22 @@ constexpr std::size_t kKeptCalls = 32;
 
 TThreadRecords::TThreadRecords(TVSTModule &module) : module_(module) {
   for (TRecord &r : records_)
-    r.Calls.reserve(kKeptCalls);
+    r.calls.reserve(kKeptCalls);
 }
 
 TThreadRecords::TRecord &TThreadRecords::Enter() {
   const std::thread::id self = std::this_thread::get_id();
   // Only this thread ever writes its own id, so a relaxed look finds it.
   for (TRecord &r : records_)
-    if (r.Owner.load(std::memory_order_relaxed) == self) {
-      ++r.Scopes;
+    if (r.owner.load(std::memory_order_relaxed) == self) {
+      ++r.scopes;
       return r;
     }
   for (;;) {
     for (TRecord &r : records_) {
       std::thread::id none;
-      if (r.Owner.compare_exchange_strong(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-        r.Scopes = 1;
+      if (r.owner.compare_exchange_strong(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        r.scopes = 1;
         return r;
       }
     }
@@ -39,30 +39,31 @@ TThreadRecords::TRecord &TThreadRecords::Enter() {
 }
 
 void TThreadRecords::Leave(TRecord &record) {
-  if (--record.Scopes > 0)
+  if (--record.scopes > 0)
     return;
-  record.InParameterSet = false;
-  record.Owner.store(std::thread::id(), std::memory_order_release);
+  // The re-entry guard is left by its own scope (VstModule.cpp), always
+  // inside this one: a record goes back with it clear.
+  record.owner.store(std::thread::id(), std::memory_order_release);
 }
 
 void TThreadRecords::Flush(TRecord &record) {
-  if (record.Calls.empty())
+  if (record.calls.empty())
     return;
   // A call may bring the host back into the module on this thread and keep
   // new calls meanwhile: those go into the emptied list and are made when
   // that inner entry lets go of its locks.
   std::vector<TDeferredHostCall> calls;
-  calls.swap(record.Calls);
+  calls.swap(record.calls);
   for (const TDeferredHostCall &c : calls)
-    module_.CallHost(c.Opcode, c.Index, c.Value, nullptr, c.Opt);
+    module_.CallHost(c.opcode, c.index, c.value, nullptr, c.opt);
   calls.clear();
-  if (record.Calls.empty())
-    record.Calls.swap(calls); // keep the room
+  if (record.calls.empty())
+    record.calls.swap(calls); // keep the room
 }
 
 void TThreadRecords::TScope::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt) {
-  if (record_.Locks > 0)
-    record_.Calls.push_back({opcode, index, value, opt});
+  if (record_.locks > 0)
+    record_.calls.push_back({opcode, index, value, opt});
   else
     records_.module_.CallHost(opcode, index, value, nullptr, opt);
 }

@@ -73,10 +73,10 @@ class TVSTModule;
 
 // A host call kept until its thread holds no lock of ours.
 struct TDeferredHostCall {
-  VstInt32 Opcode;
-  VstInt32 Index;
-  VstIntPtr Value;
-  float Opt;
+  VstInt32 opcode;
+  VstInt32 index;
+  VstIntPtr value;
+  float opt;
 };
 
 // What the framework keeps of each thread inside one of a module's entries:
@@ -97,12 +97,12 @@ private:
   static constexpr int kRecords = 8;
 
   struct TRecord {
-    std::atomic<std::thread::id> Owner{};
-    int Scopes = 0;
-    int Locks = 0;
-    bool InParameterSet = false;
-    bool HoldsApplicationLock = false;
-    std::vector<TDeferredHostCall> Calls;
+    std::atomic<std::thread::id> owner{};
+    int scopes = 0;
+    int locks = 0;
+    bool inParameterSet = false;
+    bool holdsApplicationLock = false;
+    std::vector<TDeferredHostCall> calls;
   };
   static_assert(std::atomic<std::thread::id>::is_always_lock_free);
 
@@ -122,10 +122,11 @@ public:
   TScope(const TScope &) = delete;
   TScope &operator=(const TScope &) = delete;
 
-  // The re-entry guard: whether this thread is inside a parameter set.
-  bool InParameterSet() const { return record_.InParameterSet; }
-  void SetInParameterSet(bool on) { record_.InParameterSet = on; }
-  bool HoldsApplicationLock() const { return record_.HoldsApplicationLock; }
+  // The re-entry guard's flag: whether this thread is inside a parameter set.
+  // Set and cleared only by the guard of VstModule.cpp.
+  bool InParameterSet() const { return record_.inParameterSet; }
+  void SetInParameterSet(bool on) { record_.inParameterSet = on; }
+  bool HoldsApplicationLock() const { return record_.holdsApplicationLock; }
 
   // Calls the host now, or, while this thread holds a lock of ours, once it
   // holds none.
@@ -150,9 +151,9 @@ public:
       if (!owns_)
         return;
       if (application_)
-        scope_.record_.HoldsApplicationLock = false;
+        scope_.record_.holdsApplicationLock = false;
       mutex_.unlock();
-      if (--scope_.record_.Locks == 0)
+      if (--scope_.record_.locks == 0)
         scope_.records_.Flush(scope_.record_);
     }
     TLock(const TLock &) = delete;
@@ -161,9 +162,9 @@ public:
 
   private:
     void Taken() {
-      ++scope_.record_.Locks;
+      ++scope_.record_.locks;
       if (application_)
-        scope_.record_.HoldsApplicationLock = true;
+        scope_.record_.holdsApplicationLock = true;
     }
     TScope &scope_;
     TMutex &mutex_;

@@ -186,18 +186,32 @@ void TVSTModule::RunParameterHandlers(std::int32_t index, float value) {
   }
 }
 
-// The first copy's SetParameter and the second copy's SetParameterAutomated
-// both mark the editor for repaint and leave the re-entry guard on the way out,
-// also when a step failed.
+// The re-entry guard (ThreadModel.h), the one way into a parameter set of
+// either copy: on a thread already inside one on this module, Entered() is
+// false and the call does nothing. On the way out, also when a step failed,
+// the editor is marked for repaint and the guard left.
 namespace {
-struct TParameterSetSpan {
-  TVSTModule &module;
-  TThreadRecords::TScope &scope;
-  TParameterSetSpan(TVSTModule &m, TThreadRecords::TScope &s) : module(m), scope(s) { scope.SetInParameterSet(true); }
-  ~TParameterSetSpan() {
-    module.MarkEditorForRepaint();
-    scope.SetInParameterSet(false);
+class TParameterSetGuard {
+public:
+  TParameterSetGuard(TVSTModule &module, TThreadRecords::TScope &scope)
+      : module_(module), scope_(scope), entered_(!scope.InParameterSet()) {
+    if (entered_)
+      scope_.SetInParameterSet(true);
   }
+  ~TParameterSetGuard() {
+    if (!entered_)
+      return;
+    module_.MarkEditorForRepaint();
+    scope_.SetInParameterSet(false);
+  }
+  TParameterSetGuard(const TParameterSetGuard &) = delete;
+  TParameterSetGuard &operator=(const TParameterSetGuard &) = delete;
+  bool Entered() const { return entered_; }
+
+private:
+  TVSTModule &module_;
+  TThreadRecords::TScope &scope_;
+  const bool entered_;
 };
 } // namespace
 
@@ -205,9 +219,9 @@ void TVSTModule::SetParameter(std::int32_t index, float value) { SetParameterOf(
 
 bool TVSTModule::SetParameterOf(std::int32_t index, float value, std::uint64_t selection) {
   TScope scope(threads_);
-  if (scope.InParameterSet())
+  const TParameterSetGuard guard(*this, scope);
+  if (!guard.Entered())
     return true;
-  const TParameterSetSpan span(*this, scope);
   if (index < 0 || index >= ParameterCount())
     throw EVstError(kIndexOutOfBounds);
   const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
@@ -241,11 +255,11 @@ void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
 // skipped, so the handlers' state always follows the latest stored value.
 bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection) {
   TScope scope(threads_);
-  if (scope.InParameterSet())
+  const TParameterSetGuard guard(*this, scope);
+  if (!guard.Entered())
     return true;
   if (index < 0)
     throw EVstError(kIndexOutOfBounds);
-  const TParameterSetSpan span(*this, scope);
   const auto slot = static_cast<std::size_t>(index);
   std::uint64_t stamp = 0;
   {

@@ -33,9 +33,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "host/HostLibrary.h"
 #include "tests/support/XvfbSession.h"
 
+namespace nimbrel::bench {
 namespace {
 
 constexpr int kOpens = 6;
@@ -57,10 +59,10 @@ struct Sample {
 // While it lives, a host thread that sets every parameter in turn without pause.
 class Automation {
 public:
-  explicit Automation(nimbrel::vst2::AEffect *effect) : thread_([this, effect] {
+  explicit Automation(vst2::AEffect *effect) : thread_([this, effect] {
       for (unsigned i = 0; !stop_.load(std::memory_order_relaxed); ++i) {
         const int count = effect->numParams > 0 ? effect->numParams : 1;
-        effect->setParameter(effect, static_cast<nimbrel::vst2::VstInt32>(i % static_cast<unsigned>(count)),
+        effect->setParameter(effect, static_cast<vst2::VstInt32>(i % static_cast<unsigned>(count)),
                              static_cast<float>(i % 101) / 100.0f);
       }
     }) {}
@@ -88,7 +90,7 @@ bool MeasureInChild(const std::string &path, bool automate, int fd) {
   Sample s;
   try {
     Clock::time_point t = Clock::now();
-    auto plugin = nimbrel::host::TPlugin::Load(path);
+    auto plugin = host::TPlugin::Load(path);
     plugin->Open();
     s.load = MsSince(t);
     std::unique_ptr<Automation> automation;
@@ -161,18 +163,11 @@ struct Figures {
   std::vector<double> load, cold, warm, close;
 };
 
-double Best(std::vector<double> v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 } // namespace
+} // namespace nimbrel::bench
 
 int main(int argc, char **argv) {
+  using namespace nimbrel::bench;
   int rounds = 5;
   bool automate = false;
   std::vector<std::string> folders;

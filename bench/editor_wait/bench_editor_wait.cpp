@@ -37,6 +37,7 @@
 #include "tests/support/XvfbSession.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,9 +58,9 @@ struct Figures {
   double openMs = 0; // the longest editor open, as the GUI thread saw it
 };
 
-nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr,
+vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
                                           void *, float) {
-  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
 std::atomic<bool> gRealtime{false};
@@ -92,19 +93,19 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
     std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
     return false;
   }
-  auto entry = reinterpret_cast<nimbrel::vst2::TEntryProc>(dlsym(library, "VSTPluginMain"));
-  nimbrel::vst2::AEffect *e = entry ? entry(&QuietHost) : nullptr;
+  auto entry = reinterpret_cast<vst2::TEntryProc>(dlsym(library, "VSTPluginMain"));
+  vst2::AEffect *e = entry ? entry(&QuietHost) : nullptr;
   if (e == nullptr) {
     std::fprintf(stderr, "%s gave no effect record\n", path.c_str());
     dlclose(library);
     return false;
   }
-  auto dispatch = [e](nimbrel::vst2::VstInt32 op, nimbrel::vst2::VstInt32 index = 0, nimbrel::vst2::VstIntPtr value = 0, void *ptr = nullptr,
+  auto dispatch = [e](vst2::VstInt32 op, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0, void *ptr = nullptr,
                       float opt = 0.0f) { return e->dispatcher(e, op, index, value, ptr, opt); };
-  dispatch(nimbrel::vst2::effOpen);
-  dispatch(nimbrel::vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
-  dispatch(nimbrel::vst2::effSetBlockSize, 0, 256);
-  dispatch(nimbrel::vst2::effMainsChanged, 0, 1);
+  dispatch(vst2::effOpen);
+  dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  dispatch(vst2::effSetBlockSize, 0, 256);
+  dispatch(vst2::effMainsChanged, 0, 1);
   // Twirlix: LFO Speed (2); Quorlin: Mode (0), its only parameter.
   const int parameter = e->numParams > 2 ? 2 : 0;
 
@@ -141,7 +142,7 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
   for (int c = 0; c < o.cycles; ++c) {
     phase = kOpening;
     const auto openStart = Clock::now();
-    const bool opened = dispatch(nimbrel::vst2::effEditOpen, 0, 0, parentHandle) != 0;
+    const bool opened = dispatch(vst2::effEditOpen, 0, 0, parentHandle) != 0;
     out.openMs = std::max(out.openMs, std::chrono::duration<double, std::milli>(Clock::now() - openStart).count());
     if (!opened) {
       std::fprintf(stderr, "%s: the editor did not open\n", path.c_str());
@@ -150,20 +151,20 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
     phase = kIdling;
     auto next = Clock::now();
     for (int k = 0; k < o.idleMs / 10; ++k) {
-      dispatch(nimbrel::vst2::effEditIdle);
+      dispatch(vst2::effEditIdle);
       XSync(dpy, False);
       next += std::chrono::milliseconds(10);
       std::this_thread::sleep_until(next);
     }
     phase = kClosing;
-    dispatch(nimbrel::vst2::effEditClose);
+    dispatch(vst2::effEditClose);
     phase = kClosed;
     ++out.cycles;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   stop = true;
   audio.join();
-  dispatch(nimbrel::vst2::effClose);
+  dispatch(vst2::effClose);
   dlclose(library);
 
   std::vector<std::int64_t> all;
@@ -198,8 +199,10 @@ void Print(const std::string &name, const Figures &f) {
 }
 
 } // namespace
+} // namespace nimbrel::bench
 
 int main(int argc, char **argv) {
+  using namespace nimbrel::bench;
   TOptions o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -22,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "vst2/VstAbi.h"
 
+namespace nimbrel::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -35,9 +37,9 @@ double UsSince(Clock::time_point &start) {
   return us;
 }
 
-nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL Host(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr, void *,
+vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
                                      float) {
-  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
 enum Phase { kOpen, kEntry, kClose, kUnload, kTotal, kPhases };
@@ -56,13 +58,13 @@ bool Cycle(const std::string &path, double (&us)[kPhases]) {
   void *symbol = dlsym(library, "VSTPluginMain");
   if (!symbol)
     symbol = dlsym(library, "main");
-  nimbrel::vst2::TEntryProc entry = nullptr;
+  vst2::TEntryProc entry = nullptr;
   static_assert(sizeof entry == sizeof symbol);
   std::memcpy(&entry, &symbol, sizeof entry);
-  nimbrel::vst2::AEffect *effect = entry ? entry(Host) : nullptr;
+  vst2::AEffect *effect = entry ? entry(Host) : nullptr;
   us[kEntry] = UsSince(t);
   if (effect)
-    effect->dispatcher(effect, nimbrel::vst2::effClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
   us[kClose] = UsSince(t);
   dlclose(library);
   us[kUnload] = UsSince(t);
@@ -70,15 +72,11 @@ bool Cycle(const std::string &path, double (&us)[kPhases]) {
   return effect != nullptr;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 } // namespace
+} // namespace nimbrel::bench
 
 int main(int argc, char **argv) {
+  using namespace nimbrel::bench;
   int rounds = 200;
   bool withX11 = false;
   std::vector<std::string> paths;
@@ -123,7 +121,7 @@ int main(int argc, char **argv) {
   for (std::size_t p = 0; p < paths.size(); ++p) {
     std::printf("%-50s", paths[p].c_str());
     for (const std::vector<double> &v : times[p])
-      std::printf(" %7.0f / %7.0f", *std::min_element(v.begin(), v.end()), Median(v));
+      std::printf(" %7.0f / %7.0f", Best(v), Median(v));
     std::printf("\n");
   }
   return 0;

@@ -29,20 +29,25 @@ std::vector<float> Signal(Input input) {
   return v;
 }
 
-// Twirlix through its entry, process type given by the second argument.
-void BM_TwirlixTinyInput(benchmark::State &state) {
-  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
-  plugin->SetParameter(1, static_cast<float>(state.range(1) - 1) / 9.0f);
-  plugin->SetParameter(2, 0.5f);
-  std::vector<float> l = Signal(static_cast<Input>(state.range(0))), r = l, ol(kBlock), orr(kBlock);
+// Blocks of the input through the plug-in's replacing entry.
+void ProcessBlocks(benchmark::State &state, host::TPlugin &plugin, Input input) {
+  std::vector<float> l = Signal(input), r = l, ol(kBlock), orr(kBlock);
   float *in[2] = {l.data(), r.data()};
   float *out[2] = {ol.data(), orr.data()};
-  vst2::AEffect *e = plugin->RawEffect();
+  vst2::AEffect *e = plugin.RawEffect();
   for (auto _ : state) {
     e->processReplacing(e, in, out, kBlock);
     benchmark::DoNotOptimize(ol.data());
   }
   state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+// Twirlix through its entry, process type given by the second argument.
+void BM_TwirlixTinyInput(benchmark::State &state) {
+  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
+  plugin->SetParameter(1, static_cast<float>(state.range(1) - 1) / 9.0f);
+  plugin->SetParameter(2, 0.5f);
+  ProcessBlocks(state, *plugin, static_cast<Input>(state.range(0)));
 }
 BENCHMARK(BM_TwirlixTinyInput)
     ->ArgNames({"subnormal", "type"})
@@ -51,15 +56,7 @@ BENCHMARK(BM_TwirlixTinyInput)
 // Quorlin through its entry (no editor: the copy only).
 void BM_QuorlinTinyInput(benchmark::State &state) {
   auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so");
-  std::vector<float> l = Signal(static_cast<Input>(state.range(0))), r = l, ol(kBlock), orr(kBlock);
-  float *in[2] = {l.data(), r.data()};
-  float *out[2] = {ol.data(), orr.data()};
-  vst2::AEffect *e = plugin->RawEffect();
-  for (auto _ : state) {
-    e->processReplacing(e, in, out, kBlock);
-    benchmark::DoNotOptimize(ol.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  ProcessBlocks(state, *plugin, static_cast<Input>(state.range(0)));
 }
 BENCHMARK(BM_QuorlinTinyInput)->ArgName("subnormal")->Arg(kSilence)->Arg(kSubnormalRun);
 

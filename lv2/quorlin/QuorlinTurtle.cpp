@@ -6,27 +6,25 @@
 #include "quorlin/QuorlinModule.h"
 #include "vst2/VstModule.h"
 
+namespace nimbrel::lv2 {
 namespace {
 
-using namespace nimbrel;
-
-// The description does not depend on the editor: the module alone will do.
-nimbrel::vst2::AEffect *MakeQuorlin() {
-  return nimbrel::vst2::CreateEffect<nimbrel::quorlin::TPMModule>(nullptr, nimbrel::vst2::TConnectMode::cmKeepHost);
+vst2::AEffect *MakeQuorlin() {
+  return vst2::CreateEffect<quorlin::TPMModule>(nullptr, vst2::TConnectMode::cmKeepHost);
 }
 
-void Complete(nimbrel::vst2::TVSTModule &module, nimbrel::lv2::TPluginDescription &d) {
+void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
   // Mode: Peak (below 0.5) or RMS, by its display texts.
-  nimbrel::lv2::TControlPort &mode = d.Controls.at(0);
-  mode.Integer = mode.Enumeration = true;
+  TControlPort &mode = d.controls.at(0);
+  mode.integer = mode.enumeration = true;
   for (float v : {0.0f, 1.0f})
-    mode.ScalePoints.push_back({v, nimbrel::lv2::DisplayAt(module, 0, v)});
+    mode.scalePoints.push_back({v, DisplayAt(module, 0, v)});
 }
 
 } // namespace
+} // namespace nimbrel::lv2
 
 int main(int argc, char **argv) {
-  return nimbrel::lv2::RunTurtleTool(argc, argv,
-                            {&MakeQuorlin, nimbrel::lv2::kQuorlinUri, nimbrel::lv2::kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so",
-                             &Complete});
+  using namespace nimbrel::lv2;
+  return RunTurtleTool(argc, argv, {&MakeQuorlin, kQuorlinUri, kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so", &Complete});
 }

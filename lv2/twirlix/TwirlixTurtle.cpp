@@ -10,41 +10,40 @@
 #include "twirlix/TwirlixModule.h"
 #include "vst2/VstModule.h"
 
+namespace nimbrel::lv2 {
 namespace {
 
-using namespace nimbrel;
-
-nimbrel::vst2::VstIntPtr NIMBREL_VSTCALL Host(nimbrel::vst2::AEffect *, nimbrel::vst2::VstInt32 opcode, nimbrel::vst2::VstInt32, nimbrel::vst2::VstIntPtr, void *,
+vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
                                      float) {
-  return opcode == nimbrel::vst2::audioMasterVersion ? 2400 : 0;
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
-nimbrel::vst2::AEffect *MakeTwirlix() { return nimbrel::vst2::CreateEffect<nimbrel::twirlix::TTwirlixModule>(&Host); }
+vst2::AEffect *MakeTwirlix() { return vst2::CreateEffect<twirlix::TTwirlixModule>(&Host); }
 
-void Complete(nimbrel::vst2::TVSTModule &module, nimbrel::lv2::TPluginDescription &d) {
+void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
   // Coefficients: the counts its handler accepts, named as the editor names them.
-  nimbrel::lv2::TControlPort &count = d.Controls.at(nimbrel::twirlix::kParamCoefficients);
-  count.Integer = true;
+  TControlPort &count = d.controls.at(twirlix::kParamCoefficients);
+  count.integer = true;
   for (std::int32_t n = 1; n <= 32; ++n) {
-    if (!nimbrel::twirlix::AcceptedCoefficientCount(n))
+    if (!twirlix::AcceptedCoefficientCount(n))
       continue;
     std::string name;
-    nimbrel::twirlix::CoefficientCountName(n, name);
-    count.ScalePoints.push_back({static_cast<float>(n),
+    twirlix::CoefficientCountName(n, name);
+    count.scalePoints.push_back({static_cast<float>(n),
                                  name == "untitled" ? std::to_string(n) : std::to_string(n) + " (" + name + ")"});
   }
   // Process Type: an enumeration of the types, by their display texts.
-  nimbrel::lv2::TControlPort &type = d.Controls.at(nimbrel::twirlix::kParamProcessType);
-  type.Integer = type.Enumeration = true;
-  for (std::int32_t m = static_cast<std::int32_t>(type.Min); m <= static_cast<std::int32_t>(type.Max); ++m)
-    type.ScalePoints.push_back(
-        {static_cast<float>(m), nimbrel::lv2::DisplayAt(module, nimbrel::twirlix::kParamProcessType, static_cast<float>(m))});
+  TControlPort &type = d.controls.at(twirlix::kParamProcessType);
+  type.integer = type.enumeration = true;
+  for (std::int32_t m = static_cast<std::int32_t>(type.min); m <= static_cast<std::int32_t>(type.max); ++m)
+    type.scalePoints.push_back(
+        {static_cast<float>(m), DisplayAt(module, twirlix::kParamProcessType, static_cast<float>(m))});
 }
 
 } // namespace
+} // namespace nimbrel::lv2
 
 int main(int argc, char **argv) {
-  return nimbrel::lv2::RunTurtleTool(argc, argv,
-                            {&MakeTwirlix, nimbrel::lv2::kTwirlixUri, nimbrel::lv2::kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
-                             &Complete});
+  using namespace nimbrel::lv2;
+  return RunTurtleTool(argc, argv, {&MakeTwirlix, kTwirlixUri, kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so", &Complete});
 }

@@ -1,6 +1,10 @@
 // The command line: what parses, and one clear error for what does not.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "host/vsthost/CommandLine.h"
 
 namespace nimbrel::test {
@@ -49,43 +53,59 @@ TEST(HostCommandLine, RenderWithoutInputUsesTheTestSignal) {
   EXPECT_EQ(o.output, "out.wav");
 }
 
-class HostBadArguments : public ::testing::TestWithParam<std::pair<Args, const char *>> {};
+// A command line that does not parse, and a piece of the one-line message it gives.
+struct TBadArguments {
+  Args args;
+  const char *message;
+};
+
+const TBadArguments kBadArguments[] = {
+    // Commands and file arguments.
+    {{}, "no command"},
+    {{"play"}, "unknown command"},
+    {{"info"}, "one plug-in file"},
+    {{"info", "a.so", "b.so"}, "one plug-in file"},
+    {{"render", "a.so"}, "PLUGIN [IN.wav] OUT.wav"},
+    {{"render", "a", "b", "c", "d"}, "PLUGIN [IN.wav] OUT.wav"},
+    {{"demo", "x"}, "no file arguments"},
+    // Option values.
+    {{"render", "a", "b", "--block"}, "missing value"},
+    {{"render", "a", "b", "--block", "0"}, "outside 1..65536"},
+    {{"render", "a", "b", "--block", "12x"}, "not a whole number"},
+    {{"render", "a", "b", "--rate", "nan"}, "not a number"},
+    {{"render", "a", "b", "--seconds", "-1"}, "outside"},
+    {{"render", "a", "b", "--param", "0=1.5"}, "outside"},
+    {{"render", "a", "b", "--param", "0:0.5"}, "expected '='"},
+    {{"render", "a", "b", "--param", "-1=0.5"}, "outside"},
+    {{"render", "a", "b", "--program", "99999999999"}, "outside"},
+    {{"render", "a", "b", "--param-text", "1=" + std::string(300, 't')}, "longer than 255"},
+    {{"snapshot", "a", "b", "--click", "12"}, "expected ','"},
+    {{"snapshot", "a", "b", "--drag", "1,2"}, "expected ':'"},
+    // Options of another command.
+    {{"render", "a", "b", "--click", "1,2"}, "unknown option"},
+    {{"snapshot", "a", "b", "--block", "8"}, "unknown option"},
+};
+
+void PrintTo(const TBadArguments &c, std::ostream *os) {
+  for (const std::string &a : c.args)
+    *os << a.substr(0, 20) << ' ';
+}
+
+class HostBadArguments : public ::testing::TestWithParam<TBadArguments> {};
 
 TEST_P(HostBadArguments, AreUsageErrors) {
-  const auto &[args, expected] = GetParam();
+  const TBadArguments &c = GetParam();
   try {
-    ParseCommandLine(args);
+    ParseCommandLine(c.args);
     ADD_FAILURE() << "accepted";
   } catch (const vsthost::EUsageError &e) {
-    EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostBadArguments,
-    ::testing::Values(std::make_pair(Args{}, "no command"), std::make_pair(Args{"play"}, "unknown command"),
-                      std::make_pair(Args{"info"}, "one plug-in file"),
-                      std::make_pair(Args{"info", "a.so", "b.so"}, "one plug-in file"),
-                      std::make_pair(Args{"render", "a.so"}, "PLUGIN [IN.wav] OUT.wav"),
-                      std::make_pair(Args{"render", "a", "b", "c", "d"}, "PLUGIN [IN.wav] OUT.wav"),
-                      std::make_pair(Args{"render", "a", "b", "--block"}, "missing value"),
-                      std::make_pair(Args{"render", "a", "b", "--block", "0"}, "outside 1..65536"),
-                      std::make_pair(Args{"render", "a", "b", "--block", "12x"}, "not a whole number"),
-                      std::make_pair(Args{"render", "a", "b", "--rate", "nan"}, "not a number"),
-                      std::make_pair(Args{"render", "a", "b", "--seconds", "-1"}, "outside"),
-                      std::make_pair(Args{"render", "a", "b", "--param", "0=1.5"}, "outside"),
-                      std::make_pair(Args{"render", "a", "b", "--param", "0:0.5"}, "expected '='"),
-                      std::make_pair(Args{"render", "a", "b", "--param", "-1=0.5"}, "outside"),
-                      std::make_pair(Args{"render", "a", "b", "--program", "99999999999"}, "outside"),
-                      std::make_pair(Args{"render", "a", "b", "--click", "1,2"}, "unknown option"),
-                      std::make_pair(Args{"snapshot", "a", "b", "--click", "12"}, "expected ','"),
-                      std::make_pair(Args{"snapshot", "a", "b", "--drag", "1,2"}, "expected ':'"),
-                      std::make_pair(Args{"snapshot", "a", "b", "--block", "8"}, "unknown option"),
-                      std::make_pair(Args{"demo", "x"}, "no file arguments"),
-                      std::make_pair(Args{"render", "a", "b", "--param-text", "1=" + std::string(300, 't')},
-                                     "longer than 255")),
-    [](const auto &info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, HostBadArguments, ::testing::ValuesIn(kBadArguments),
+                         [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
 

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include "quorlin/QuorlinModule.h"
+#include "tests/support/RecordingHost.h"
 #include "vst2/VstAbi.h"
 #include "vst2/VstModule.h"
 
@@ -59,53 +59,15 @@ inline quorlin::TPMModule::TEditorFactory TestEditorFactory(std::shared_ptr<Edit
   };
 }
 
-// The host side: records every call the module makes.
-struct HostCall {
-  vst2::VstInt32 opcode;
-  vst2::VstInt32 index;
-  float opt;
-};
-class HostLog {
-public:
-  static HostLog &Instance() {
-    static HostLog log;
-    return log;
-  }
-  void Add(HostCall call) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(call);
-  }
-  std::vector<HostCall> Calls(vst2::VstInt32 opcode) {
-    std::lock_guard lock(mutex_);
-    std::vector<HostCall> out;
-    for (const HostCall &c : calls_)
-      if (c.opcode == opcode)
-        out.push_back(c);
-    return out;
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    calls_.clear();
-  }
-
-private:
-  std::mutex mutex_;
-  std::vector<HostCall> calls_;
-};
-
-inline vst2::VstIntPtr NIMBREL_VSTCALL RecordingHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32 index,
-                                                     vst2::VstIntPtr, void *, float opt) {
-  HostLog::Instance().Add({opcode, index, opt});
-  return opcode == vst2::audioMasterVersion ? 2400 : 0;
-}
-
 class Meter {
 public:
+  // The module made as the plug-in's entry makes it (the host callback kept,
+  // nothing asked), with the test editors of `probe`.
   explicit Meter(std::shared_ptr<EditorProbe> probe = std::make_shared<EditorProbe>()) : probe_(std::move(probe)) {
-    HostLog::Instance().Clear();
-    module_ = new quorlin::TPMModule(TestEditorFactory(probe_));
-    module_->KeepHost(&RecordingHost);
-    effect_ = module_->Effect();
+    effect_ = host_.Make([this](vst2::THostCallback host) {
+      return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, TestEditorFactory(probe_));
+    });
+    module_ = static_cast<quorlin::TPMModule *>(vst2::TVSTModule::FromEffect(effect_));
   }
   ~Meter() { Dispatch(vst2::effClose); }
   Meter(const Meter &) = delete;
@@ -114,6 +76,8 @@ public:
   quorlin::TPMModule &Module() { return *module_; }
   vst2::AEffect *Effect() { return effect_; }
   EditorProbe &Probe() { return *probe_; }
+  // Every call the module made of its host.
+  host::TCallbackRecorder &HostCalls() { return host_.Calls(); }
 
   vst2::VstIntPtr Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0,
                            void *ptr = nullptr, float opt = 0.0f) {
@@ -139,9 +103,10 @@ public:
   }
 
   // The routine the next block runs.
-  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().Routine; }
+  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().routine; }
 
 private:
+  TRecordingHost host_; // outlives the record
   std::shared_ptr<EditorProbe> probe_;
   quorlin::TPMModule *module_ = nullptr;
   vst2::AEffect *effect_ = nullptr;

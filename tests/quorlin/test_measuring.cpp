@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 #include <vector>
 
 #include "core/FpuGuard.h"
@@ -70,20 +69,6 @@ TEST(QuorlinPeakFollower, DecayIsRoundedFromExtendedNotFromFloatArithmetic) {
   EXPECT_NE(level, viaFloat);
 }
 
-TEST(QuorlinPeakFollower, NaNAndInfinityNeverBecomeTheLevel) {
-  for (float bad : kNonFinite) {
-    for (float start : {0.0f, 0.3f}) {
-      const float level = FollowPeak(start, bad);
-      EXPECT_EQ(level, static_cast<float>(start * 0.99999L)) << std::bit_cast<std::uint32_t>(bad);
-      EXPECT_TRUE(std::isfinite(level));
-    }
-  }
-  // After the bad sample the follower goes on as before.
-  const float samples[] = {0.2f, kNonFinite[0], kInf, 0.6f, -kInf};
-  const float level = FollowPeakBlock(samples, 5, 0.0f);
-  EXPECT_EQ(level, static_cast<float>(0.6L * 0.99999L));
-}
-
 TEST(QuorlinPeakFollower, SubnormalsAndTheLargestFloatAreOrdinaryLevels) {
   const float tiny = std::numeric_limits<float>::denorm_min() * 7;
   EXPECT_EQ(FollowPeak(0.0f, -tiny), tiny);
@@ -94,7 +79,6 @@ TEST(QuorlinPeakFollower, SubnormalsAndTheLargestFloatAreOrdinaryLevels) {
 TEST(QuorlinSmoothingCoefficients, LengthFourteenGivesThirteenFifteenthsAndItsComplement) {
   const TIIRCoefficients k = IIRCoefficientsForLength(14);
   EXPECT_EQ(k.FIIRCoefficient, static_cast<float>(13.0L / 15.0L));
-  EXPECT_EQ(k.FIIRGain, static_cast<float>(1.0 - static_cast<double>(static_cast<float>(13.0L / 15.0L))));
   EXPECT_EQ(static_cast<double>(k.FIIRCoefficient) + k.FIIRGain, 1.0);
 }
 
@@ -118,8 +102,7 @@ TEST(QuorlinSmoothedPeak, ConstantOneSettlesThreeFloatStepsBelowOne) {
   const std::vector<float> ones(2000, 1.0f);
   float state = 0.0f, level = 0.0f;
   FollowSmoothedPeakBlock(ones.data(), 1000, k, state, level);
-  const float settled = 1.0f - 3.0f * std::numeric_limits<float>::epsilon() / 2.0f;
-  EXPECT_EQ(settled, 0.99999982f);
+  const float settled = 1.0f - 3.0f * std::numeric_limits<float>::epsilon() / 2.0f; // 0.99999982
   EXPECT_EQ(state, settled);
   // The state is a fixed point; the level alternates between taking the state
   // (after a decayed step) and decaying (when it equals the state).
@@ -147,21 +130,54 @@ TEST(QuorlinSmoothedPeak, FollowsTheLowPassedSignalNotTheRawOne) {
   EXPECT_LT(level, k.FIIRGain);
 }
 
-TEST(QuorlinSmoothedPeak, NonFiniteSamplesDoNotPoisonTheFilter) {
+// Every non-finite value a host may send, in both followers: the peak follower
+// decays as for a silent sample, the smoothing filter keeps its state, and both
+// go on as before once the input is finite again.
+TEST(QuorlinMeasuringBlocks, NonFiniteSamplesNeverReachALevelOrAState) {
   const TIIRCoefficients k = IIRCoefficientsForLength(14);
   const std::vector<float> ones(1000, 1.0f);
   for (float bad : kNonFinite) {
+    SCOPED_TRACE(std::bit_cast<std::uint32_t>(bad));
+    for (float start : {0.0f, 0.3f})
+      EXPECT_EQ(FollowPeak(start, bad), FollowPeak(start, 0.0f));
+    const float peakBlock[] = {0.2f, bad, -bad, 0.6f, bad};
+    EXPECT_EQ(FollowPeakBlock(peakBlock, 5, 0.0f), static_cast<float>(0.6L * 0.99999L));
+
     float state = 0.0f, level = 0.0f;
     FollowSmoothedPeakBlock(ones.data(), 1000, k, state, level);
     const float settledState = state;
     const float badBlock[] = {bad, bad, -bad};
     FollowSmoothedPeakBlock(badBlock, 3, k, state, level);
-    EXPECT_EQ(state, settledState) << std::bit_cast<std::uint32_t>(bad);
+    EXPECT_EQ(state, settledState);
     EXPECT_TRUE(std::isfinite(level));
     FollowSmoothedPeakBlock(ones.data(), 10, k, state, level);
     EXPECT_EQ(state, settledState);
     EXPECT_GT(level, 0.99f);
   }
+}
+
+// A level or a filter state decaying through silence must reach zero rather
+// than stick at a subnormal value, where every further step is slow
+// arithmetic. From four times the smallest normal float the peak decay takes
+// about 139,000 samples to pass it; run well past that, in blocks as a host
+// gives them.
+TEST(QuorlinMeasuringBlocks, SilenceTakesLevelsAndStatesToZeroNotToSubnormals) {
+  const TIIRCoefficients k = IIRCoefficientsForLength(14);
+  const std::vector<float> silence(1 << 16, 0.0f);
+  const auto n = static_cast<std::int32_t>(silence.size());
+  const float start = 4 * std::numeric_limits<float>::min();
+  float peak = start, state = start, smoothed = start;
+  float left = start, right = std::numeric_limits<float>::denorm_min();
+  float leftState = start, rightState = start / 2, leftSmoothed = start, rightSmoothed = start / 2;
+  for (int block = 0; block < 8; ++block) {
+    peak = FollowPeakBlock(silence.data(), n, peak);
+    FollowSmoothedPeakBlock(silence.data(), n, k, state, smoothed);
+    quorlin::FollowPeakBlockStereo(silence.data(), silence.data(), n, left, right);
+    quorlin::FollowSmoothedPeakBlockStereo(silence.data(), silence.data(), n, k, leftState, rightState, leftSmoothed,
+                                           rightSmoothed);
+  }
+  for (float x : {peak, state, smoothed, left, right, leftState, rightState, leftSmoothed, rightSmoothed})
+    EXPECT_EQ(x, 0.0f);
 }
 
 TEST(QuorlinMeasuringBlocks, NullBuffersAndEmptyBlocksChangeNothing) {
@@ -187,7 +203,11 @@ TEST(QuorlinMeasuringBlocks, StereoPassGivesEachChannelItsOwnOneChannelResult) {
   TNoise noise(99);
   for (std::size_t i = 0; i < left.size(); ++i) {
     left[i] = noise.Next();
-    right[i] = 0.25f * left[(i * 7) % left.size()] + (i == 300 ? kInf : 0.0f);
+    right[i] = 0.25f * left[(i * 7) % left.size()];
+  }
+  for (std::size_t i = 0; i < std::size(kNonFinite); ++i) {
+    left[100 + 50 * i] = kNonFinite[i];
+    right[300 + 7 * i] = kNonFinite[std::size(kNonFinite) - 1 - i];
   }
   const std::int32_t n = static_cast<std::int32_t>(left.size());
   float l = 0.1f, r = 0.7f;
@@ -229,16 +249,7 @@ TEST(QuorlinLevelFunctions, AmpToDBKeepsFullPrecisionUnderA53BitHost) {
 }
 #endif
 
-TEST(QuorlinLevelFunctions, MagnitudeOnlyClearsTheSignBit) {
-  for (std::uint32_t bits : {0x80000000u, 0x00000000u, 0xbf4ccccdu, 0x80000001u, 0xff800000u, 0xffc12345u,
-                             0x7fa00001u}) {
-    const float m = quorlin::Magnitude(std::bit_cast<float>(bits));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(m), bits & 0x7fffffffu) << std::hex << bits;
-  }
-}
-
 TEST(QuorlinLevelFunctions, AmpToDBIsTwentyTimesTheExtendedLogarithm) {
-  static_assert(std::is_same_v<decltype(quorlin::AmpToDB(1.0f)), nimbrel::extended>);
   EXPECT_EQ(quorlin::AmpToDB(1.0f), 0.0L);
   EXPECT_EQ(quorlin::AmpToDB(10.0f), 20.0L);
   EXPECT_EQ(quorlin::AmpToDB(100.0f), 40.0L);

@@ -3,13 +3,14 @@
 // notices of Mode changes.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "MeterFixture.h"
+#include "quorlin/Measuring.h"
 #include "quorlin/QuorlinModule.h"
 #include "tests/support/Signals.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 using quorlin::TPMModule;
 using quorlin_test::EditorProbe;
-using quorlin_test::HostLog;
 using quorlin_test::Meter;
 
 constexpr quorlin::TMeterRoutine kNone = quorlin::TMeterRoutine::kNone;
@@ -34,8 +34,8 @@ TEST(QuorlinModule, CreationLeavesTheMeterClosedInPeakWithLengthFourteen) {
   EXPECT_FALSE(meter.Module().RMSMode());
   EXPECT_EQ(meter.Module().SmoothingLength(), 14);
   const quorlin::TIIRCoefficients k = meter.Module().IIRCoefficients();
-  EXPECT_EQ(k.FIIRCoefficient, static_cast<float>(13.0L / 15.0L));
-  EXPECT_EQ(static_cast<double>(k.FIIRCoefficient) + k.FIIRGain, 1.0);
+  EXPECT_EQ(k.FIIRCoefficient, quorlin::IIRCoefficientsForLength(14).FIIRCoefficient);
+  EXPECT_EQ(k.FIIRGain, quorlin::IIRCoefficientsForLength(14).FIIRGain);
   EXPECT_EQ(meter.Module().GetLevel(0), 0.0f);
   EXPECT_EQ(meter.Module().GetLevel(1), 0.0f);
   EXPECT_EQ(meter.Probe().made, 0);
@@ -88,10 +88,10 @@ TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
 TEST(QuorlinModule, EditorModeChangesReachTheHostAsAutomation) {
   Meter meter;
   ASSERT_TRUE(meter.OpenEditor());
-  HostLog::Instance().Clear();
+  meter.HostCalls().Clear();
   meter.Module().SetParameterAutomated(0, 1.0f); // an RMS press
   meter.Module().SetParameterAutomated(0, 0.0f); // a Peak press
-  const auto notices = HostLog::Instance().Calls(vst2::audioMasterAutomate);
+  const auto notices = meter.HostCalls().Records(vst2::audioMasterAutomate);
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0].index, 0);
   EXPECT_EQ(notices[0].opt, 1.0f);
@@ -128,16 +128,41 @@ TEST(QuorlinModule, ClosingWithoutAnEditorDoesNoHarm) {
   EXPECT_ROUTINE(meter, kPeak);
 }
 
-TEST(QuorlinModule, PeakLevelRisesAtOnceAndDecaysAboutAThirdPerSecond) {
-  Meter meter;
-  ASSERT_TRUE(meter.OpenEditor());
-  float left[1] = {-0.8f}, right[1] = {0.0f}, out0[1], out1[1];
-  meter.Process(left, right, out0, out1, 1);
-  EXPECT_EQ(meter.Module().GetLevel(0), 0.8f);
-  EXPECT_EQ(meter.Module().GetLevel(1), 0.0f);
-  meter.Feed(0.0f, 44100, 441);
-  EXPECT_NEAR(meter.Module().GetLevel(0), 0.8 * std::pow(0.99999, 44100.0), 1e-4);
-  EXPECT_NEAR(meter.Module().GetLevel(0), 0.8 * 0.64, 0.005);
+// What each routine does with the levels is the kernels' (test_measuring.cpp):
+// through the record, in blocks of every size a host gives and over awkward
+// samples (NaN, infinities, subnormals, the largest floats), each channel's
+// level and filter state are exactly what the kernels make of that channel,
+// at the smoothing length in force, from where the last block left them.
+TEST(QuorlinModule, RoutinesFollowWhatTheKernelsFollow) {
+  struct Case {
+    float mode;
+    std::int32_t length;
+  } const cases[] = {{0.0f, 14}, {1.0f, 14}, {1.0f, 1}, {1.0f, 3000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", length " + std::to_string(c.length));
+    Meter meter;
+    meter.Module().SetSmoothingLength(c.length);
+    meter.SetMode(c.mode);
+    ASSERT_TRUE(meter.OpenEditor());
+    const quorlin::TIIRCoefficients k = quorlin::IIRCoefficientsForLength(c.length);
+    float level[2] = {0.0f, 0.0f}, state[2] = {0.0f, 0.0f};
+    std::uint32_t seed = 7;
+    for (std::int32_t frames : {1, 2, 3, 64, 511, 4097, 1}) {
+      std::vector<float> in[2] = {AwkwardNoise(static_cast<std::size_t>(frames), ++seed, 5),
+                                  AwkwardNoise(static_cast<std::size_t>(frames), ++seed, 3)};
+      std::vector<float> out0(in[0].size()), out1(in[1].size());
+      meter.Process(in[0].data(), in[1].data(), out0.data(), out1.data(), frames);
+      for (int ch : {0, 1}) {
+        if (c.mode < 0.5f)
+          level[ch] = quorlin::FollowPeakBlock(in[ch].data(), frames, level[ch]);
+        else
+          quorlin::FollowSmoothedPeakBlock(in[ch].data(), frames, k, state[ch], level[ch]);
+        EXPECT_EQ(meter.Module().GetLevel(ch), level[ch]) << frames << " frames, channel " << ch;
+        EXPECT_EQ(meter.Module().IIRState(ch), state[ch]) << frames << " frames, channel " << ch;
+      }
+    }
+    EXPECT_NE(level[0], level[1]) << "the two channels are told apart";
+  }
 }
 
 TEST(QuorlinModule, LevelsFreezeWhileClosedAndDecayFromThereOnReopening) {
@@ -160,45 +185,6 @@ TEST(QuorlinModule, LevelsFreezeWhileClosedAndDecayFromThereOnReopening) {
   EXPECT_EQ(meter.Module().GetLevel(0), static_cast<float>(peak * 0.99999L));
 }
 
-TEST(QuorlinModule, ConstantOneInRMSSettlesStateAndLevelThreeStepsBelowOne) {
-  Meter meter;
-  meter.SetMode(1.0f);
-  ASSERT_TRUE(meter.OpenEditor());
-  meter.Feed(1.0f, 2001);
-  const float settled = 0.99999982f;
-  ASSERT_EQ(settled, std::nextafter(std::nextafter(std::nextafter(1.0f, 0.0f), 0.0f), 0.0f));
-  for (int ch : {0, 1}) {
-    EXPECT_EQ(meter.Module().IIRState(ch), settled);
-    const float level = meter.Module().GetLevel(ch);
-    EXPECT_TRUE(level == settled || level == static_cast<float>(settled * 0.99999L)) << level;
-  }
-  // On every other sample the level takes the settled state again.
-  meter.Feed(1.0f, 1);
-  const float first = meter.Module().GetLevel(0);
-  meter.Feed(1.0f, 1);
-  const float second = meter.Module().GetLevel(0);
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(first == settled || second == settled);
-}
-
-TEST(QuorlinModule, NaNAndInfinitySamplesNeverReachTheReadings) {
-  Meter meter;
-  ASSERT_TRUE(meter.OpenEditor());
-  for (float mode : {0.0f, 1.0f}) {
-    meter.SetMode(mode);
-    meter.Feed(0.5f, 2000);
-    for (float bad : NonFiniteValues())
-      meter.Feed(bad, 7, 7);
-    for (int ch : {0, 1}) {
-      EXPECT_TRUE(std::isfinite(meter.Module().GetLevel(ch))) << mode;
-      EXPECT_LE(meter.Module().GetLevel(ch), 0.5f);
-      EXPECT_TRUE(std::isfinite(meter.Module().IIRState(ch)));
-    }
-    meter.Feed(0.5f, 2000);
-    EXPECT_GT(meter.Module().GetLevel(0), 0.49f) << "the meter recovers, mode " << mode;
-  }
-}
-
 TEST(QuorlinModule, BadIndicesAndLengthsAreIgnored) {
   Meter meter;
   ASSERT_TRUE(meter.OpenEditor());
@@ -216,49 +202,6 @@ TEST(QuorlinModule, BadIndicesAndLengthsAreIgnored) {
   meter.SetMode(1.0f);
   meter.Feed(0.3f, 1);
   EXPECT_EQ(meter.Module().IIRState(0), 0.3f);
-}
-
-TEST(QuorlinModule, MeasuringRoutinesPassAudioThroughBitForBit) {
-  Meter meter;
-  ASSERT_TRUE(meter.OpenEditor());
-  for (float mode : {0.0f, 1.0f}) {
-    meter.SetMode(mode);
-    for (std::int32_t frames : {1, 3, 64, 511, 4097}) {
-      for (bool inPlace : {false, true}) {
-        for (bool replacing : {true, false}) {
-          const std::vector<float> left = AwkwardNoise(static_cast<std::size_t>(frames), 12345, 3);
-          std::vector<float> right(left.rbegin(), left.rend());
-          std::vector<float> in0 = left, in1 = right, out0(left.size(), 7.0f), out1(left.size(), 7.0f);
-          float *o0 = inPlace ? in0.data() : out0.data();
-          float *o1 = inPlace ? in1.data() : out1.data();
-          meter.Process(in0.data(), in1.data(), o0, o1, frames, replacing);
-          EXPECT_TRUE(SameBits(o0, left.data(), left.size())) << mode << " " << frames << " " << inPlace;
-          EXPECT_TRUE(SameBits(o1, right.data(), right.size())) << mode << " " << frames << " " << inPlace;
-          EXPECT_TRUE(SameBits(in0.data(), left.data(), left.size()) || inPlace) << "the input is left alone";
-        }
-      }
-    }
-  }
-}
-
-TEST(QuorlinModule, EmptyBlocksAndNullChannelsTouchNothing) {
-  Meter meter;
-  ASSERT_TRUE(meter.OpenEditor());
-  meter.Feed(0.5f, 1);
-  const float level = meter.Module().GetLevel(0);
-  std::vector<float> in(16, 0.9f), out(16, -3.0f);
-  for (std::int32_t frames : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
-    meter.Process(in.data(), in.data(), out.data(), out.data(), frames);
-    EXPECT_EQ(out, std::vector<float>(16, -3.0f)) << frames;
-    EXPECT_EQ(meter.Module().GetLevel(0), level);
-  }
-  // Null channels stop at the framework's entries.
-  float *halfIns[2] = {in.data(), nullptr};
-  float *outs[2] = {out.data(), out.data()};
-  meter.Effect()->processReplacing(meter.Effect(), halfIns, outs, 16);
-  meter.Effect()->processReplacing(meter.Effect(), nullptr, outs, 16);
-  EXPECT_EQ(out, std::vector<float>(16, -3.0f));
-  EXPECT_EQ(meter.Module().GetLevel(0), level) << "a block with a null channel is not measured";
 }
 
 } // namespace

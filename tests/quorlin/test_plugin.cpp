@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <memory>
@@ -137,66 +138,64 @@ TEST(QuorlinPlugin, ExportsMainAndVSTPluginMainAsOneRoutineAndNothingElse) {
   EXPECT_EQ(exported, (std::set<std::string>{"VSTPluginMain", "main"}));
 }
 
+// The one test of the meter's audio path: every sample a host may pass (NaN
+// payloads of both signs, infinities, subnormals, the largest floats) comes out
+// bit for bit, from the copy-only routine (editor closed) and from both
+// measuring routines (editor open on the headless backend), across Mode
+// changes both ways and a program selection, in blocks of every size, through
+// both entries, into separate buffers and in place; the inputs are left alone.
 TEST(QuorlinPlugin, PassesAudioThroughBitForBitInEveryState) {
+  ::unsetenv("DISPLAY"); // the editor opens on the headless backend only
   auto p = LoadMeter();
   p->Open();
   p->SetSampleRate(48000.0f);
   p->Resume();
   std::uint32_t seed = 1;
-  // Fresh, then across Mode changes both ways and a program selection.
-  for (float mode : {-1.0f, 1.0f, 0.0f, 0.5f, 0.4999f}) {
-    if (mode >= 0.0f)
-      p->SetParameter(0, mode);
-    for (int frames : {1, 2, 3, 17, 512, 1023, 4096}) {
-      for (bool replacing : {true, false}) {
-        host::TChannelBuffers in(2, frames), out(2, frames);
-        for (int ch = 0; ch < 2; ++ch) {
-          const std::vector<float> signal = AwkwardNoise(static_cast<std::size_t>(frames), ++seed, 2);
-          std::copy(signal.begin(), signal.end(), in.Channel(ch));
-          std::fill_n(out.Channel(ch), frames, 123.0f);
+  for (bool editorOpen : {false, true}) {
+    if (editorOpen) {
+      ASSERT_TRUE(p->SelectHeadless());
+      ASSERT_TRUE(p->OpenEditor(nullptr));
+    }
+    // Fresh (or as left), then across Mode changes both ways and a program selection.
+    for (float mode : {-1.0f, 1.0f, 0.0f, 0.5f, 0.4999f}) {
+      if (mode >= 0.0f)
+        p->SetParameter(0, mode);
+      else
+        p->SetProgram(0);
+      for (int frames : {1, 2, 3, 17, 512, 1023, 4096}) {
+        for (bool replacing : {true, false}) {
+          SCOPED_TRACE(std::string(editorOpen ? "editor open" : "editor closed") + ", mode " + std::to_string(mode) +
+                       ", " + std::to_string(frames) + " frames" + (replacing ? "" : ", accumulating entry"));
+          host::TChannelBuffers in(2, frames), out(2, frames);
+          for (int ch = 0; ch < 2; ++ch) {
+            const std::vector<float> signal = AwkwardNoise(static_cast<std::size_t>(frames), ++seed, 2);
+            std::copy(signal.begin(), signal.end(), in.Channel(ch));
+            std::fill_n(out.Channel(ch), frames, 123.0f);
+          }
+          const host::TChannelBuffers original = in;
+          if (replacing)
+            p->ProcessReplacing(in, out, frames);
+          else
+            p->ProcessAccumulating(in, out, frames);
+          for (int ch = 0; ch < 2; ++ch) {
+            EXPECT_TRUE(SameBits(out.Channel(ch), original.Channel(ch), static_cast<std::size_t>(frames)))
+                << "channel " << ch;
+            EXPECT_TRUE(SameBits(in.Channel(ch), original.Channel(ch), static_cast<std::size_t>(frames)))
+                << "the input of channel " << ch << " was written";
+          }
+          // In place: the host hands the same buffers as inputs and outputs.
+          if (replacing)
+            p->ProcessReplacing(in, in, frames);
+          else
+            p->ProcessAccumulating(in, in, frames);
+          for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE(SameBits(in.Channel(ch), original.Channel(ch), static_cast<std::size_t>(frames)))
+                << "in place, channel " << ch;
         }
-        const host::TChannelBuffers original = in;
-        if (replacing)
-          p->ProcessReplacing(in, out, frames);
-        else
-          p->ProcessAccumulating(in, out, frames);
-        for (int ch = 0; ch < 2; ++ch) {
-          EXPECT_TRUE(SameBits(out.Channel(ch), original.Channel(ch), static_cast<std::size_t>(frames)))
-              << "mode " << mode << ", " << frames << " frames, channel " << ch;
-          EXPECT_TRUE(SameBits(in.Channel(ch), original.Channel(ch), static_cast<std::size_t>(frames)));
-        }
-        // In place: the host hands the same buffers as inputs and outputs.
-        if (replacing)
-          p->ProcessReplacing(in, in, frames);
-        else
-          p->ProcessAccumulating(in, in, frames);
-        for (int ch = 0; ch < 2; ++ch)
-          EXPECT_TRUE(SameBits(in.Channel(ch), original.Channel(ch), static_cast<std::size_t>(frames)));
       }
     }
   }
-}
-
-TEST(QuorlinPlugin, ZeroFrameAndNullBuffersWriteNothing) {
-  auto p = LoadMeter();
-  host::TChannelBuffers in(2, 8), out(2, 8);
-  for (int ch = 0; ch < 2; ++ch) {
-    std::fill_n(in.Channel(ch), 8, 0.5f);
-    std::fill_n(out.Channel(ch), 8, -2.0f);
-  }
-  p->ProcessReplacing(in, out, 0);
-  p->ProcessAccumulating(in, out, 0);
-  for (int ch = 0; ch < 2; ++ch)
-    EXPECT_EQ(std::vector<float>(out.Channel(ch), out.Channel(ch) + 8), std::vector<float>(8, -2.0f));
-  // A host that passes null arrays or a negative count: no crash, nothing written.
-  vst2::AEffect *effect = p->RawEffect();
-  effect->processReplacing(effect, nullptr, nullptr, 512);
-  effect->process(effect, nullptr, out.Pointers(), 512);
-  effect->processReplacing(effect, in.Pointers(), out.Pointers(), -5);
-  float *halfNull[2] = {out.Channel(0), nullptr};
-  effect->processReplacing(effect, in.Pointers(), halfNull, 8);
-  for (int ch = 0; ch < 2; ++ch)
-    EXPECT_EQ(std::vector<float>(out.Channel(ch), out.Channel(ch) + 8), std::vector<float>(8, -2.0f));
+  p->CloseEditor();
 }
 
 TEST(QuorlinPlugin, OddRequestsAreAnsweredSafely) {

@@ -5,9 +5,6 @@
 // instance brought to the same settings, on the same input).
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -139,35 +136,6 @@ inline bool OpenHeadlessEditor(host::TPlugin &p) {
     return false;
   return p.OpenEditor(nullptr);
 }
-
-// A buffer of `size` bytes that ends at the end of a readable page: the next
-// page is inaccessible, so reading or writing past the end faults at once.
-class GuardedBytes {
-public:
-  explicit GuardedBytes(std::size_t size, char fill) : size_(size) {
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t pages = (size + page - 1) / page + 1;
-    mapSize_ = pages * page;
-    map_ = ::mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map_ == MAP_FAILED)
-      throw std::runtime_error("mmap failed");
-    char *base = static_cast<char *>(map_);
-    ::mprotect(base + mapSize_ - page, page, PROT_NONE);
-    data_ = base + mapSize_ - page - size;
-    std::memset(data_, fill, size);
-  }
-  ~GuardedBytes() { ::munmap(map_, mapSize_); }
-  GuardedBytes(const GuardedBytes &) = delete;
-  GuardedBytes &operator=(const GuardedBytes &) = delete;
-  char *data() { return data_; }
-  std::size_t size() const { return size_; }
-
-private:
-  void *map_ = nullptr;
-  std::size_t mapSize_ = 0;
-  char *data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 } // namespace torture
 

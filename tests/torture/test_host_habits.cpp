@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/GuardedBuffer.h"
 #include "tests/torture/TortureFixture.h"
 
 namespace nimbrel::test {
@@ -221,7 +222,7 @@ TEST_P(HostHabits, OverLongAndUnterminatedTextsFromTheHost) {
   // Unterminated buffers that end at a page the plug-in may not touch: the
   // plug-in reads a host text up to 256 bytes and not one byte further.
   for (vst2::VstInt32 opcode : {vst2::effSetProgramName, vst2::effString2Parameter, vst2::effCanDo}) {
-    GuardedBytes text(256, '9');
+    TGuardedBuffer text(256, '9');
     plugin->Dispatch(opcode, 0, 0, text.data());
   }
   // Requests whose buffer the plug-in writes: a buffer of exactly the size the
@@ -233,11 +234,11 @@ TEST_P(HostHabits, OverLongAndUnterminatedTextsFromTheHost) {
                               std::pair{vst2::effGetEffectName, std::size_t{vst2::kVstMaxEffectNameLen}},
                               std::pair{vst2::effGetVendorString, std::size_t{vst2::kVstMaxVendorStrLen}},
                               std::pair{vst2::effGetProductString, std::size_t{vst2::kVstMaxProductStrLen}}}) {
-    GuardedBytes out(size, '\x7f');
+    TGuardedBuffer out(size, '\x7f');
     plugin->Dispatch(opcode, 0, 0, out.data());
     EXPECT_NE(std::memchr(out.data(), '\0', size), nullptr) << "opcode " << opcode << " left no terminator";
   }
-  GuardedBytes indexed(vst2::kVstMaxProgNameLen, '\x7f');
+  TGuardedBuffer indexed(vst2::kVstMaxProgNameLen, '\x7f');
   EXPECT_EQ(plugin->Dispatch(vst2::effGetProgramNameIndexed, 0, 0, indexed.data()), 1);
   EXPECT_EQ(plugin->Parameter(0), before);
   ExpectAudioLikeFresh(*plugin, kind(), "over-long texts");

@@ -2,7 +2,9 @@
 // values that are no number or out of range, zero and huge blocks, run()
 // before activate(), odd sample rates, a port number that does not exist. No
 // crash, nothing non-finite out, and afterwards the instance sounds exactly as
-// a fresh one brought to the same values.
+// a fresh one brought to the same values. (The adapter hands the host's sample
+// buffers to the module untouched: non-finite samples are the module's to
+// take, tests/torture/test_nonfinite_input.cpp.)
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -300,27 +302,6 @@ TEST_F(Lv2Torture, SampleRatesThatAreNoRate) {
     i.Control(2) = 13.0f;
     EXPECT_TRUE(AllFinite(i.RenderNoise(1, 4, 512)));
   }
-}
-
-// Non-finite and subnormal samples in: nothing non-finite comes out of the
-// spin plug-in once the input is finite again (the meter passes audio through
-// untouched, as its VST 2 build does).
-TEST_F(Lv2Torture, NonFiniteSamples) {
-  Instance i(twirlix_, 4);
-  i.ConnectAll();
-  i.Activate();
-  for (float type = 1.0f; type <= 10.0f; type += 1.0f) {
-    i.Control(1) = type;
-    std::fill(i.In(0).begin(), i.In(0).end(), kNaN);
-    std::fill(i.In(1).begin(), i.In(1).end(), kInf);
-    i.Run(512);
-    std::fill(i.In(0).begin(), i.In(0).end(), 1e-40f);
-    std::fill(i.In(1).begin(), i.In(1).end(), -kInf);
-    i.Run(512);
-    EXPECT_TRUE(AllFinite(i.RenderNoise(4, 2, 512))) << "type " << type;
-  }
-  // The LFO Speed port held 0 from the first run().
-  ExpectLikeFresh(twirlix_, i, 0);
 }
 
 } // namespace

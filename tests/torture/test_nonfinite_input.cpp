@@ -1,16 +1,17 @@
 // Non-finite and tiny input, and the host thread's floating-point state.
 //
-// A NaN, an infinity or a run of subnormals in the input must not leave either
-// plug-in producing NaN, infinity or subnormal output once the input is finite
-// again, and every audio call must hand the host back its MXCSR and x87
-// control word as they were.
+// A NaN, an infinity or a run of subnormals in the input must not leave the
+// spin plug-in producing NaN, infinity or subnormal output once the input is
+// finite again, and every audio call of either plug-in must hand the host back
+// its MXCSR and x87 control word as they were. (The meter passes every sample
+// through bit for bit, non-finite ones included: tests/quorlin/test_plugin.cpp;
+// its levels never take a non-finite sample: tests/quorlin/test_measuring.cpp.)
 #include <xmmintrin.h>
 
 #include <cfloat>
 #include <limits>
 
 #include "core/FpuGuard.h"
-#include "quorlin/QuorlinModule.h"
 #include "tests/torture/TortureFixture.h"
 
 namespace nimbrel::test {
@@ -19,6 +20,7 @@ namespace torture {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kSubnormal = 1e-40f;
 
 // What a splitter makes of a non-finite sample: 0. The saturators of "old one"
@@ -51,7 +53,16 @@ std::vector<float> Tail(const std::vector<float> &v, int from) {
   return std::vector<float>(v.begin() + from, v.end());
 }
 
-class SpinNonFinite : public testing::TestWithParam<int> {};
+// The spin plug-in in the test's process type with its LFO running.
+class SpinNonFinite : public testing::TestWithParam<int> {
+protected:
+  static std::unique_ptr<host::TPlugin> Spinning(float lfoSpeed = 0.6f) {
+    auto p = Load(Kind::kTwirlix);
+    p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
+    p->SetParameter(kLfoSpeed, lfoSpeed);
+    return p;
+  }
+};
 INSTANTIATE_TEST_SUITE_P(Torture, SpinNonFinite, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int> &info) { return "Type" + std::to_string(info.param); });
 
@@ -60,11 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Torture, SpinNonFinite, testing::Range(1, 11),
 // same signal with those equivalents in their place, clean, and it stays so;
 // the LFO runs throughout.
 TEST_P(SpinNonFinite, NonFiniteSamplesLeaveNoTrace) {
-  auto tortured = Load(Kind::kTwirlix), reference = Load(Kind::kTwirlix);
-  for (host::TPlugin *p : {tortured.get(), reference.get()}) {
-    p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
-    p->SetParameter(kLfoSpeed, 0.6f);
-  }
+  auto tortured = Spinning(), reference = Spinning();
   Stereo bad = Noise(8192, 31), zeroed = bad;
   Poison(bad, zeroed, 1000, 1600, GetParam() == 10 ? AsSaturated : AsZero);
   // A whole block of nothing but NaN as well.
@@ -84,15 +91,23 @@ TEST_P(SpinNonFinite, NonFiniteSamplesLeaveNoTrace) {
       ASSERT_TRUE(std::isfinite(a.left[k]) && std::isfinite(a.right[k])) << "frame " << i;
     }
   }
+  // A non-finite sample in one channel while the other is finite has no exact
+  // equivalent (the routines mix the channels), but nothing of it is left
+  // once the input is finite again.
+  Stereo oneSided = Noise(4096, 37);
+  oneSided.left[10] = kNaN;
+  oneSided.right[11] = kInf;
+  oneSided.left[12] = -kInf;
+  oneSided.right[700] = -kNaN;
+  const Stereo after = Render(tortured->RawEffect(), oneSided, 512);
+  EXPECT_TRUE(AllClean(Tail(after.left, 1024)) && AllClean(Tail(after.right, 1024)));
 }
 
 // Samples at the very top of the float range drive the splitters' states far
 // beyond anything a float holds; the output may overflow while they ring out,
 // but it must come back clean and stay clean.
 TEST_P(SpinNonFinite, OverRangeBurstRingsOut) {
-  auto p = Load(Kind::kTwirlix);
-  p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
-  p->SetParameter(kLfoSpeed, 0.6f);
+  auto p = Spinning();
   Stereo in = Noise(3 * 44100, 32);
   for (int i = 1000; i < 1100; ++i) {
     in.left[static_cast<std::size_t>(i)] = (i % 2 ? 1 : -1) * FLT_MAX;
@@ -105,9 +120,7 @@ TEST_P(SpinNonFinite, OverRangeBurstRingsOut) {
 // Subnormal runs in the input: the output is never subnormal (nor NaN or
 // infinite), during the run and after it.
 TEST_P(SpinNonFinite, SubnormalRunsGiveNoSubnormalOutput) {
-  auto p = Load(Kind::kTwirlix);
-  p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
-  p->SetParameter(kLfoSpeed, 0.6f);
+  auto p = Spinning();
   Stereo in = Noise(16384, 33);
   for (int i = 2000; i < 12000; ++i) {
     const float tiny = (i % 7 == 0 ? -1.0f : 1.0f) * kSubnormal * static_cast<float>(1 + i % 5);
@@ -125,76 +138,13 @@ TEST_P(SpinNonFinite, ExtremeDesignsStayFinite) {
   for (float tbw : {0.0f, 1.0f}) {
     for (int count : {1, 32}) {
       SCOPED_TRACE("TBW " + std::to_string(tbw) + ", " + std::to_string(count) + " coefficients");
-      auto p = Load(Kind::kTwirlix);
-      p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
-      p->SetParameter(kLfoSpeed, 1.0f);
+      auto p = Spinning(1.0f);
       p->SetParameter(kCoefficients, CoefficientsValue(count));
       p->SetParameter(kTbw, tbw);
       const Stereo out = Render(p->RawEffect(), Noise(2 * 44100, 36, 1.0f), 4096);
       EXPECT_TRUE(AllClean(out));
     }
   }
-}
-
-// --- The meter -------------------------------------------------------------------------
-
-// Whatever the samples, the meter's outputs are its inputs, bit for bit.
-TEST(TortureMeterNonFinite, PassesEverySampleThroughBitForBit) {
-  auto p = Load(Kind::kQuorlin);
-  Stereo in = Noise(4096, 34);
-  Stereo zeroed = in;
-  Poison(in, zeroed, 100, 900);
-  for (int i = 1000; i < 2000; ++i)
-    in.left[static_cast<std::size_t>(i)] = kSubnormal * static_cast<float>(i);
-  const Stereo out = Render(p->RawEffect(), in, 256);
-  EXPECT_TRUE(SameBits(out, in));
-}
-
-// The meter's levels (no host-visible readout but the editor) through the
-// module: a non-finite sample never becomes a level or a filter state, and
-// both readings are clean once the input is finite again. In Peak mode a
-// non-finite sample decays the level like a zero does.
-TEST(TortureMeterNonFinite, LevelsStayFiniteAndPeakIgnoresNonFinite) {
-  quorlin::TPMModule peak, peakReference, smoothed;
-  Stereo bad = Noise(8192, 35), zeroed = bad;
-  Poison(bad, zeroed, 0, 4000);
-  Stereo out(bad.Frames());
-  for (int at = 0; at < bad.Frames(); at += 512) {
-    const float *b[2] = {bad.left.data() + at, bad.right.data() + at};
-    const float *z[2] = {zeroed.left.data() + at, zeroed.right.data() + at};
-    float *o[2] = {out.left.data() + at, out.right.data() + at};
-    peak.VST2ModuleProcessPeak(b, o, 512);
-    peakReference.VST2ModuleProcessPeak(z, o, 512);
-    smoothed.VST2ModuleProcessIIR(b, o, 512);
-  }
-  for (int ch : {0, 1}) {
-    EXPECT_EQ(peak.GetLevel(ch), peakReference.GetLevel(ch)) << ch;
-    EXPECT_TRUE(std::isnormal(peak.GetLevel(ch)));
-    EXPECT_TRUE(std::isnormal(smoothed.GetLevel(ch))) << smoothed.GetLevel(ch);
-    EXPECT_TRUE(std::isfinite(smoothed.IIRState(ch)));
-  }
-  EXPECT_LE(smoothed.GetLevel(0), 0.5f);
-}
-
-// A level that decays through silence must reach zero rather than stick at a
-// subnormal value, where every further decay step is slow arithmetic.
-TEST(TortureMeterNonFinite, LevelDecaysThroughSilenceToZero) {
-  quorlin::TPMModule meter;
-  Stereo in(1 << 16);
-  in.left[0] = 1.0f;
-  in.right[0] = kSubnormal;
-  Stereo out(in.Frames());
-  const Stereo silence(in.Frames());
-  const float *first[2] = {in.left.data(), in.right.data()};
-  float *o[2] = {out.left.data(), out.right.data()};
-  meter.VST2ModuleProcessPeak(first, o, in.Frames());
-  const float *quiet[2] = {silence.left.data(), silence.right.data()};
-  // 0.99999 per sample: from 1.0 below the smallest normal float takes about
-  // 8.7 million samples; run well past that.
-  for (int i = 0; i < 200; ++i)
-    meter.VST2ModuleProcessPeak(quiet, o, silence.Frames());
-  for (int ch : {0, 1})
-    EXPECT_EQ(meter.GetLevel(ch), 0.0f) << "channel " << ch << " stuck at " << meter.GetLevel(ch);
 }
 
 // --- The host's floating-point state ------------------------------------------------------

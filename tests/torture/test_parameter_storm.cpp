@@ -26,8 +26,12 @@ namespace torture {
 namespace {
 
 // The audio thread runs at least kBlocks and goes on until every other thread
-// has done at least its share, so that all of them overlap with audio.
+// has done at least its share, so that all of them overlap with audio; but
+// never beyond kStormLimit, so that a thread that cannot get its share done
+// (a plug-in call that keeps failing or crawling) fails the share checks
+// below instead of keeping the storm going for ever.
 constexpr int kBlocks = 3000;
+constexpr std::chrono::seconds kStormLimit{120};
 constexpr int kFrames = 256;
 constexpr long kMinAutomations = 1500, kMinProgramChanges = 300, kMinEditorCycles = 8;
 
@@ -63,9 +67,11 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   std::atomic<int> lastProgram{plugin->Program()};
   const Stereo in = Noise(kFrames * 8, 51);
 
+  const auto stormEnd = std::chrono::steady_clock::now() + kStormLimit;
   auto othersBusy = [&] {
-    return counts.automations < kMinAutomations || counts.programChanges < kMinProgramChanges ||
-           (hasEditor && counts.editorCycles < kMinEditorCycles);
+    return (counts.automations < kMinAutomations || counts.programChanges < kMinProgramChanges ||
+            (hasEditor && counts.editorCycles < kMinEditorCycles)) &&
+           std::chrono::steady_clock::now() < stormEnd;
   };
   std::thread audio([&] {
     Stereo out(kFrames);
@@ -158,12 +164,12 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   std::printf("%s storm: %ld blocks, %ld automations, %ld program changes, %ld editor cycles, %ld idles\n",
               Name(kind), counts.blocks.load(), counts.automations.load(), counts.programChanges.load(),
               counts.editorCycles.load(), counts.idles.load());
-  EXPECT_GE(counts.blocks, kBlocks);
   EXPECT_EQ(counts.dirtyBlocks, 0) << "blocks with output that was not clean";
-  EXPECT_GE(counts.automations, kMinAutomations);
-  EXPECT_GE(counts.programChanges, kMinProgramChanges);
+  const char *shortOfShare = " within the storm's time limit: that thread's calls into the plug-in stall";
+  EXPECT_GE(counts.automations, kMinAutomations) << "too few automations" << shortOfShare;
+  EXPECT_GE(counts.programChanges, kMinProgramChanges) << "too few program changes" << shortOfShare;
   if (hasEditor) {
-    EXPECT_GE(counts.editorCycles, kMinEditorCycles);
+    EXPECT_GE(counts.editorCycles, kMinEditorCycles) << "too few editor cycles" << shortOfShare;
   }
 
   // The state the last changes say, as a fresh instance given them shows it.

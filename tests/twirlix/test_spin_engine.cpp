@@ -362,24 +362,6 @@ TEST(TwirlixEngine, MissingSplittersGiveSilence) {
   }
 }
 
-TEST(TwirlixEngine, NonFiniteInputDoesNotPoisonLaterBlocks) {
-  for (int type = 1; type <= 10; ++type) {
-    Rig rig(8, type, 6.0f);
-    const int frames = 256;
-    std::vector<float> inL = Noise(frames, 14), inR = Noise(frames, 15), outL(frames), outR(frames);
-    inL[10] = kNaN;
-    inR[11] = kInf;
-    inL[12] = -kInf;
-    rig.Run(inL, inR, outL, outR, 0, frames);
-    std::vector<float> cleanL = Noise(frames, 16), cleanR = Noise(frames, 17);
-    rig.Run(cleanL, cleanR, outL, outR, 0, frames);
-    for (int i = 0; i < frames; ++i) {
-      ASSERT_TRUE(std::isfinite(outL[i])) << "type " << type << " frame " << i;
-      ASSERT_TRUE(std::isfinite(outR[i])) << "type " << type << " frame " << i;
-    }
-  }
-}
-
 } // namespace
 
 } // namespace nimbrel::test

@@ -44,26 +44,15 @@ void ProbeOverlap() {
 }
 } // namespace
 
-std::atomic<vst2::VstIntPtr> &HostVersion() {
-  static std::atomic<vst2::VstIntPtr> version{2400};
-  return version;
+TRecordingHost &Host() {
+  // Never destroyed: at exit it would hand its records back to the host
+  // library's registry, which may already be gone by then.
+  static TRecordingHost *const host = new TRecordingHost;
+  return *host;
 }
-std::vector<THostCall> &HostCalls() {
-  static std::vector<THostCall> calls;
-  return calls;
-}
-bool &RecordHostCalls() {
-  static bool record = true;
-  return record;
-}
-
-vst2::VstIntPtr NIMBREL_VSTCALL RecordingHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32 index,
-                                              vst2::VstIntPtr value, void *, float opt) {
-  if (RecordHostCalls()) {
-    HostCalls().push_back({opcode, index, value, opt});
-    Log().push_back("host " + std::to_string(opcode) + " " + std::to_string(index) + " " + Fmt(opt));
-  }
-  return opcode == vst2::audioMasterVersion ? HostVersion().load() : 0;
+bool &LogHostCalls() {
+  static bool log = true;
+  return log;
 }
 
 int &TTestEditor::Alive() {
@@ -180,17 +169,23 @@ private:
 } // namespace
 
 vst2::AEffect *MakeEffect(vst2::THostCallback host) {
-  if (Options().variant2)
-    return vst2::CreateEffect<TTestModule<vst2::TVST2Module>>(host);
-  return vst2::CreateEffect<TTestModule<vst2::TVSTModule>>(host);
+  return Host().Make([host](vst2::THostCallback) {
+    if (Options().variant2)
+      return vst2::CreateEffect<TTestModule<vst2::TVST2Module>>(host);
+    return vst2::CreateEffect<TTestModule<vst2::TVSTModule>>(host);
+  });
 }
 
 void TModuleTest::SetUp() {
   Options() = TOptions{};
   ClearLog();
-  HostCalls().clear();
-  RecordHostCalls() = true;
-  HostVersion() = 2400;
+  Host().Calls().SetAnswers({});
+  Host().Calls().Clear();
+  LogHostCalls() = true;
+  Host().Calls().SetObserver([](const host::TCallbackRecord &call) {
+    if (LogHostCalls())
+      Log().push_back("host " + std::to_string(call.opcode) + " " + std::to_string(call.index) + " " + Fmt(call.opt));
+  });
   TTestEditor::Alive() = 0;
   Overlaps() = 0;
 }
@@ -199,7 +194,7 @@ void TOpenedModuleTest::SetUp() {
   TModuleTest::SetUp();
   Open();
   ClearLog();
-  HostCalls().clear();
+  Host().Calls().Clear();
 }
 
 void TModuleTest::TearDown() {

@@ -1,6 +1,6 @@
 #pragma once
-// A tiny plug-in built on the framework, and a recording host, so that the
-// tests drive the framework through the effect record as a host does.
+// A tiny plug-in built on the framework, made with the recording host, so
+// that the tests drive the framework through the effect record as a host does.
 //
 // Parameters: 0 "Gain" dB -12..12, 1 "Count" 1..32 (custom display),
 // 2 "Speed" Hz 0..13, 3 "Tiny" 1e-7..0.49999991 (not automatable).
@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/RecordingHost.h"
 #include "vst2/VstModule.h"
 
 namespace nimbrel::test {
@@ -45,19 +46,12 @@ struct TOptions {
 TOptions &Options();
 std::atomic<int> &Overlaps();
 
-// The recording host. Answers its version with HostVersion().
-vst2::VstIntPtr NIMBREL_VSTCALL RecordingHost(vst2::AEffect *effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
-                                              vst2::VstIntPtr value, void *ptr, float opt);
-std::atomic<vst2::VstIntPtr> &HostVersion();
-// Host calls seen, in order: opcode, index, value, opt.
-struct THostCall {
-  vst2::VstInt32 opcode;
-  vst2::VstInt32 index;
-  vst2::VstIntPtr value;
-  float opt;
-};
-std::vector<THostCall> &HostCalls();
-bool &RecordHostCalls(); // false in threaded tests
+// The host the test module is made with (tests/support/RecordingHost.h).
+// Each call also appends "host <opcode> <index> <opt>" to Log() while
+// LogHostCalls() (false in threaded tests: Log() is for one thread).
+TRecordingHost &Host();
+bool &LogHostCalls();
+inline std::vector<host::TCallbackRecord> HostCalls() { return Host().Calls().Records(); }
 
 // The editor window the test module opens.
 class TTestEditor : public vst2::IEditorWindow {
@@ -73,7 +67,9 @@ public:
   static int &Alive();
 };
 
-vst2::AEffect *MakeEffect(vst2::THostCallback host = &RecordingHost); // through the entry glue
+// Through the entry glue, its calls going to Host() (`host` is what the module
+// is handed: a test may give another, or none).
+vst2::AEffect *MakeEffect(vst2::THostCallback host = TRecordingHost::Callback());
 inline vst2::VstIntPtr Dispatch(vst2::AEffect *e, vst2::VstInt32 opcode, vst2::VstInt32 index = 0,
                                 vst2::VstIntPtr value = 0, void *ptr = nullptr, float opt = 0.0f) {
   return e->dispatcher(e, opcode, index, value, ptr, opt);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 #include "TestModule.h"
 
 namespace nimbrel::test {

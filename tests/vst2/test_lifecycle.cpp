@@ -53,7 +53,9 @@ TEST_F(Lifecycle, RecordDescribesTheModule) {
 }
 
 TEST_F(Lifecycle, HostAnsweringVersionZeroGetsNoRecordAndModuleIsReleased) {
-  HostVersion() = 0;
+  host::THostAnswers refusing;
+  refusing.vstVersion = 0;
+  Host().Calls().SetAnswers(refusing);
   EXPECT_EQ(MakeEffect(), nullptr);
   // Construction had finished, so the module was shut down and deleted.
   ASSERT_GE(Log().size(), 3u);

@@ -19,14 +19,15 @@ float Bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 class Parameters : public TOpenedModuleTest {};
 
-struct TMapCase {
+// A value given on one scale and the value expected on the other.
+struct TValueCase {
   int index;
-  float normalized;
+  float given;
   float expected;
 };
 
 TEST_F(Parameters, HostValueToUnitsInExtendedPrecisionWithoutClamping) {
-  const TMapCase cases[] = {
+  const TValueCase cases[] = {
       {0, 0.5f, 0.0f},
       {0, 0.25f, -6.0f},
       {1, 0.5f, 16.5f},  // not rounded to a whole step
@@ -37,20 +38,14 @@ TEST_F(Parameters, HostValueToUnitsInExtendedPrecisionWithoutClamping) {
       {2, 1.0f, 13.0f},
   };
   for (const auto &c : cases) {
-    effect->setParameter(effect, c.index, c.normalized);
+    effect->setParameter(effect, c.index, c.given);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(Module().GetParameter(c.index)), std::bit_cast<std::uint32_t>(c.expected))
-        << "parameter " << c.index << " normalized " << c.normalized;
+        << "parameter " << c.index << " normalized " << c.given;
   }
 }
 
-struct TBackCase {
-  int index;
-  float value;
-  float expected;
-};
-
 TEST_F(Parameters, UnitsToHostValueRoundedAndClamped) {
-  const TBackCase cases[] = {
+  const TValueCase cases[] = {
       {1, 16.5f, 0.5f},
       {0, -6.0f, 0.25f},
       {3, Bits(0x3e5f3ab9), Bits(0x3edf3ab8)}, // float arithmetic would give ...b7
@@ -58,10 +53,10 @@ TEST_F(Parameters, UnitsToHostValueRoundedAndClamped) {
       {1, -14.5f, 0.0f},
   };
   for (const auto &c : cases) {
-    Module().SetParameter(c.index, c.value);
+    Module().SetParameter(c.index, c.given);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(effect->getParameter(effect, c.index)),
               std::bit_cast<std::uint32_t>(c.expected))
-        << "parameter " << c.index << " value " << c.value;
+        << "parameter " << c.index << " value " << c.given;
   }
   for (int bad : {4, 100, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
     EXPECT_EQ(effect->getParameter(effect, bad), 0.0f) << bad;

@@ -15,7 +15,7 @@ namespace {
 
 // Blocks run unharmed while another thread drives the control side.
 TEST_F(Process, ControlRequestsRaceWithAudio) {
-  RecordHostCalls() = false;
+  LogHostCalls() = false;
   std::atomic<bool> stop{false};
   std::atomic<int> badBlocks{0}, blocks{0};
   std::thread audio([&] {
@@ -50,7 +50,7 @@ TEST_F(Process, ControlRequestsFromTwoThreadsAreSerialised) {
   Close();
   Options().probeOverlap = true;
   Open();
-  RecordHostCalls() = false;
+  LogHostCalls() = false;
   auto work = [&](int offset) {
     for (int i = 0; i < 300; ++i) {
       effect->setParameter(effect, (i + offset) % 4, 0.5f);

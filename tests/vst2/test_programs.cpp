@@ -15,10 +15,7 @@ namespace {
 class Programs : public TOpenedModuleTest {
 protected:
   int Refreshes() {
-    int n = 0;
-    for (const auto &c : HostCalls())
-      n += c.opcode == vst2::audioMasterUpdateDisplay;
-    return n;
+    return static_cast<int>(Host().Calls().Count(vst2::audioMasterUpdateDisplay));
   }
 };
 
@@ -43,7 +40,7 @@ TEST_F(Programs, FailingHandlerEndsTheApplicationSilently) {
   Options().throwInChangeOf = 1;
   Open();
   ClearLog();
-  HostCalls().clear();
+  Host().Calls().Clear();
   Dispatch(effect, vst2::effSetProgram, 0, 2);
   EXPECT_THAT(Log(), ElementsAre("change 0 -6", "change 1 24", "host 42 0 0"));
   EXPECT_EQ(Dispatch(effect, vst2::effGetProgram), 2); // the program stays current

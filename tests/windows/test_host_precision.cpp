@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -84,10 +85,17 @@ private:
 #endif
 };
 
-host::TLoadOptions TOptions(std::optional<std::uint16_t> controlWord) {
-  host::TLoadOptions o;
-  o.x87ControlWord = controlWord;
-  return o;
+// The plug-in loaded by a host whose threads run at `controlWord` (none: the
+// test's own), opened and given its stream settings.
+std::unique_ptr<host::TPlugin> Opened(const std::string &path, std::optional<std::uint16_t> controlWord, float rate,
+                                      int block) {
+  host::TLoadOptions options;
+  options.x87ControlWord = controlWord;
+  auto p = host::TPlugin::Load(path, options);
+  p->Open();
+  p->SetSampleRate(rate);
+  p->SetBlockSize(block);
+  return p;
 }
 
 struct SpinScenario {
@@ -112,10 +120,7 @@ const SpinScenario kSpinScenarios[] = {
 Outcome RunSpin(const SpinScenario &s, std::optional<std::uint16_t> controlWord) {
   const RestoreControlWord restore;
   Outcome out;
-  auto p = host::TPlugin::Load(wintest::kTwirlix, TOptions(controlWord));
-  p->Open();
-  p->SetSampleRate(48000.0f);
-  p->SetBlockSize(256);
+  auto p = Opened(wintest::kTwirlix, controlWord, 48000.0f, 256);
   p->SetProgram(s.program);
   if (s.coefficients) {
     EXPECT_TRUE(p->SetParameterFromText(0, std::to_string(s.coefficients)));
@@ -184,10 +189,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, SpinPrecision, ::testing::ValuesIn(kSpinScen
 Outcome RunMeter(float mode, std::optional<std::uint16_t> controlWord) {
   const RestoreControlWord restore;
   Outcome out;
-  auto p = host::TPlugin::Load(wintest::kQuorlin, TOptions(controlWord));
-  p->Open();
-  p->SetSampleRate(44100.0f);
-  p->SetBlockSize(512);
+  auto p = Opened(wintest::kQuorlin, controlWord, 44100.0f, 512);
   p->SetParameter(0, mode);
   p->Resume();
   EXPECT_TRUE(p->SelectHeadless());

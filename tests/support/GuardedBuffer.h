@@ -1,11 +1,10 @@
 #pragma once
 // A buffer whose last byte is the last byte of a readable page: the page after
-// it is inaccessible, so any access past the end faults at once.
+// it is inaccessible, so any access past the end faults at once. For the host
+// buffers a plug-in writes texts into or reads them from.
 #include <cstddef>
 
 namespace nimbrel::test {
-
-namespace vst2test {
 
 class TGuardedBuffer {
 public:
@@ -13,16 +12,14 @@ public:
   ~TGuardedBuffer();
   TGuardedBuffer(const TGuardedBuffer &) = delete;
   TGuardedBuffer &operator=(const TGuardedBuffer &) = delete;
-  char *data() { return FData; }
-  std::size_t size() const { return FSize; }
+  char *data() { return data_; }
+  std::size_t size() const { return size_; }
 
 private:
-  void *FMap = nullptr;
-  std::size_t FMapSize = 0;
-  char *FData = nullptr;
-  std::size_t FSize = 0;
+  void *map_ = nullptr;
+  std::size_t mapSize_ = 0;
+  char *data_ = nullptr;
+  std::size_t size_ = 0;
 };
-
-} // namespace vst2test
 
 } // namespace nimbrel::test
