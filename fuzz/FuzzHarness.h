@@ -38,15 +38,15 @@ namespace nimbrel::fuzz {
 namespace fuzzhost {
 
 // Calls made into the plug-in, reported when the fuzzer exits.
-struct Counts {
+struct TCounts {
   unsigned long long inputs = 0, instances = 0, dispatches = 0, parameterCalls = 0, audioCalls = 0, frames = 0;
 };
-inline Counts &Totals() {
-  static Counts counts;
+inline TCounts &Totals() {
+  static TCounts counts;
   return counts;
 }
 inline void PrintTotals() {
-  const Counts &c = Totals();
+  const TCounts &c = Totals();
   std::fprintf(stderr,
                "fuzz host: %llu inputs, %llu instances, %llu dispatcher calls, %llu parameter calls, "
                "%llu audio calls (%llu frames)\n",
@@ -62,9 +62,9 @@ inline void Initialize() {
 }
 
 // Reads the input front to back; past its end every read gives 0.
-class Bytes {
+class TBytes {
 public:
-  Bytes(const std::uint8_t *data, std::size_t size) : p_(data), n_(size) {}
+  TBytes(const std::uint8_t *data, std::size_t size) : p_(data), n_(size) {}
   bool Empty() const { return n_ == 0; }
   std::uint8_t U8() {
     if (n_ == 0)
@@ -110,11 +110,11 @@ inline vst2::VstIntPtr NIMBREL_VSTCALL RefusingHost(vst2::AEffect *, vst2::VstIn
   return 0;
 }
 
-using Factory = vst2::AEffect *(*)(vst2::THostCallback host);
+using TFactory = vst2::AEffect *(*)(vst2::THostCallback host);
 
-class Session {
+class TSession {
 public:
-  explicit Session(vst2::AEffect *effect) : e_(effect), zeroed_(64 * 1024) {}
+  explicit TSession(vst2::AEffect *effect) : e_(effect), zeroed_(64 * 1024) {}
 
   vst2::VstIntPtr Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr, float opt) {
     ++Totals().dispatches;
@@ -122,7 +122,7 @@ public:
   }
 
   // One operation; false once the instance is closed.
-  bool Step(Bytes &in) {
+  bool Step(TBytes &in) {
     switch (in.U8() % 8) {
     case 0:
     case 1:
@@ -152,7 +152,7 @@ public:
   }
 
 private:
-  void *Pointer(Bytes &in, std::vector<char> &text) {
+  void *Pointer(TBytes &in, std::vector<char> &text) {
     switch (in.U8() % 3) {
     case 0:
       return nullptr;
@@ -168,7 +168,7 @@ private:
     }
   }
 
-  bool Request(Bytes &in) {
+  bool Request(TBytes &in) {
     const vst2::VstInt32 opcode = static_cast<vst2::VstInt32>(in.U8()) - 2; // -2 .. 253
     const vst2::VstInt32 index = in.Index();
     const vst2::VstIntPtr value = in.U8() < 220 ? in.Index() : static_cast<vst2::VstIntPtr>(in.U32()) << 16;
@@ -189,7 +189,7 @@ private:
   }
 
   // Text requests with buffers of the exact sizes the interface names.
-  void Texts(Bytes &in) {
+  void Texts(TBytes &in) {
     static const vst2::VstInt32 kOut[] = {vst2::effGetProgramName, vst2::effGetParamLabel, vst2::effGetParamDisplay,
                                           vst2::effGetParamName,   vst2::effGetEffectName,  vst2::effGetVendorString,
                                           vst2::effGetProductString, vst2::effGetProgramNameIndexed};
@@ -219,7 +219,7 @@ private:
     }
   }
 
-  void Audio(Bytes &in) {
+  void Audio(TBytes &in) {
     const std::uint8_t shape = in.U8();
     std::int32_t frames = static_cast<std::int32_t>(in.U16() % 2100) - 4; // -4 .. 2095
     if (shape == 255)
@@ -263,7 +263,7 @@ private:
       e_->processReplacing(e_, inputs, outputs, frames);
   }
 
-  void Editor(Bytes &in) {
+  void Editor(TBytes &in) {
     switch (in.U8() % 6) {
     case 0:
       Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessSelect, nullptr, 0.0f);
@@ -305,9 +305,9 @@ private:
 };
 
 // The whole run of one input: make an instance, step through the input, close.
-inline int RunOne(Factory make, const std::uint8_t *data, std::size_t size) {
+inline int RunOne(TFactory make, const std::uint8_t *data, std::size_t size) {
   ++Totals().inputs;
-  Bytes in(data, size);
+  TBytes in(data, size);
   const bool refuse = in.U8() == 0xEE; // now and then a host that gives version 0
   vst2::AEffect *effect = make(refuse ? &RefusingHost : &Host);
   if (effect == nullptr)
@@ -315,7 +315,7 @@ inline int RunOne(Factory make, const std::uint8_t *data, std::size_t size) {
   ++Totals().instances;
   if (effect->magic != vst2::kEffectMagic || effect->dispatcher == nullptr)
     std::abort();
-  Session session(effect);
+  TSession session(effect);
   bool open = true;
   for (int steps = 0; steps < 512 && open && !in.Empty(); ++steps)
     open = session.Step(in);

@@ -27,12 +27,12 @@ namespace nimbrel::fuzz {
 
 namespace fuzzlv2 {
 
-class Urids {
+class TUrids {
 public:
-  Urids() {
+  TUrids() {
     map_.handle = this;
     map_.map = [](LV2_URID_Map_Handle h, const char *uri) -> LV2_URID {
-      auto &ids = static_cast<Urids *>(h)->ids_;
+      auto &ids = static_cast<TUrids *>(h)->ids_;
       return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
     };
   }
@@ -47,8 +47,8 @@ private:
 // module's parameters); the four audio ports follow them.
 inline int RunOne(const LV2_Descriptor *d, std::uint32_t controls, const std::uint8_t *data, std::size_t size) {
   ++fuzzhost::Totals().inputs;
-  fuzzhost::Bytes in(data, size);
-  Urids urids;
+  fuzzhost::TBytes in(data, size);
+  TUrids urids;
   std::int32_t maxBlock = static_cast<std::int32_t>(in.U32());
   LV2_Options_Option options[2] = {
       {LV2_OPTIONS_INSTANCE, 0, urids.Map()->map(urids.Map()->handle, LV2_BUF_SIZE__maxBlockLength),

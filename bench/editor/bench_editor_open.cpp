@@ -43,30 +43,30 @@ namespace {
 constexpr int kOpens = 6;
 const char *const kPlugins[] = {"Twirlix.so", "Quorlin.so"};
 
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double MsSince(TClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
 // One child's figures, in milliseconds.
-struct Sample {
+struct TSample {
   double load = 0;
   double opens[kOpens] = {};
   double closes[kOpens] = {};
 };
 
 // While it lives, a host thread that sets every parameter in turn without pause.
-class Automation {
+class TAutomation {
 public:
-  explicit Automation(vst2::AEffect *effect) : thread_([this, effect] {
+  explicit TAutomation(vst2::AEffect *effect) : thread_([this, effect] {
       for (unsigned i = 0; !stop_.load(std::memory_order_relaxed); ++i) {
         const int count = effect->numParams > 0 ? effect->numParams : 1;
         effect->setParameter(effect, static_cast<vst2::VstInt32>(i % static_cast<unsigned>(count)),
                              static_cast<float>(i % 101) / 100.0f);
       }
     }) {}
-  ~Automation() {
+  ~TAutomation() {
     stop_ = true;
     thread_.join();
   }
@@ -87,23 +87,23 @@ bool MeasureInChild(const std::string &path, bool automate, int fd) {
   XSync(dpy, False);
   void *handle = reinterpret_cast<void *>(static_cast<std::uintptr_t>(parent));
 
-  Sample s;
+  TSample s;
   try {
-    Clock::time_point t = Clock::now();
+    TClock::time_point t = TClock::now();
     auto plugin = host::TPlugin::Load(path);
     plugin->Open();
     s.load = MsSince(t);
-    std::unique_ptr<Automation> automation;
+    std::unique_ptr<TAutomation> automation;
     if (automate)
-      automation = std::make_unique<Automation>(plugin->RawEffect());
+      automation = std::make_unique<TAutomation>(plugin->RawEffect());
     for (int i = 0; i < kOpens; ++i) {
-      t = Clock::now();
+      t = TClock::now();
       if (!plugin->OpenEditor(handle))
         return false;
       plugin->EditorIdle();
       XSync(dpy, False);
       s.opens[i] = MsSince(t);
-      t = Clock::now();
+      t = TClock::now();
       plugin->CloseEditor();
       XSync(dpy, False);
       s.closes[i] = MsSince(t);
@@ -125,7 +125,7 @@ bool MeasureInChild(const std::string &path, bool automate, int fd) {
 }
 
 // Runs one measurement in a fresh child process; false when it failed.
-bool MeasureOnce(const std::string &path, bool automate, Sample &out) {
+bool MeasureOnce(const std::string &path, bool automate, TSample &out) {
   int fds[2];
   if (pipe(fds) != 0)
     return false;
@@ -159,7 +159,7 @@ bool MeasureOnce(const std::string &path, bool automate, Sample &out) {
   return end != p;
 }
 
-struct Figures {
+struct TFigures {
   std::vector<double> load, cold, warm, close;
 };
 
@@ -188,8 +188,8 @@ int main(int argc, char **argv) {
   if (folders.empty())
     folders.emplace_back(NIMBREL_PLUGIN_DIR);
 
-  nimbrel::test::x11test::XvfbSession server;
-  if (server.CurrentState() != nimbrel::test::x11test::XvfbSession::State::kRunning) {
+  nimbrel::test::x11test::TXvfbSession server;
+  if (server.CurrentState() != nimbrel::test::x11test::TXvfbSession::TState::kRunning) {
     std::fprintf(stderr, "no display: %s\n", server.Problem().c_str());
     return 1;
   }
@@ -199,16 +199,16 @@ int main(int argc, char **argv) {
   for (const std::string &folder : folders)
     for (const char *plugin : kPlugins)
       paths.push_back(folder + "/" + plugin);
-  std::map<std::string, Figures> figures;
+  std::map<std::string, TFigures> figures;
   for (int r = 0; r < rounds; ++r)
     for (std::size_t k = 0; k < paths.size(); ++k) {
       const std::string &path = paths[(k + static_cast<std::size_t>(r)) % paths.size()];
-      Sample s;
+      TSample s;
       if (!MeasureOnce(path, automate, s)) {
         std::fprintf(stderr, "%s: the measurement failed\n", path.c_str());
         return 1;
       }
-      Figures &f = figures[path];
+      TFigures &f = figures[path];
       f.load.push_back(s.load);
       f.cold.push_back(s.opens[0]);
       f.warm.insert(f.warm.end(), s.opens + 1, s.opens + kOpens);
@@ -220,7 +220,7 @@ int main(int argc, char **argv) {
               rounds, kOpens, automate ? ", a host thread automating meanwhile" : "");
   std::printf("%-60s %15s %15s %15s %15s\n", "plug-in", "load+construct", "cold open", "warm open", "close");
   for (const std::string &path : paths) {
-    const Figures &f = figures[path];
+    const TFigures &f = figures[path];
     std::printf("%-60s %6.2f / %6.2f %6.2f / %6.2f %6.2f / %6.2f %6.2f / %6.2f\n", path.c_str(), Best(f.load),
                 Median(f.load), Best(f.cold), Median(f.cold), Best(f.warm), Median(f.warm), Best(f.close),
                 Median(f.close));

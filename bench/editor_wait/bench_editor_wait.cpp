@@ -40,17 +40,17 @@
 namespace nimbrel::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 
-enum Phase : int { kClosed = 0, kOpening = 1, kIdling = 2, kClosing = 3, kPhases = 4 };
+enum TPhase : int { kClosed = 0, kOpening = 1, kIdling = 2, kClosing = 3, kPhases = 4 };
 const char *const kPhaseNames[kPhases] = {"closed", "open", "idle", "close"};
 
-struct Sample {
+struct TSample {
   std::int64_t waitNs;
   int phase;
 };
 
-struct Figures {
+struct TFigures {
   double worstUs = 0, p999Us = 0, p99Us = 0, medianUs = 0;
   double phaseWorstUs[kPhases] = {};
   std::size_t calls = 0;
@@ -87,7 +87,7 @@ double Percentile(std::vector<std::int64_t> sorted, double q) {
 }
 
 // One run of the scenario on one plug-in.
-bool Measure(const std::string &path, Display *dpy, Window parent, const TOptions &o, Figures &out) {
+bool Measure(const std::string &path, Display *dpy, Window parent, const TOptions &o, TFigures &out) {
   void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
@@ -111,7 +111,7 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
 
   std::atomic<int> phase{kClosed};
   std::atomic<bool> stop{false};
-  std::vector<Sample> samples;
+  std::vector<TSample> samples;
   samples.reserve(static_cast<std::size_t>(o.cycles) * (o.idleMs + 400) * 2 + 1000);
 
   std::thread audio([&] {
@@ -121,19 +121,19 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
     std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     float *ins[2] = {in[0].data(), in[1].data()};
     float *outs[2] = {out[0].data(), out[1].data()};
-    auto next = Clock::now();
+    auto next = TClock::now();
     for (int n = 0; !stop.load(std::memory_order_relaxed); ++n) {
       const float value = parameter == 0 ? static_cast<float>(n & 1) : static_cast<float>(n % 100) / 100.0f;
       const int at = phase.load(std::memory_order_relaxed);
-      const auto t0 = Clock::now();
+      const auto t0 = TClock::now();
       e->setParameter(e, parameter, value);
-      const auto t1 = Clock::now();
+      const auto t1 = TClock::now();
       e->processReplacing(e, ins, outs, kFrames);
       if (samples.size() < samples.capacity())
         samples.push_back({std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count(), at});
       next += std::chrono::microseconds(500);
-      if (next < Clock::now())
-        next = Clock::now();
+      if (next < TClock::now())
+        next = TClock::now();
       std::this_thread::sleep_until(next);
     }
   });
@@ -141,15 +141,15 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
   void *parentHandle = reinterpret_cast<void *>(static_cast<std::uintptr_t>(parent));
   for (int c = 0; c < o.cycles; ++c) {
     phase = kOpening;
-    const auto openStart = Clock::now();
+    const auto openStart = TClock::now();
     const bool opened = dispatch(vst2::effEditOpen, 0, 0, parentHandle) != 0;
-    out.openMs = std::max(out.openMs, std::chrono::duration<double, std::milli>(Clock::now() - openStart).count());
+    out.openMs = std::max(out.openMs, std::chrono::duration<double, std::milli>(TClock::now() - openStart).count());
     if (!opened) {
       std::fprintf(stderr, "%s: the editor did not open\n", path.c_str());
       break;
     }
     phase = kIdling;
-    auto next = Clock::now();
+    auto next = TClock::now();
     for (int k = 0; k < o.idleMs / 10; ++k) {
       dispatch(vst2::effEditIdle);
       XSync(dpy, False);
@@ -169,7 +169,7 @@ bool Measure(const std::string &path, Display *dpy, Window parent, const TOption
 
   std::vector<std::int64_t> all;
   all.reserve(samples.size());
-  for (const Sample &s : samples) {
+  for (const TSample &s : samples) {
     all.push_back(s.waitNs);
     out.phaseWorstUs[s.phase] = std::max(out.phaseWorstUs[s.phase], static_cast<double>(s.waitNs) / 1000.0);
   }
@@ -190,7 +190,7 @@ std::string ShortName(const std::string &path) {
   return (up == std::string::npos ? dir : dir.substr(up + 1)) + "/" + file;
 }
 
-void Print(const std::string &name, const Figures &f) {
+void Print(const std::string &name, const TFigures &f) {
   std::printf("%-34s calls %6zu  worst %9.1f us  p99.9 %7.1f us  p99 %6.1f us  median %5.1f us |", name.c_str(),
               f.calls, f.worstUs, f.p999Us, f.p99Us, f.medianUs);
   for (int p = 0; p < kPhases; ++p)
@@ -221,8 +221,8 @@ int main(int argc, char **argv) {
   if (o.plugins.empty())
     o.plugins = {std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so", std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so"};
 
-  nimbrel::test::x11test::XvfbSession server;
-  if (server.CurrentState() != nimbrel::test::x11test::XvfbSession::State::kRunning) {
+  nimbrel::test::x11test::TXvfbSession server;
+  if (server.CurrentState() != nimbrel::test::x11test::TXvfbSession::TState::kRunning) {
     std::fprintf(stderr, "no X server: %s\n", server.Problem().c_str());
     return 1;
   }
@@ -236,10 +236,10 @@ int main(int argc, char **argv) {
   std::printf("setParameter wait, editor cycling in an X11 window: %d cycles of open, %d ms of idle at 100 Hz, "
               "close; setParameter + processReplacing(256) every 0.5 ms on a second thread\n",
               o.cycles, o.idleMs);
-  std::map<std::string, std::vector<Figures>> results;
+  std::map<std::string, std::vector<TFigures>> results;
   for (int r = 0; r < o.rounds; ++r) {
     for (const std::string &path : o.plugins) {
-      Figures f;
+      TFigures f;
       if (!Measure(path, dpy, parent, o, f))
         return 1;
       std::printf("round %d ", r + 1);
@@ -253,7 +253,7 @@ int main(int argc, char **argv) {
   for (const std::string &path : o.plugins) {
     auto &runs = results[path];
     const auto [best, worst] = std::minmax_element(
-        runs.begin(), runs.end(), [](const Figures &a, const Figures &b) { return a.worstUs < b.worstUs; });
+        runs.begin(), runs.end(), [](const TFigures &a, const TFigures &b) { return a.worstUs < b.worstUs; });
     std::printf("best  ");
     Print(ShortName(path), *best);
     std::printf("worst ");

@@ -28,10 +28,10 @@
 namespace nimbrel::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 
-double UsSince(Clock::time_point &start) {
-  const Clock::time_point now = Clock::now();
+double UsSince(TClock::time_point &start) {
+  const TClock::time_point now = TClock::now();
   const double us = std::chrono::duration<double, std::micro>(now - start).count();
   start = now;
   return us;
@@ -42,13 +42,13 @@ vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst
   return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
-enum Phase { kOpen, kEntry, kClose, kUnload, kTotal, kPhases };
+enum TPhase { kOpen, kEntry, kClose, kUnload, kTotal, kPhases };
 const char *const kPhaseNames[kPhases] = {"dlopen", "entry", "close", "dlclose", "total"};
 
 // One load-construct-close-unload cycle; false when the plug-in fails.
 bool Cycle(const std::string &path, double (&us)[kPhases]) {
-  Clock::time_point t = Clock::now();
-  const Clock::time_point start = t;
+  TClock::time_point t = TClock::now();
+  const TClock::time_point start = t;
   void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   us[kOpen] = UsSince(t);
   if (!library) {

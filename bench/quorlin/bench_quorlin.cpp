@@ -16,7 +16,7 @@ namespace {
 constexpr int kFrames = 512;
 
 // An editor window that does nothing, so the measuring routines are selected.
-class SilentEditor final : public vst2::IEditorWindow {
+class TSilentEditor final : public vst2::IEditorWindow {
 public:
   int ClientWidth() const override { return 454; }
   int ClientHeight() const override { return 187; }
@@ -26,13 +26,13 @@ public:
   std::intptr_t HeadlessRequest(std::int32_t, std::intptr_t, void *) override { return 0; }
 };
 
-enum class Routine { kNone, kPeak, kIIR };
+enum class TRoutine { kNone, kPeak, kIIR };
 
-void ProcessBlocks(benchmark::State &state, Routine routine, bool inPlace) {
-  auto *module = new quorlin::TPMModule([](quorlin::TPMModule &) { return std::make_unique<SilentEditor>(); });
+void ProcessBlocks(benchmark::State &state, TRoutine routine, bool inPlace) {
+  auto *module = new quorlin::TPMModule([](quorlin::TPMModule &) { return std::make_unique<TSilentEditor>(); });
   vst2::AEffect *effect = module->Effect();
-  if (routine != Routine::kNone) {
-    effect->setParameter(effect, 0, routine == Routine::kIIR ? 1.0f : 0.0f);
+  if (routine != TRoutine::kNone) {
+    effect->setParameter(effect, 0, routine == TRoutine::kIIR ? 1.0f : 0.0f);
     effect->dispatcher(effect, vst2::effEditOpen, 0, 0, nullptr, 0.0f);
   }
   std::vector<float> in0(kFrames), in1(kFrames), out0(kFrames), out1(kFrames);
@@ -53,10 +53,10 @@ void ProcessBlocks(benchmark::State &state, Routine routine, bool inPlace) {
   effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
 }
 
-void BM_ProcessNone(benchmark::State &state) { ProcessBlocks(state, Routine::kNone, false); }
-void BM_ProcessPeak(benchmark::State &state) { ProcessBlocks(state, Routine::kPeak, false); }
-void BM_ProcessIIR(benchmark::State &state) { ProcessBlocks(state, Routine::kIIR, false); }
-void BM_ProcessPeakInPlace(benchmark::State &state) { ProcessBlocks(state, Routine::kPeak, true); }
+void BM_ProcessNone(benchmark::State &state) { ProcessBlocks(state, TRoutine::kNone, false); }
+void BM_ProcessPeak(benchmark::State &state) { ProcessBlocks(state, TRoutine::kPeak, false); }
+void BM_ProcessIIR(benchmark::State &state) { ProcessBlocks(state, TRoutine::kIIR, false); }
+void BM_ProcessPeakInPlace(benchmark::State &state) { ProcessBlocks(state, TRoutine::kPeak, true); }
 
 BENCHMARK(BM_ProcessNone);
 BENCHMARK(BM_ProcessPeak);

@@ -19,9 +19,9 @@ namespace {
 constexpr int kBlock = 512;
 constexpr float kSubnormal = 1e-40f;
 
-enum Input { kSilence = 0, kSubnormalRun = 1 };
+enum TInput { kSilence = 0, kSubnormalRun = 1 };
 
-std::vector<float> Signal(Input input) {
+std::vector<float> Signal(TInput input) {
   std::vector<float> v(kBlock, 0.0f);
   if (input == kSubnormalRun)
     for (int i = 0; i < kBlock; ++i)
@@ -30,7 +30,7 @@ std::vector<float> Signal(Input input) {
 }
 
 // Blocks of the input through the plug-in's replacing entry.
-void ProcessBlocks(benchmark::State &state, host::TPlugin &plugin, Input input) {
+void ProcessBlocks(benchmark::State &state, host::TPlugin &plugin, TInput input) {
   std::vector<float> l = Signal(input), r = l, ol(kBlock), orr(kBlock);
   float *in[2] = {l.data(), r.data()};
   float *out[2] = {ol.data(), orr.data()};
@@ -47,7 +47,7 @@ void BM_TwirlixTinyInput(benchmark::State &state) {
   auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so");
   plugin->SetParameter(1, static_cast<float>(state.range(1) - 1) / 9.0f);
   plugin->SetParameter(2, 0.5f);
-  ProcessBlocks(state, *plugin, static_cast<Input>(state.range(0)));
+  ProcessBlocks(state, *plugin, static_cast<TInput>(state.range(0)));
 }
 BENCHMARK(BM_TwirlixTinyInput)
     ->ArgNames({"subnormal", "type"})
@@ -56,7 +56,7 @@ BENCHMARK(BM_TwirlixTinyInput)
 // Quorlin through its entry (no editor: the copy only).
 void BM_QuorlinTinyInput(benchmark::State &state) {
   auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so");
-  ProcessBlocks(state, *plugin, static_cast<Input>(state.range(0)));
+  ProcessBlocks(state, *plugin, static_cast<TInput>(state.range(0)));
 }
 BENCHMARK(BM_QuorlinTinyInput)->ArgName("subnormal")->Arg(kSilence)->Arg(kSubnormalRun);
 

@@ -77,7 +77,7 @@ double Rate(const std::function<void()> &work, double items) {
 
 // Named variants measured in rounds: every round runs each variant once, in
 // turn; the best rate of each is kept.
-class Contest {
+class TContest {
 public:
   void Add(const std::string &name, std::function<void()> work, double items) {
     entries_.push_back({name, std::move(work), items, 0.0});
@@ -95,13 +95,13 @@ public:
   }
 
 private:
-  struct Entry {
+  struct TEntry {
     std::string name;
     std::function<void()> work;
     double items;
     double best;
   };
-  std::vector<Entry> entries_;
+  std::vector<TEntry> entries_;
 };
 
 std::vector<float> Noise(int n, unsigned seed) {
@@ -110,11 +110,11 @@ std::vector<float> Noise(int n, unsigned seed) {
 
 // --- 1. The splitter -------------------------------------------------------------------
 
-struct SplitterRig {
+struct TSplitterRig {
   TPhaseHalfPi one, two;
   std::vector<float> in1 = Noise(kBlock, 1), in2 = Noise(kBlock, 2);
   std::vector<float> f1 = std::vector<float>(kBlock), s1 = f1, f2 = f1, s2 = f1;
-  explicit SplitterRig(int count) {
+  explicit TSplitterRig(int count) {
     one.SetCoefficientsByTransition(count, 0.01 / count);
     two.SetCoefficientsByTransition(count, 0.01 / count);
   }
@@ -138,11 +138,11 @@ void CompareSplitter(bool quick) {
   std::vector<int> counts = {1, 2, 3, 4, 6, 8, 9, 12, 16, 24, 32};
   if (quick)
     counts = {1, 8, 32};
-  std::vector<std::unique_ptr<SplitterRig>> rigs;
-  Contest contest;
+  std::vector<std::unique_ptr<TSplitterRig>> rigs;
+  TContest contest;
   for (int count : counts) {
-    rigs.push_back(std::make_unique<SplitterRig>(count));
-    SplitterRig *r = rigs.back().get();
+    rigs.push_back(std::make_unique<TSplitterRig>(count));
+    TSplitterRig *r = rigs.back().get();
     const std::string c = std::to_string(count);
     contest.Add("sample/" + c, [r] { r->Samples(); }, kBlock);
     contest.Add("block/" + c, [r] { r->Block(); }, kBlock);
@@ -166,11 +166,11 @@ void CompareSplitter(bool quick) {
 const char *const kTypeNames[] = {"stereo a", "stereo b", "stereo c", "stereo d", "mono",
                                   "mono l",   "mono r",   "m+s",      "special",  "old one"};
 
-struct PluginRig {
+struct TPluginRig {
   std::unique_ptr<nimbrel::host::TPlugin> plugin;
   std::vector<float> inL = Noise(kBlock, 3), inR = Noise(kBlock, 4);
   std::vector<float> outL = std::vector<float>(kBlock), outR = outL;
-  PluginRig(const std::string &path, int type, int count) : plugin(nimbrel::host::TPlugin::Load(path)) {
+  TPluginRig(const std::string &path, int type, int count) : plugin(nimbrel::host::TPlugin::Load(path)) {
     plugin->SetBlockSize(kBlock);
     plugin->Resume();
     plugin->SetParameterFromText(1, std::to_string(type));
@@ -186,17 +186,17 @@ struct PluginRig {
 };
 
 void ComparePlugins(const char *baseline) {
-  std::vector<std::unique_ptr<PluginRig>> rigs;
-  Contest contest;
+  std::vector<std::unique_ptr<TPluginRig>> rigs;
+  TContest contest;
   for (int count : {8, 32})
     for (int type = 1; type <= 10; ++type) {
       const std::string key = std::to_string(type) + "/" + std::to_string(count);
-      rigs.push_back(std::make_unique<PluginRig>(kPlugin, type, count));
-      PluginRig *now = rigs.back().get();
+      rigs.push_back(std::make_unique<TPluginRig>(kPlugin, type, count));
+      TPluginRig *now = rigs.back().get();
       contest.Add("new/" + key, [now] { now->Block(); }, kBlock);
       if (baseline) {
-        rigs.push_back(std::make_unique<PluginRig>(baseline, type, count));
-        PluginRig *old = rigs.back().get();
+        rigs.push_back(std::make_unique<TPluginRig>(baseline, type, count));
+        TPluginRig *old = rigs.back().get();
         contest.Add("old/" + key, [old] { old->Block(); }, kBlock);
       }
     }
@@ -251,7 +251,7 @@ std::vector<float> Sine(int n, double hz) {
 
 // Our "mono l" on a sine: the left output's wet half (2 x left - input) lies at F + f.
 double OurRejection(int count, const std::vector<float> &sine) {
-  PluginRig rig(kPlugin, 6, count);
+  TPluginRig rig(kPlugin, 6, count);
   std::vector<float> wet(sine.size()), silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
   nimbrel::vst2::AEffect *e = rig.plugin->RawEffect();
   for (std::size_t at = 0; at + kBlock <= sine.size(); at += kBlock) {
@@ -265,7 +265,7 @@ double OurRejection(int count, const std::vector<float> &sine) {
 }
 
 #if NIMBREL_HAVE_LADSPA
-struct Peer {
+struct TPeer {
   void *library = nullptr;
   const LADSPA_Descriptor *descriptor = nullptr;
   LADSPA_Handle handle = nullptr;
@@ -300,7 +300,7 @@ struct Peer {
     return true;
   }
   void Block() { descriptor->run(handle, kBlock); }
-  ~Peer() {
+  ~TPeer() {
     if (handle) {
       if (descriptor->deactivate)
         descriptor->deactivate(handle);
@@ -311,7 +311,7 @@ struct Peer {
   }
 };
 
-double PeerRejection(Peer &peer, const std::vector<float> &sine) {
+double PeerRejection(TPeer &peer, const std::vector<float> &sine) {
   std::vector<float> up(sine.size());
   for (std::size_t at = 0; at + kBlock <= sine.size(); at += kBlock) {
     std::copy_n(sine.begin() + static_cast<std::ptrdiff_t>(at), kBlock, peer.in.begin());
@@ -326,13 +326,13 @@ void ComparePeer() {
   std::printf("\n3. Peer: LADSPA \"Bode frequency shifter\" against \"mono l\", shift %.0f Hz, blocks of %d\n", kShiftHz,
               kBlock);
 #if NIMBREL_HAVE_LADSPA
-  Peer peer;
+  TPeer peer;
   if (!peer.Load()) {
     std::printf("   skipped: %s is not installed (package swh-plugins)\n", kPeerPath);
     return;
   }
-  PluginRig ours8(kPlugin, 6, 8), ours32(kPlugin, 6, 32);
-  Contest contest;
+  TPluginRig ours8(kPlugin, 6, 8), ours32(kPlugin, 6, 32);
+  TContest contest;
   contest.Add("peer", [&peer] { peer.Block(); }, kBlock);
   contest.Add("ours8", [&ours8] { ours8.Block(); }, kBlock);
   contest.Add("ours32", [&ours32] { ours32.Block(); }, kBlock);

@@ -28,11 +28,11 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace nimbrel::test {
 
-AllocationWatch::AllocationWatch() {
+TAllocationWatch::TAllocationWatch() {
   gCount.store(0);
   gArmed.store(true);
 }
-AllocationWatch::~AllocationWatch() { gArmed.store(false); }
-std::size_t AllocationWatch::Count() const { return gCount.load(); }
+TAllocationWatch::~TAllocationWatch() { gArmed.store(false); }
+std::size_t TAllocationWatch::Count() const { return gCount.load(); }
 
 } // namespace nimbrel::test

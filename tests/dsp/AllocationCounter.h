@@ -6,12 +6,12 @@
 namespace nimbrel::test {
 
 // Number of global allocations made while an AllocationWatch is alive.
-class AllocationWatch {
+class TAllocationWatch {
 public:
-  AllocationWatch();
-  ~AllocationWatch();
-  AllocationWatch(const AllocationWatch&) = delete;
-  AllocationWatch& operator=(const AllocationWatch&) = delete;
+  TAllocationWatch();
+  ~TAllocationWatch();
+  TAllocationWatch(const TAllocationWatch&) = delete;
+  TAllocationWatch& operator=(const TAllocationWatch&) = delete;
   std::size_t Count() const;
 };
 

@@ -20,14 +20,14 @@ inline std::vector<float> ZerosThenNoise(std::size_t zeros, std::size_t length, 
   return out;
 }
 
-struct OutputPair {
+struct TOutputPair {
   float first;
   float second;
-  bool operator==(const OutputPair&) const = default;
+  bool operator==(const TOutputPair&) const = default;
 };
 
-inline std::vector<OutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi& splitter, const std::vector<float>& in) {
-  std::vector<OutputPair> out(in.size());
+inline std::vector<TOutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi& splitter, const std::vector<float>& in) {
+  std::vector<TOutputPair> out(in.size());
   for (std::size_t i = 0; i < in.size(); ++i)
     splitter.ProcessSample(in[i], out[i].first, out[i].second);
   return out;
@@ -35,13 +35,13 @@ inline std::vector<OutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi& splitter, 
 
 // The splitter's recursion, one explicit step at a time, from cleared section
 // states (and, optionally, a given previous input and phase).
-class ModelSplitter {
+class TModelSplitter {
 public:
-  explicit ModelSplitter(std::vector<double> a, double previousInput = 0.0, int phase = 0)
+  explicit TModelSplitter(std::vector<double> a, double previousInput = 0.0, int phase = 0)
       : a_(std::move(a)), x_(2, std::vector<double>(a_.size(), 0.0)),
         y_(2, std::vector<double>(a_.size(), 0.0)), previous_(previousInput), phase_(phase) {}
 
-  OutputPair Step(float input) {
+  TOutputPair Step(float input) {
     using nimbrel::extended;
     const std::size_t n = a_.size();
     // One and two sections add the double nearest 1e-34, more sections the
@@ -60,7 +60,7 @@ public:
       Y[i] = double((extended(Y[i - 2]) + extended(Y[i])) * extended(a_[i]) - extended(X[i]));
       X[i] = Y[i - 2];
     }
-    OutputPair out{};
+    TOutputPair out{};
     if (n == 1) {
       out = {float(Y[0]), float(previous_)};
     } else {

@@ -29,17 +29,17 @@ std::vector<double> Design(int32_t count, double transition) {
 // arithmetic that differs from the run-time library.
 namespace reference {
 
-using LD = long double;
-const LD kPi = 3.14159265358979323846264338327950288L;
+using TLongDouble = long double;
+const TLongDouble kPi = 3.14159265358979323846264338327950288L;
 
 double Power(double q, int m) {
   // Squares of q kept in long double: q, q^2, q^4, ...; the result takes the
   // squares of the set bits of m, lowest first.
-  LD squares[32];
+  TLongDouble squares[32];
   squares[0] = q;
   for (int i = 1; i < 32; ++i)
     squares[i] = squares[i - 1] * squares[i - 1];
-  LD result = 1.0L;
+  TLongDouble result = 1.0L;
   for (int bit = 0; bit < 31; ++bit)
     if ((m >> bit) & 1)
       result = result * squares[bit];
@@ -47,23 +47,23 @@ double Power(double q, int m) {
 }
 
 void Parameters(double t, double& k, double& q) {
-  double k1 = (double)tanl(((1.0L - 2.0L * (LD)t) * kPi) * 0.25L);
-  k = (double)((LD)k1 * (LD)k1);
-  LD base = 1.0L - (LD)k * (LD)k;
+  double k1 = (double)tanl(((1.0L - 2.0L * (TLongDouble)t) * kPi) * 0.25L);
+  k = (double)((TLongDouble)k1 * (TLongDouble)k1);
+  TLongDouble base = 1.0L - (TLongDouble)k * (TLongDouble)k;
   double r = base == 0.0L ? 0.0 : (double)expl(0.25L * logl(base));
-  double e = (double)((1.0L - (LD)r) * 0.5L / (1.0L + (LD)r));
-  double e2 = (double)((LD)e * (LD)e);
-  double e4 = (double)((LD)e2 * (LD)e2);
-  q = (double)((LD)e * (((150.0L * (LD)e4 + 15.0L) * (LD)e4 + 2.0L) * (LD)e4 + 1.0L));
+  double e = (double)((1.0L - (TLongDouble)r) * 0.5L / (1.0L + (TLongDouble)r));
+  double e2 = (double)((TLongDouble)e * (TLongDouble)e);
+  double e4 = (double)((TLongDouble)e2 * (TLongDouble)e2);
+  q = (double)((TLongDouble)e * (((150.0L * (TLongDouble)e4 + 15.0L) * (TLongDouble)e4 + 2.0L) * (TLongDouble)e4 + 1.0L));
 }
 
 double Numerator(double q, int order, int c) {
   double sum = 0.0;
   for (int j = 0;; ++j) {
-    LD sign = (j % 2 == 0) ? 1.0L : -1.0L;
+    TLongDouble sign = (j % 2 == 0) ? 1.0L : -1.0L;
     int harmonic = (2 * j + 1) * c;
-    double term = (double)(sinl((LD)harmonic * kPi / (LD)order) * sign * (LD)Power(q, j * (j + 1)));
-    sum = (double)((LD)sum + (LD)term);
+    double term = (double)(sinl((TLongDouble)harmonic * kPi / (TLongDouble)order) * sign * (TLongDouble)Power(q, j * (j + 1)));
+    sum = (double)((TLongDouble)sum + (TLongDouble)term);
     if (std::fabs(term) <= 1e-100)
       return sum;
   }
@@ -72,10 +72,10 @@ double Numerator(double q, int order, int c) {
 double Denominator(double q, int order, int c) {
   double sum = 0.0;
   for (int j = 1;; ++j) {
-    LD sign = (j % 2 == 1) ? -1.0L : 1.0L;
+    TLongDouble sign = (j % 2 == 1) ? -1.0L : 1.0L;
     int harmonic = 2 * j * c;
-    double term = (double)(cosl((LD)harmonic * kPi / (LD)order) * (LD)Power(q, j * j) * sign);
-    sum = (double)((LD)sum + (LD)term);
+    double term = (double)(cosl((TLongDouble)harmonic * kPi / (TLongDouble)order) * (TLongDouble)Power(q, j * j) * sign);
+    sum = (double)((TLongDouble)sum + (TLongDouble)term);
     if (std::fabs(term) <= 1e-100)
       return sum;
   }
@@ -90,12 +90,12 @@ std::vector<double> Design(int count, double transition) {
   std::vector<double> a;
   for (int index = 0; index < vcount; ++index) {
     const int c = index + 1;
-    LD quarter = q == 0.0 ? 0.0L : expl(0.25L * logl((LD)q));
-    double numer = (double)(quarter * (LD)Numerator(q, order, c));
-    double denom = (double)((LD)Denominator(q, order, c) + 0.5L);
-    double w = (double)(((LD)numer * (LD)numer) / ((LD)denom * (LD)denom));
-    double x = (double)(sqrtl((1.0L - (LD)w * (LD)k) * (1.0L - (LD)w / (LD)k)) / (1.0L + (LD)w));
-    a.push_back((double)((1.0L - (LD)x) / (1.0L + (LD)x)));
+    TLongDouble quarter = q == 0.0 ? 0.0L : expl(0.25L * logl((TLongDouble)q));
+    double numer = (double)(quarter * (TLongDouble)Numerator(q, order, c));
+    double denom = (double)((TLongDouble)Denominator(q, order, c) + 0.5L);
+    double w = (double)(((TLongDouble)numer * (TLongDouble)numer) / ((TLongDouble)denom * (TLongDouble)denom));
+    double x = (double)(sqrtl((1.0L - (TLongDouble)w * (TLongDouble)k) * (1.0L - (TLongDouble)w / (TLongDouble)k)) / (1.0L + (TLongDouble)w));
+    a.push_back((double)((1.0L - (TLongDouble)x) / (1.0L + (TLongDouble)x)));
   }
   return a;
 }
@@ -139,14 +139,14 @@ TEST(Designer, TransitionNearHalfGivesZeroNomeAndZeroCoefficients) {
 TEST(Designer, MatchesLongHandEvaluationBitForBit) {
   if constexpr (!nimbrel::kHasExtended)
     GTEST_SKIP() << "the reference assumes an 80-bit long double";
-  struct Case {
+  struct TCase {
     int32_t count;
     double transition;
   };
-  const Case cases[] = {{1, 0.3},        {2, 0.05},     {3, 0.1 / 3},   {8, 0.01 / 8},
+  const TCase cases[] = {{1, 0.3},        {2, 0.05},     {3, 0.1 / 3},   {8, 0.01 / 8},
                         {12, 0.01 / 12}, {13, 0.2 / 13}, {32, 1e-7 / 32}, {32, 0.49 / 32},
                         {5, 0.4999999}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     const auto got = Design(c.count, c.transition);
     const auto want = reference::Design(c.count, c.transition);
     ASSERT_EQ(got.size(), want.size());
@@ -200,14 +200,14 @@ TEST(Designer, IntegerPowerRoundsOnceAfterExtendedSquaring) {
 TEST(Designer, RefusesWhatItCannotDesignAndWritesNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct Case {
+  struct TCase {
     int32_t count;
     double transition;
   };
-  const Case cases[] = {{0, 0.01},   {-1, 0.01},   {std::numeric_limits<int32_t>::min(), 0.01},
+  const TCase cases[] = {{0, 0.01},   {-1, 0.01},   {std::numeric_limits<int32_t>::min(), 0.01},
                         {std::numeric_limits<int32_t>::max(), 0.01},
                         {8, 0.0},    {8, -0.01},   {8, 0.5}, {8, 0.75}, {8, nan}, {8, inf}, {8, -inf}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     std::vector<double> out(8, 42.0);
     EXPECT_FALSE(TPolyphaseIir2Designer::DesignCoefficients(out.data(), c.count, c.transition))
         << c.count << " " << c.transition;

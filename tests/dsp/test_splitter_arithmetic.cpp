@@ -14,15 +14,15 @@ namespace nimbrel::test {
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
-using nimbrel::test::ModelSplitter;
+using nimbrel::test::TModelSplitter;
 using nimbrel::test::Noise;
-using nimbrel::test::OutputPair;
+using nimbrel::test::TOutputPair;
 using nimbrel::test::RunThrough;
 
 // Exact equality of floats as bit patterns would also separate +0 and -0; the
 // outputs never differ only in that, so == on the pair is enough here, and a
 // mismatch reports the first differing sample.
-void ExpectSameOutputs(const std::vector<OutputPair>& got, const std::vector<OutputPair>& want,
+void ExpectSameOutputs(const std::vector<TOutputPair>& got, const std::vector<TOutputPair>& want,
                        int32_t count) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i)
@@ -36,9 +36,9 @@ void ExpectSameOutputs(const std::vector<OutputPair>& got, const std::vector<Out
 // Runs `input` through the splitter and the model and compares both outputs
 // and the states they are left in: the float outputs hide last-bit
 // differences of the double states.
-void ExpectSameAsModel(TPhaseHalfPi& splitter, ModelSplitter& model, const std::vector<float>& input,
+void ExpectSameAsModel(TPhaseHalfPi& splitter, TModelSplitter& model, const std::vector<float>& input,
                        int32_t count) {
-  std::vector<OutputPair> want;
+  std::vector<TOutputPair> want;
   for (float v : input)
     want.push_back(model.Step(v));
   ExpectSameOutputs(RunThrough(splitter, input), want, count);
@@ -64,7 +64,7 @@ TEST(SplitterArithmetic, EveryCountsRoutineMatchesTheStepByStepModel) {
     for (int32_t count = 1; count <= 34; ++count) {
       TPhaseHalfPi splitter;
       ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, c.bandwidth / count));
-      ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()});
+      TModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()});
       ExpectSameAsModel(splitter, model, zeros, count);
       ExpectSameAsModel(splitter, model, c.noise, count);
     }
@@ -87,7 +87,7 @@ TEST(SplitterArithmetic, ACountChangeChoosesTheNewCountsRoutine) {
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.from, 0.01 / c.from));
     RunThrough(splitter, history);
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.to, 0.05 / c.to));
-    ModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()}, double(history.back()),
+    TModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()}, double(history.back()),
                         1);
     ExpectSameAsModel(splitter, model, zeros, c.to);
     ExpectSameAsModel(splitter, model, input, c.to);

@@ -51,13 +51,13 @@ std::vector<std::uint64_t> Bits(std::span<const double> v) {
 }
 
 // Everything observable about a splitter, as bit patterns.
-struct State {
+struct TState {
   std::vector<std::uint64_t> x0, y0, x1, y1;
   std::uint64_t previousInput;
   int32_t phase;
-  bool operator==(const State&) const = default;
+  bool operator==(const TState&) const = default;
 };
-State StateOf(const TPhaseHalfPi& s) {
+TState StateOf(const TPhaseHalfPi& s) {
   return {Bits(s.StageInputs(0)), Bits(s.StageOutputs(0)), Bits(s.StageInputs(1)),
           Bits(s.StageOutputs(1)), std::bit_cast<std::uint64_t>(s.PreviousInput()), s.Phase()};
 }
@@ -67,7 +67,7 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 // One splitter driven by blocks and its twin driven sample by sample.
-struct Twins {
+struct TTwins {
   TPhaseHalfPi block, sample;
 
   bool Design(int32_t count, double transition) {
@@ -94,7 +94,7 @@ struct Twins {
 };
 
 // Runs the whole signal in blocks of the lengths above, in turn.
-void RunInBlocks(Twins& t, const std::vector<float>& signal, bool inPlace, const std::string& what) {
+void RunInBlocks(TTwins& t, const std::vector<float>& signal, bool inPlace, const std::string& what) {
   std::size_t at = 0;
   for (std::size_t b = 0; at < signal.size(); ++b) {
     const auto length = static_cast<int32_t>(
@@ -118,7 +118,7 @@ TEST(SplitterBlock, EveryCountMatchesThePerSampleRoutineBitForBit) {
       fpu.emplace();
     for (int32_t count = 1; count <= 34; ++count) {
       const std::string what = "count " + std::to_string(count) + (guarded ? ", under the audio guard" : "");
-      Twins t;
+      TTwins t;
       ASSERT_TRUE(t.Design(count, 0.01 / count));
       RunInBlocks(t, noise, false, what + ", noise");
       RunInBlocks(t, awkward, count % 2 == 0, what + ", awkward samples");
@@ -131,7 +131,7 @@ TEST(SplitterBlock, StateChangesBetweenBlocksAreTakenUp) {
   // Same-count redesign (state kept), count change (sections cleared, previous
   // input and phase kept), ClearState, and odd blocks in between.
   const auto signal = Noise(600, 91);
-  Twins t;
+  TTwins t;
   ASSERT_TRUE(t.Design(8, 0.01 / 8));
   const struct {
     const char* what;
@@ -221,7 +221,7 @@ TEST(SplitterBlock, EmptyAndNegativeCountsDoNothing) {
   ASSERT_TRUE(two.SetCoefficientsByTransition(8, 0.01 / 8));
   const auto in = Noise(16, 3);
   for (int32_t count : {0, -5, std::numeric_limits<int32_t>::min()}) {
-    const State before = StateOf(one);
+    const TState before = StateOf(one);
     const std::vector<float> untouched(16, 5.0f);
     std::vector<float> f1 = untouched, s1 = untouched, f2 = untouched, s2 = untouched;
     one.ProcessBlock(in.data(), f1.data(), s1.data(), count);
@@ -239,7 +239,7 @@ TEST(SplitterBlock, NeverAllocates) {
   two.Reserve(32);
   const auto in = Noise(1000, 4);
   std::vector<float> a(1000), b(1000), c(1000), d(1000);
-  nimbrel::test::AllocationWatch watch;
+  nimbrel::test::TAllocationWatch watch;
   for (int32_t count : {1, 8, 32}) {
     one.SetCoefficientsByTransition(count, 0.01 / count);
     two.SetCoefficientsByTransition(count, 0.01 / count);

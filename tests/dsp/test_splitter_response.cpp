@@ -15,7 +15,7 @@ namespace nimbrel::test {
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
-using Complex = std::complex<double>;
+using TComplex = std::complex<double>;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -25,14 +25,14 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // by one sample. For one section the second output is the delayed input itself;
 // for odd counts >= 3 the outputs carry the chains the other way round.
 double ModelPhaseDifference(std::span<const double> a, double f) {
-  const Complex z1 = std::polar(1.0, -kTwoPi * f), z2 = z1 * z1;
-  Complex current = 1.0, delayed = z1;
+  const TComplex z1 = std::polar(1.0, -kTwoPi * f), z2 = z1 * z1;
+  TComplex current = 1.0, delayed = z1;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const Complex h = (a[i] - z2) / (1.0 - a[i] * z2);
+    const TComplex h = (a[i] - z2) / (1.0 - a[i] * z2);
     (i % 2 == 0 ? current : delayed) *= h;
   }
   const bool swapped = a.size() >= 3 && a.size() % 2 == 1;
-  const Complex first = swapped ? delayed : current, second = swapped ? current : delayed;
+  const TComplex first = swapped ? delayed : current, second = swapped ? current : delayed;
   return std::arg(first / second) * 180.0 / std::numbers::pi;
 }
 
@@ -46,21 +46,21 @@ double Ripple(std::span<const double> a, double lo, double hi) {
   return worst;
 }
 
-struct Measured {
+struct TMeasured {
   double firstAmplitude, secondAmplitude, phaseDifference; // degrees, first relative to second
 };
 
 // Feeds a unit sine of m / window cycles per sample, lets the filter settle,
 // then projects both outputs onto the sine over a whole number of periods.
-Measured MeasureSine(TPhaseHalfPi& s, int m, int window) {
+TMeasured MeasureSine(TPhaseHalfPi& s, int m, int window) {
   const double f = double(m) / window;
   const int settle = 4 * window;
-  Complex p1 = 0.0, p2 = 0.0;
+  TComplex p1 = 0.0, p2 = 0.0;
   for (int t = 0; t < settle + window; ++t) {
     float first, second;
     s.ProcessSample(float(std::sin(kTwoPi * f * t)), first, second);
     if (t >= settle) {
-      const Complex e = std::polar(1.0, -kTwoPi * f * (t - settle));
+      const TComplex e = std::polar(1.0, -kTwoPi * f * (t - settle));
       p1 += double(first) * e;
       p2 += double(second) * e;
     }
@@ -85,7 +85,7 @@ TEST(SplitterResponse, QuarterPeriodApartWithEqualAmplitudeAcrossTheBand) {
       if (f < transition / 2 || f > 0.5 - transition / 2)
         continue;
       s.ClearState();
-      const Measured r = MeasureSine(s, m, kWindow);
+      const TMeasured r = MeasureSine(s, m, kWindow);
       SCOPED_TRACE(testing::Message() << "count " << count << " f " << f);
       EXPECT_NEAR(r.firstAmplitude, 1.0, 1e-4);
       EXPECT_NEAR(r.secondAmplitude, r.firstAmplitude, 1e-5);
@@ -115,7 +115,7 @@ TEST(SplitterResponse, DefaultDesignStaysWithinAFractionOfADegree) {
   EXPECT_LT(Ripple(s.Coefficients(), 0.02, 0.48), 0.6);
   for (int m : {164, 1024, 2048, 3072, 3932}) { // 0.02 .. 0.48 of an 8192 window
     s.ClearState();
-    const Measured r = MeasureSine(s, m, 8192);
+    const TMeasured r = MeasureSine(s, m, 8192);
     EXPECT_NEAR(r.phaseDifference, 90.0, 0.6) << m;
     EXPECT_NEAR(r.secondAmplitude, r.firstAmplitude, 1e-5) << m;
   }

@@ -22,21 +22,21 @@ namespace {
 using nimbrel::extended;
 using nimbrel::dsp::TPhaseHalfPi;
 using nimbrel::test::Noise;
-using nimbrel::test::OutputPair;
+using nimbrel::test::TOutputPair;
 using nimbrel::test::RunThrough;
 
 std::vector<double> Vec(std::span<const double> s) { return {s.begin(), s.end()}; }
 
 // Everything observable about a splitter, for before/after comparisons.
-struct Snapshot {
+struct TSnapshot {
   int32_t count;
   std::vector<double> coefficients, x0, y0, x1, y1;
   double previousInput;
   int32_t phase;
-  bool operator==(const Snapshot&) const = default;
+  bool operator==(const TSnapshot&) const = default;
 };
 
-Snapshot Take(const TPhaseHalfPi& s) {
+TSnapshot Take(const TPhaseHalfPi& s) {
   return {s.NumberOfCoefficients(), Vec(s.Coefficients()), Vec(s.StageInputs(0)), Vec(s.StageOutputs(0)),
           Vec(s.StageInputs(1)),   Vec(s.StageOutputs(1)),  s.PreviousInput(),      s.Phase()};
 }
@@ -135,9 +135,9 @@ TEST_F(RunningSplitter, ConsecutiveCallsAlternateBetweenTheTwoStateSets) {
   float first, second;
   for (int call = 0; call < 6; ++call) {
     const int32_t used = splitter.Phase();
-    const Snapshot before = Take(splitter);
+    const TSnapshot before = Take(splitter);
     splitter.ProcessSample(0.3f, first, second);
-    const Snapshot after = Take(splitter);
+    const TSnapshot after = Take(splitter);
     const auto& xUsedBefore = used == 0 ? before.x0 : before.x1;
     const auto& yUsedBefore = used == 0 ? before.y0 : before.y1;
     const auto& xUsedAfter = used == 0 ? after.x0 : after.x1;
@@ -153,11 +153,11 @@ TEST_F(RunningSplitter, ConsecutiveCallsAlternateBetweenTheTwoStateSets) {
 }
 
 TEST_F(RunningSplitter, SameCountKeepsStateAndContinuesWithNewCoefficients) {
-  const Snapshot before = Take(splitter);
+  const TSnapshot before = Take(splitter);
   std::vector<double> next(8);
   ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(next.data(), 8, 0.2 / 8));
   ASSERT_TRUE(splitter.SetCoefficients(next));
-  Snapshot after = Take(splitter);
+  TSnapshot after = Take(splitter);
   EXPECT_EQ(after.coefficients, next);
   after.coefficients = before.coefficients;
   EXPECT_EQ(after, before); // sections, PreviousInput and Phase untouched
@@ -172,9 +172,9 @@ TEST_F(RunningSplitter, SameCountKeepsStateAndContinuesWithNewCoefficients) {
 
 TEST_F(RunningSplitter, NewCountClearsSectionsAndKeepsPreviousInputAndPhase) {
   for (int32_t count : {5, 12, 40, 1}) {
-    const Snapshot before = Take(splitter);
+    const TSnapshot before = Take(splitter);
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, 0.01 / count));
-    const Snapshot after = Take(splitter);
+    const TSnapshot after = Take(splitter);
     EXPECT_EQ(after.count, count);
     for (const auto* v : {&after.x0, &after.y0, &after.x1, &after.y1}) {
       EXPECT_EQ(v->size(), static_cast<std::size_t>(count));
@@ -220,7 +220,7 @@ TEST_F(RunningSplitter, RefusedRequestsChangeNothing) {
   ASSERT_TRUE(twin.SetCoefficientsByTransition(8, 0.01 / 8));
   RunThrough(twin, Noise(101, 7));
 
-  const Snapshot before = Take(splitter);
+  const TSnapshot before = Take(splitter);
   const int32_t capacity = splitter.Capacity();
   for (const auto& c : cases) {
     EXPECT_FALSE(c.request(splitter)) << c.what;
@@ -238,8 +238,8 @@ TEST(SplitterState, RefusedCountLeavesAFreshSplitterSilent) {
   EXPECT_FALSE(s.SetCoefficients(a, 0));
   EXPECT_FALSE(s.SetCoefficientsByTransition(0, 0.01));
   EXPECT_EQ(s.NumberOfCoefficients(), 0);
-  for (const OutputPair& o : RunThrough(s, Noise(16, 1)))
-    EXPECT_EQ(o, (OutputPair{0.0f, 0.0f}));
+  for (const TOutputPair& o : RunThrough(s, Noise(16, 1)))
+    EXPECT_EQ(o, (TOutputPair{0.0f, 0.0f}));
   EXPECT_EQ(s.Phase(), 0);
   EXPECT_EQ(s.PreviousInput(), 0.0);
 }
@@ -280,7 +280,7 @@ TEST(SplitterAllocation, CoefficientChangesWithinTheReservedCapacityNeverAllocat
                                                                          0.01 / count));
   }
   float first, second;
-  nimbrel::test::AllocationWatch watch;
+  nimbrel::test::TAllocationWatch watch;
   for (int32_t count = 32; count >= 1; --count) {
     s.SetCoefficients(designs[static_cast<std::size_t>(count - 1)]);
     s.ProcessSample(0.5f, first, second);
@@ -296,7 +296,7 @@ TEST(SplitterAllocation, TheWatchSeesAllocations) {
   // Without Reserve the first coefficient set must allocate: shows that the
   // watch above would have noticed.
   TPhaseHalfPi s;
-  nimbrel::test::AllocationWatch watch;
+  nimbrel::test::TAllocationWatch watch;
   s.SetCoefficientsByTransition(8, 0.01 / 8);
   EXPECT_GT(watch.Count(), 0u);
 }

@@ -26,7 +26,7 @@ TColor32 DrawOnto(TColor32 src, TColor32 dst, TDrawMode mode, std::uint8_t maste
 
 } // namespace
 
-struct BlendCase {
+struct TBlendCase {
   const char *what;
   TColor32 src, dst;
   TDrawMode mode;
@@ -35,7 +35,7 @@ struct BlendCase {
 };
 
 TEST(Bitmap32, CombinesKnownPixels) {
-  const BlendCase cases[] = {
+  const TBlendCase cases[] = {
       {"opaque source replaces", 0xFF102030, 0xFF000000, TDrawMode::dmBlend, 255, 0xFF102030},
       {"transparent source keeps", 0x00FFFFFF, 0xFF123456, TDrawMode::dmBlend, 255, 0xFF123456},
       {"half alpha red over blue", 0x80FF0000, 0xFF0000FF, TDrawMode::dmBlend, 255, 0xFF80007F},

@@ -141,8 +141,8 @@ TEST(Controls, KnobShowsTheFrameOfItsPositionClipped) {
   knob.SetRange(0, 62);
   knob.SetNumGlyphs(63);
   knob.SetEnabled(false);
-  struct Case { int set, expectPosition; };
-  for (const Case c : {Case{0, 0}, Case{47, 47}, Case{62, 62}, Case{100, 62}, Case{-3, 0}}) {
+  struct TCase { int set, expectPosition; };
+  for (const TCase c : {TCase{0, 0}, TCase{47, 47}, TCase{62, 62}, TCase{100, 62}, TCase{-3, 0}}) {
     knob.SetPosition(c.set);
     EXPECT_EQ(knob.Position(), c.expectPosition);
     form.Render();

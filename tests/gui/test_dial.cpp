@@ -78,9 +78,9 @@ struct EditorLike : ::testing::Test {
 TEST_F(EditorLike, SizesToOneFrameAndShowsTheFrameOfItsPosition) {
   EXPECT_EQ(dial.Width(), 127);
   EXPECT_EQ(dial.Height(), 127);
-  struct Case { float position; int frame; };
-  for (const Case c : {Case{0, 0}, Case{650, 31}, Case{1300, 62}, Case{20.66f, 1}, Case{20.64f, 0}, Case{1279.4f, 61},
-                       Case{5000, 62}}) {
+  struct TCase { float position; int frame; };
+  for (const TCase c : {TCase{0, 0}, TCase{650, 31}, TCase{1300, 62}, TCase{20.66f, 1}, TCase{20.64f, 0}, TCase{1279.4f, 61},
+                       TCase{5000, 62}}) {
     dial.SetPosition(c.position);
     EXPECT_EQ(dial.FrameIndex(), c.frame) << c.position;
     EXPECT_EQ(ShownFrame(), c.frame) << c.position;
@@ -232,13 +232,13 @@ TEST(Dial, PositionMinAndMaxSetters) {
 
 TEST(Dial, SetterErrorsCarryTheirMessagesAndChangeNothing) {
   TDial32 dial; // Min 0, Max 100
-  struct Case {
+  struct TCase {
     const char *what;
     std::function<void()> call;
     const char *message;
   };
   TDialPointerAngles &angles = dial.PointerAngles();
-  const Case cases[] = {
+  const TCase cases[] = {
       {"Start 360", [&] { angles.SetStart(360); }, "Start must be 0..359"},
       {"Start -1", [&] { angles.SetStart(-1); }, "Start must be 0..359"},
       {"Range 0", [&] { angles.SetRange(0); }, "Range must be 1..360"},
@@ -250,7 +250,7 @@ TEST(Dial, SetterErrorsCarryTheirMessagesAndChangeNothing) {
       {"Min above Max", [&] { dial.SetMin(200); }, "Value must be between -2147483647 and 99"},
       {"Max NaN", [&] { dial.SetMax(NAN); }, "Value must be between 1 and 2147483647"},
   };
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     try {
       c.call();
       ADD_FAILURE() << c.what << " was accepted";

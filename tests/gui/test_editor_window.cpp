@@ -13,11 +13,11 @@ using namespace gui;
 
 namespace {
 
-struct TestForm : TForm {
+struct TTestForm : TForm {
   TImage32 picture{this};
   TTimer timer{this};
   int clicks = 0, ticks = 0, presses = 0;
-  TestForm() {
+  TTestForm() {
     SetClientSize(6, 4);
     SetColor(0xFF204060);
     picture.SetBounds(2, 1, 2, 2);
@@ -34,9 +34,9 @@ struct TestForm : TForm {
 
 struct Adapter : ::testing::Test {
   std::unique_ptr<vst2::IEditorWindow> window;
-  TestForm *form = nullptr;
+  TTestForm *form = nullptr;
   void SetUp() override {
-    auto f = std::make_unique<TestForm>();
+    auto f = std::make_unique<TTestForm>();
     form = f.get();
     window = std::make_unique<TFormEditorWindow>(std::move(f));
     ASSERT_TRUE(window->AttachToParent(nullptr, true));

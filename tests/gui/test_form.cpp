@@ -13,7 +13,7 @@ using namespace gui;
 namespace {
 
 // A form with two controls side by side, each recording what it is told.
-struct Recorder {
+struct TRecorder {
   std::vector<std::string> log;
   void Watch(TControl &c, const std::string &name) {
     c.OnMouseDown = [this, name](TControl &, TMouseButton b, TShiftState s, int x, int y) {
@@ -39,7 +39,7 @@ struct TwoControls : ::testing::Test {
   TForm form;
   TControl a{&form}, b{&form};
   THeadlessBackend backend{form};
-  Recorder rec;
+  TRecorder rec;
   void SetUp() override {
     form.SetClientSize(100, 60);
     a.SetBounds(10, 10, 30, 30);
@@ -49,7 +49,7 @@ struct TwoControls : ::testing::Test {
     rec.Watch(b, "b");
   }
   void TearDown() override { form.DetachWindow(); }
-  using Log = std::vector<std::string>;
+  using TLog = std::vector<std::string>;
 };
 
 constexpr TMouseButton L = TMouseButton::mbLeft;
@@ -62,10 +62,10 @@ TEST_F(TwoControls, PressedControlKeepsTheMouseUntilRelease) {
   form.HandleMouseMove(0, 60, 20); // over b
   form.HandleMouseMove(0, -40, 200); // outside the form
   form.HandleMouseUp(L, 0, -40, 200);
-  EXPECT_EQ(rec.Take(), (Log{"a enter", "a down 0 5,5", "a leave", "a move 50,10", "a move -50,190", "a up 0 -50,190"}));
+  EXPECT_EQ(rec.Take(), (TLog{"a enter", "a down 0 5,5", "a leave", "a move 50,10", "a move -50,190", "a up 0 -50,190"}));
   EXPECT_EQ(form.CaptureControl(), nullptr);
   form.HandleMouseMove(0, 60, 20);
-  EXPECT_EQ(rec.Take(), (Log{"b enter", "b move 10,10"}));
+  EXPECT_EQ(rec.Take(), (TLog{"b enter", "b move 10,10"}));
 }
 
 TEST_F(TwoControls, ClickNeedsLeftPressAndReleaseInside) {
@@ -76,7 +76,7 @@ TEST_F(TwoControls, ClickNeedsLeftPressAndReleaseInside) {
   backend.Advance(1000);
   form.HandleMouseDown(L, 0, 15, 15);
   form.HandleMouseUp(L, 0, 45, 15); // released outside a
-  const Log log = rec.Take();
+  const TLog log = rec.Take();
   EXPECT_EQ(std::count(log.begin(), log.end(), "a click"), 1);
   EXPECT_EQ(log[2], "a up 0 6,6");
   EXPECT_EQ(log[3], "a click"); // after the release
@@ -89,7 +89,7 @@ TEST_F(TwoControls, SecondQuickPressIsADoubleClick) {
   backend.Advance(200);
   form.HandleMouseDown(L, 0, 17, 14);
   form.HandleMouseUp(L, 0, 17, 14);
-  EXPECT_EQ(rec.Take(), (Log{"a enter", "a down 0 5,5", "a up 0 5,5", "a click", "a dblclick", "a down 0 double 7,4",
+  EXPECT_EQ(rec.Take(), (TLog{"a enter", "a down 0 5,5", "a up 0 5,5", "a click", "a dblclick", "a down 0 double 7,4",
                              "a up 0 7,4"}));
   // A third press is single again; a press after the interval is single too.
   backend.Advance(100);
@@ -105,7 +105,7 @@ TEST_F(TwoControls, EnterAndLeaveFollowThePointer) {
   form.HandleMouseMove(0, 15, 15);
   form.HandleMouseMove(0, 55, 15);
   form.HandlePointerLeft();
-  EXPECT_EQ(rec.Take(), (Log{"a enter", "a move 5,5", "a leave", "b enter", "b move 5,5", "b leave"}));
+  EXPECT_EQ(rec.Take(), (TLog{"a enter", "a move 5,5", "a leave", "b enter", "b move 5,5", "b leave"}));
   EXPECT_FALSE(b.MouseInControl());
   // While a holds the capture b is not told; once released, b is.
   form.HandleMouseDown(L, 0, 15, 15);
@@ -126,7 +126,7 @@ TEST_F(TwoControls, DisabledAndHiddenControlsLetTheMouseThrough) {
   top.SetEnabled(false);
   form.HandleMouseDown(R, 0, 15, 15);
   form.HandleMouseUp(R, 0, 15, 15);
-  Log log = rec.Take();
+  TLog log = rec.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), "a down 1 5,5"), log.end());
   // Enter/leave still see the disabled control on top.
   EXPECT_EQ(form.ControlAtPos({15, 15}, true), &top);
@@ -162,7 +162,7 @@ TEST_F(TwoControls, StrayReleaseAndPressOutsideDoNothing) {
   form.HandleMouseUp(L, 0, 15, 15); // no press seen
   form.HandleMouseDown(L, 0, 500, 500);
   form.HandleMouseUp(L, 0, 15, 15);
-  const Log log = rec.Take();
+  const TLog log = rec.Take();
   for (const std::string &line : log) {
     EXPECT_EQ(line.find("up"), std::string::npos) << line;
     EXPECT_EQ(line.find("click"), std::string::npos) << line;

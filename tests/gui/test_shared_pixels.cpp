@@ -60,7 +60,7 @@ TEST(SharedPixels, ShowsThePictureAndDrawsLikeACopyWithoutCopying) {
   EXPECT_EQ(PixelsOf(another), PixelsOf(*picture));
 }
 
-struct WriteCase {
+struct TWriteCase {
   const char *what;
   std::function<void(TBitmap32 &)> write;
 };
@@ -69,7 +69,7 @@ struct WriteCase {
 // gives the same pixels; the picture and a second bitmap showing it keep theirs.
 TEST(SharedPixels, EveryWriteMakesAPrivateCopyFirst) {
   const std::uint8_t coverage[4] = {255, 128, 0, 64};
-  const WriteCase cases[] = {
+  const TWriteCase cases[] = {
       {"SetPixel", [](TBitmap32 &b) { b.SetPixel(1, 1, 0xFF00FF00); }},
       {"Bits", [](TBitmap32 &b) { b.Bits()[7] = 0x12345678; }},
       {"ScanLine", [](TBitmap32 &b) { b.ScanLine(3)[4] = 0x87654321; }},
@@ -83,7 +83,7 @@ TEST(SharedPixels, EveryWriteMakesAPrivateCopyFirst) {
       {"copy onto itself", [](TBitmap32 &b) { b.CopyTo(b, 1, 0); }},
       {"SetSize to another size", [](TBitmap32 &b) { b.SetSize(3, 3); }},
   };
-  for (const WriteCase &c : cases) {
+  for (const TWriteCase &c : cases) {
     const TSharedBitmap picture = Picture();
     const std::vector<TColor32> original = PixelsOf(*picture);
     TBitmap32 shown, bystander, expected;

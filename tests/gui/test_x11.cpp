@@ -26,12 +26,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // A form with a picture of distinct pixels, a label and a press target.
-struct ProbeForm : TForm {
+struct TProbeForm : TForm {
   TImage32 picture{this};
   TLabel label{this};
   TImage32 target{this};
   std::vector<std::string> events;
-  ProbeForm() {
+  TProbeForm() {
     SetClientSize(160, 100);
     SetColor(0xFF203040);
     picture.SetBounds(0, 0, 160, 60);
@@ -59,22 +59,22 @@ struct ProbeForm : TForm {
   }
 };
 
-class X11Editor : public x11test::X11EditorTest {
+class X11Editor : public x11test::TX11EditorTest {
 protected:
-  X11Editor() : X11EditorTest(200, 120) {}
+  X11Editor() : TX11EditorTest(200, 120) {}
 };
 
 } // namespace
 
 TEST_F(X11Editor, ScreenshotShowsTheHeadlessRender) {
-  auto owned = std::make_unique<ProbeForm>();
+  auto owned = std::make_unique<TProbeForm>();
   TFormEditorWindow window(std::move(owned));
   ASSERT_TRUE(window.AttachToParent(ParentHandle(), false));
   ASSERT_EQ(Children().size(), 1u);
   IdleFor(window, 100ms); // mapped and painted
   const TBitmap32 screen = Screenshot(Children()[0]);
 
-  TFormEditorWindow headless(std::make_unique<ProbeForm>());
+  TFormEditorWindow headless(std::make_unique<TProbeForm>());
   ASSERT_TRUE(headless.AttachToParent(nullptr, true));
   std::vector<std::uint32_t> pixels(160 * 100);
   vst2::THeadlessImage image{pixels.data(), 160, 100};
@@ -85,8 +85,8 @@ TEST_F(X11Editor, ScreenshotShowsTheHeadlessRender) {
 }
 
 TEST_F(X11Editor, ClickArrivesAsPressOnTheControlWithCapture) {
-  auto owned = std::make_unique<ProbeForm>();
-  ProbeForm &form = *owned;
+  auto owned = std::make_unique<TProbeForm>();
+  TProbeForm &form = *owned;
   TFormEditorWindow window(std::move(owned));
   ASSERT_TRUE(window.AttachToParent(ParentHandle(), false));
   IdleFor(window, 50ms); // let the window map
@@ -104,8 +104,8 @@ TEST_F(X11Editor, ClickArrivesAsPressOnTheControlWithCapture) {
 }
 
 TEST_F(X11Editor, TimersRunOffIdleCallsWithoutBursting) {
-  auto owned = std::make_unique<ProbeForm>();
-  ProbeForm &form = *owned;
+  auto owned = std::make_unique<TProbeForm>();
+  TProbeForm &form = *owned;
   TTimer timer(&form);
   timer.SetInterval(50);
   int ticks = 0;
@@ -133,7 +133,7 @@ TEST_F(X11Editor, TimersRunOffIdleCallsWithoutBursting) {
 }
 
 TEST_F(X11Editor, AttachFailsCleanly) {
-  TFormEditorWindow window(std::make_unique<ProbeForm>());
+  TFormEditorWindow window(std::make_unique<TProbeForm>());
   EXPECT_FALSE(window.AttachToParent(reinterpret_cast<void *>(std::uintptr_t{0x7ffffff0}), false)); // not a window
   EXPECT_FALSE(window.AttachToParent(nullptr, false));
   EXPECT_EQ(window.Backend(), nullptr);

@@ -12,7 +12,7 @@ namespace nimbrel::test {
 namespace {
 
 using vsthost::ParseCommandLine;
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
 TEST(HostCommandLine, RenderWithEverything) {
   const auto o = ParseCommandLine({"render", "p.so", "in.wav", "out.wav", "--program", "3", "--param", "2=0.25",
@@ -55,7 +55,7 @@ TEST(HostCommandLine, RenderWithoutInputUsesTheTestSignal) {
 
 // A command line that does not parse, and a piece of the one-line message it gives.
 struct TBadArguments {
-  Args args;
+  TArgs args;
   const char *message;
 };
 

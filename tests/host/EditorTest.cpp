@@ -65,7 +65,7 @@ TEST(HostEditor, OpensOnlyHeadlessAndRendersPacked) {
 }
 
 TEST(HostEditor, SessionTicksAndWritesThePicture) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   auto plugin = host::TPlugin::Load(Fixture("fixture_probe_editor"));
   plugin->Open();
   {
@@ -108,7 +108,7 @@ TEST(HostEditor, SessionRefusesPluginsWithoutAHeadlessEditor) {
 namespace {
 
 TEST(HostEditor, SnapshotCommandAppliesGesturesInOrder) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto r = host_test::RunVsthost({"snapshot", host_test::Fixture("fixture_probe_editor"), "s.png", "--click",
                                         "5,6", "--ticks", "2", "--drag", "1,1:9,9", "--ticks", "1"},
                                        dir);

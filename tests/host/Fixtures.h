@@ -12,9 +12,9 @@ namespace host_test {
 inline std::string Fixture(const std::string &name) { return std::string(HOST_FIXTURE_DIR) + "/" + name + ".so"; }
 
 // A fresh directory under the system's temporary folder, removed afterwards.
-class ScratchDir {
+class TScratchDir {
 public:
-  ScratchDir() {
+  TScratchDir() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("nimbrel-host-") + info->test_suite_name() + "-" + info->name();
     for (char &c : name)
@@ -23,7 +23,7 @@ public:
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
-  ~ScratchDir() {
+  ~TScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }

@@ -12,12 +12,12 @@ namespace {
 
 using host_test::Fixture;
 
-struct BadCase {
+struct TBadCase {
   const char *fixture;
   const char *expected; // a part of the message
 };
 
-class HostLoadErrors : public ::testing::TestWithParam<BadCase> {};
+class HostLoadErrors : public ::testing::TestWithParam<TBadCase> {};
 
 TEST_P(HostLoadErrors, RejectsWithOneLineMessage) {
   host::TLoadOptions options;
@@ -31,18 +31,18 @@ TEST_P(HostLoadErrors, RejectsWithOneLineMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostLoadErrors,
-                         ::testing::Values(BadCase{"fixture_no_entry", "no entry point"},
-                                           BadCase{"fixture_null_entry", "returned no effect"},
-                                           BadCase{"fixture_bad_magic", "wrong magic 0x50747356"},
-                                           BadCase{"fixture_no_dispatcher", "no dispatcher"},
-                                           BadCase{"fixture_no_process", "no process entry"},
-                                           BadCase{"fixture_absurd_counts", "absurd parameter count -3"},
-                                           BadCase{"fixture_mono", "fewer channels than asked: 1 in, 1 out"},
-                                           BadCase{"does_not_exist", "no such file"}),
+                         ::testing::Values(TBadCase{"fixture_no_entry", "no entry point"},
+                                           TBadCase{"fixture_null_entry", "returned no effect"},
+                                           TBadCase{"fixture_bad_magic", "wrong magic 0x50747356"},
+                                           TBadCase{"fixture_no_dispatcher", "no dispatcher"},
+                                           TBadCase{"fixture_no_process", "no process entry"},
+                                           TBadCase{"fixture_absurd_counts", "absurd parameter count -3"},
+                                           TBadCase{"fixture_mono", "fewer channels than asked: 1 in, 1 out"},
+                                           TBadCase{"does_not_exist", "no such file"}),
                          [](const auto &info) { return std::string(info.param.fixture); });
 
 TEST(HostLoadErrors, TextFileNamedLikeAPluginIsNoLibrary) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const std::string path = dir.File("notes.so");
   std::ofstream(path) << "just some text, not an ELF file\n";
   const auto result = host::TPlugin::TryLoad(path);
@@ -52,7 +52,7 @@ TEST(HostLoadErrors, TextFileNamedLikeAPluginIsNoLibrary) {
 }
 
 TEST(HostLoadErrors, DirectoryIsNoPlugin) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto result = host::TPlugin::TryLoad(dir.Path().string());
   ASSERT_FALSE(result);
   EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;

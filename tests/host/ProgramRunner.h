@@ -19,7 +19,7 @@ namespace nimbrel::test {
 
 namespace host_test {
 
-struct RunResult {
+struct TRunResult {
   int exitCode = -1;
   std::string out, err;
 };
@@ -31,7 +31,7 @@ inline std::string Slurp(const std::string &path) {
   return s.str();
 }
 
-inline RunResult RunVsthost(const std::vector<std::string> &args, const host_test::ScratchDir &dir) {
+inline TRunResult RunVsthost(const std::vector<std::string> &args, const host_test::TScratchDir &dir) {
   std::vector<std::string> all = {VSTHOST_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char *> argv;
@@ -44,7 +44,7 @@ inline RunResult RunVsthost(const std::vector<std::string> &args, const host_tes
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
   pid_t pid = 0;
-  RunResult r;
+  TRunResult r;
   if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);

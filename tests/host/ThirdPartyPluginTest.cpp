@@ -15,7 +15,7 @@ namespace nimbrel::test {
 
 namespace {
 
-struct ThirdParty {
+struct TThirdParty {
   const char *package;
   const char *path;
   // The plug-in's shell loads a core library of its own and unloads it on
@@ -25,14 +25,14 @@ struct ThirdParty {
 };
 
 // Ignores allocations made while alive, when the leak checker is built in.
-class ThirdPartyLeakScope {
+class TThirdPartyLeakScope {
 public:
-  explicit ThirdPartyLeakScope(bool active) : active_(active) {
+  explicit TThirdPartyLeakScope(bool active) : active_(active) {
 #if defined(__SANITIZE_ADDRESS__)
     if (active_) __lsan_disable();
 #endif
   }
-  ~ThirdPartyLeakScope() {
+  ~TThirdPartyLeakScope() {
 #if defined(__SANITIZE_ADDRESS__)
     if (active_) __lsan_enable();
 #endif
@@ -42,7 +42,7 @@ private:
   [[maybe_unused]] bool active_;
 };
 
-class HostThirdPartyPlugin : public ::testing::TestWithParam<ThirdParty> {
+class HostThirdPartyPlugin : public ::testing::TestWithParam<TThirdParty> {
 protected:
   void SetUp() override {
     if (!std::filesystem::exists(GetParam().path))
@@ -54,7 +54,7 @@ TEST_P(HostThirdPartyPlugin, LoadDescribeAutomateProcessClose) {
   host::TLoadOptions options;
   options.minInputs = 2;
   options.minOutputs = 2;
-  ThirdPartyLeakScope leaks(GetParam().leaksOnUnload);
+  TThirdPartyLeakScope leaks(GetParam().leaksOnUnload);
   auto plugin = host::TPlugin::Load(GetParam().path, options);
   plugin->Open();
   plugin->SetSampleRate(48000.0f);
@@ -101,8 +101,8 @@ TEST_P(HostThirdPartyPlugin, LoadDescribeAutomateProcessClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, HostThirdPartyPlugin,
-                         ::testing::Values(ThirdParty{"dpf-plugins-vst", "/usr/lib/vst/PingPongPan-vst.so", false},
-                                           ThirdParty{"lsp-plugins-vst",
+                         ::testing::Values(TThirdParty{"dpf-plugins-vst", "/usr/lib/vst/PingPongPan-vst.so", false},
+                                           TThirdParty{"lsp-plugins-vst",
                                                       "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so", true}),
                          [](const auto &info) { return std::string(info.param.package[0] == 'd' ? "Dpf" : "Lsp"); });
 

@@ -13,12 +13,12 @@ namespace {
 constexpr double kRate = 44100;
 constexpr double kTone = 1000;
 
-struct Component {
+struct TComponent {
   double offsetHz;
   double amplitude;
 };
 
-std::vector<float> Synthesize(double seconds, std::initializer_list<Component> parts) {
+std::vector<float> Synthesize(double seconds, std::initializer_list<TComponent> parts) {
   std::vector<float> x(static_cast<std::size_t>(seconds * kRate));
   for (std::size_t i = 0; i < x.size(); ++i) {
     double v = 0;
@@ -28,12 +28,12 @@ std::vector<float> Synthesize(double seconds, std::initializer_list<Component> p
   return x;
 }
 
-struct ShiftCase {
+struct TShiftCase {
   double shift;
   double wet;
 };
 
-class HostToneShiftCases : public ::testing::TestWithParam<ShiftCase> {};
+class HostToneShiftCases : public ::testing::TestWithParam<TShiftCase> {};
 
 TEST_P(HostToneShiftCases, FindsTheMovedToneBesideTheDryOne) {
   const auto [shift, wet] = GetParam();
@@ -45,8 +45,8 @@ TEST_P(HostToneShiftCases, FindsTheMovedToneBesideTheDryOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, HostToneShiftCases,
-                         ::testing::Values(ShiftCase{0.351, 0.25}, ShiftCase{-0.351, 0.25}, ShiftCase{0.93, 0.1},
-                                           ShiftCase{-1.234, 0.25}, ShiftCase{5.5, 0.05}, ShiftCase{-13.0, 0.25}),
+                         ::testing::Values(TShiftCase{0.351, 0.25}, TShiftCase{-0.351, 0.25}, TShiftCase{0.93, 0.1},
+                                           TShiftCase{-1.234, 0.25}, TShiftCase{5.5, 0.05}, TShiftCase{-13.0, 0.25}),
                          [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST(HostToneShift, PicksTheStrongerOfTwoSidebands) {

@@ -18,7 +18,7 @@ using host_test::RunVsthost;
 class HostProgramErrors : public ::testing::TestWithParam<std::pair<const char *, const char *>> {};
 
 TEST_P(HostProgramErrors, OneLineAndExitCodeOne) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto r = RunVsthost({"render", Fixture(GetParam().first), "out.wav"}, dir);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find(GetParam().second), std::string::npos) << r.err;
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostProgramErrors,
                          [](const auto &info) { return std::string(info.param.first); });
 
 TEST(HostProgram, TextFileAndUsageErrors) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   std::ofstream(dir.File("text.so")) << "hello\n";
   auto r = RunVsthost({"info", dir.File("text.so")}, dir);
   EXPECT_EQ(r.exitCode, 1);
@@ -45,7 +45,7 @@ TEST(HostProgram, TextFileAndUsageErrors) {
 }
 
 TEST(HostProgram, RenderThroughTheProbeWritesTheGainedSignal) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto r = RunVsthost({"render", Fixture("fixture_probe"), "out.wav", "--param", "0=0.5", "--seconds", "0.5",
                       "--block", "100"},
                      dir);
@@ -67,7 +67,7 @@ TEST(HostProgram, RenderThroughTheProbeWritesTheGainedSignal) {
 }
 
 TEST(HostProgram, InfoListsTheWholeCanDoTable) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto r = RunVsthost({"info", Fixture("fixture_probe")}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("'Prbe' (0x50726265)"), std::string::npos) << r.out;
@@ -86,14 +86,14 @@ TEST(HostProgram, InfoListsTheWholeCanDoTable) {
 }
 
 TEST(HostProgram, SnapshotOfAPluginWithoutEditorSaysSo) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto r = RunVsthost({"snapshot", Fixture("fixture_probe"), "x.png"}, dir);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("has no editor"), std::string::npos) << r.err;
 }
 
 TEST(HostProgram, DemoWithoutPluginsReportsAndSucceeds) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   const auto r = RunVsthost({"demo", "--plugins", dir.File("none")}, dir);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Twirlix is not built yet"), std::string::npos) << r.out;
@@ -110,7 +110,7 @@ TEST(HostDemo, WithTheBuiltPlugins) {
   const std::string dir = NIMBREL_PLUGIN_DIR;
   if (!std::filesystem::exists(dir + "/Twirlix.so") || !std::filesystem::exists(dir + "/Quorlin.so"))
     GTEST_SKIP() << "Twirlix.so and Quorlin.so are not built in " << dir;
-  host_test::ScratchDir scratch;
+  host_test::TScratchDir scratch;
   const auto r = RunVsthost({"demo", "--plugins", dir}, scratch);
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("output equals input bit for bit"), std::string::npos) << r.out;

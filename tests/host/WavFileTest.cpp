@@ -14,7 +14,7 @@ namespace nimbrel::test {
 namespace {
 
 TEST(HostWavFile, RoundTripIsBitExactIncludingValuesBeyondFullScale) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   vsthost::TAudio a;
   a.rate = 48000;
   a.samples = host::TChannelBuffers(3, 10000);
@@ -32,7 +32,7 @@ TEST(HostWavFile, RoundTripIsBitExactIncludingValuesBeyondFullScale) {
 }
 
 TEST(HostWavFile, ErrorsAreOneLine) {
-  host_test::ScratchDir dir;
+  host_test::TScratchDir dir;
   std::ofstream(dir.File("junk.wav")) << "RIFF? no";
   for (const std::string &path : {dir.File("missing.wav"), dir.File("junk.wav")}) {
     try {

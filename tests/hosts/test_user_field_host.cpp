@@ -26,27 +26,27 @@ namespace {
 const std::string kPluginDir = NIMBREL_PLUGIN_DIR;
 
 // What the host keeps per loaded plug-in; its address goes into `user`.
-struct HostObject {
+struct THostObject {
   static constexpr unsigned kMark = 0x484F5354; // "HOST"
   unsigned mark = kMark;
   int calls = 0;
 };
 
 // One callback as the host saw it.
-struct Call {
+struct TCall {
   vst2::VstInt32 opcode;
   void *user;          // the record's `user` at the time of the call
   bool hostObject;     // `user` was the host's own object
   vst2::VstIntPtr answer;
 };
 
-std::vector<Call> gCalls;
-HostObject *gObject = nullptr; // the object the host stored in `user`, once loaded
+std::vector<TCall> gCalls;
+THostObject *gObject = nullptr; // the object the host stored in `user`, once loaded
 
 vst2::VstIntPtr NIMBREL_VSTCALL UserFieldHost(vst2::AEffect *effect, vst2::VstInt32 opcode, vst2::VstInt32,
                                              vst2::VstIntPtr, void *, float) {
   void *user = effect != nullptr ? effect->user : nullptr;
-  const bool ours = user != nullptr && user == gObject && gObject->mark == HostObject::kMark;
+  const bool ours = user != nullptr && user == gObject && gObject->mark == THostObject::kMark;
   vst2::VstIntPtr answer = 0;
   if (opcode == vst2::audioMasterVersion) {
     answer = user == nullptr ? 2400 : 0;
@@ -60,15 +60,15 @@ vst2::VstIntPtr NIMBREL_VSTCALL UserFieldHost(vst2::AEffect *effect, vst2::VstIn
   return answer;
 }
 
-struct EntryCase {
+struct TEntryCase {
   const char *file;
   const char *entry;
   vst2::VstInt32 uniqueId;
 };
 
-void PrintTo(const EntryCase &c, std::ostream *os) { *os << c.file << " " << c.entry; }
+void PrintTo(const TEntryCase &c, std::ostream *os) { *os << c.file << " " << c.entry; }
 
-std::string CaseName(const testing::TestParamInfo<EntryCase> &info) {
+std::string CaseName(const testing::TestParamInfo<TEntryCase> &info) {
   std::string name = std::string(info.param.file) + "_" + info.param.entry;
   for (char &c : name)
     if (c == '.')
@@ -76,7 +76,7 @@ std::string CaseName(const testing::TestParamInfo<EntryCase> &info) {
   return name;
 }
 
-class UserFieldHostLoad : public testing::TestWithParam<EntryCase> {
+class UserFieldHostLoad : public testing::TestWithParam<TEntryCase> {
 protected:
   void SetUp() override {
     gCalls.clear();
@@ -107,10 +107,10 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, UserFieldHostLoad,
-                         testing::Values(EntryCase{"Twirlix.so", "VSTPluginMain", vst2::FourCC('T', 'w', 'r', 'X')},
-                                         EntryCase{"Twirlix.so", "main", vst2::FourCC('T', 'w', 'r', 'X')},
-                                         EntryCase{"Quorlin.so", "VSTPluginMain", vst2::FourCC('G', 'v', 'r', 'D')},
-                                         EntryCase{"Quorlin.so", "main", vst2::FourCC('G', 'v', 'r', 'D')}),
+                         testing::Values(TEntryCase{"Twirlix.so", "VSTPluginMain", vst2::FourCC('T', 'w', 'r', 'X')},
+                                         TEntryCase{"Twirlix.so", "main", vst2::FourCC('T', 'w', 'r', 'X')},
+                                         TEntryCase{"Quorlin.so", "VSTPluginMain", vst2::FourCC('G', 'v', 'r', 'D')},
+                                         TEntryCase{"Quorlin.so", "main", vst2::FourCC('G', 'v', 'r', 'D')}),
                          CaseName);
 
 TEST_P(UserFieldHostLoad, EntryLeavesUserToTheHostAndThePlugInWorksOnceTheHostFillsIt) {
@@ -119,7 +119,7 @@ TEST_P(UserFieldHostLoad, EntryLeavesUserToTheHostAndThePlugInWorksOnceTheHostFi
   EXPECT_EQ(effect->magic, vst2::kEffectMagic);
   EXPECT_EQ(effect->uniqueID, GetParam().uniqueId);
   EXPECT_EQ(effect->user, nullptr) << "the entry wrote the host's `user` field";
-  for (const Call &c : gCalls) {
+  for (const TCall &c : gCalls) {
     EXPECT_EQ(c.user, nullptr) << "callback " << c.opcode << " during the entry saw a non-null `user`";
     if (c.opcode == vst2::audioMasterVersion) {
       EXPECT_EQ(c.answer, 2400);
@@ -127,7 +127,7 @@ TEST_P(UserFieldHostLoad, EntryLeavesUserToTheHostAndThePlugInWorksOnceTheHostFi
   }
 
   // The host keeps its own object in `user`, as such a host does right after loading.
-  HostObject object;
+  THostObject object;
   gObject = &object;
   effect->user = &object;
   gCalls.clear();
@@ -158,7 +158,7 @@ TEST_P(UserFieldHostLoad, EntryLeavesUserToTheHostAndThePlugInWorksOnceTheHostFi
   // The record still holds the host's object, and every callback reached it.
   EXPECT_EQ(effect->user, &object);
   ASSERT_FALSE(gCalls.empty()) << "the session should have made the plug-in call its host";
-  for (const Call &c : gCalls)
+  for (const TCall &c : gCalls)
     EXPECT_TRUE(c.hostObject) << "callback " << c.opcode << " came with `user` " << c.user;
   EXPECT_EQ(object.calls, static_cast<int>(gCalls.size()));
 }

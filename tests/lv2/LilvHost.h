@@ -25,9 +25,9 @@ namespace lv2test {
 inline const char *kTwirlixUri = "https://www.nimbrelaudio.com/plugins/twirlix";
 inline const char *kQuorlinUri = "https://www.nimbrelaudio.com/plugins/quorlin";
 
-class UridMap {
+class TUridMap {
 public:
-  UridMap() {
+  TUridMap() {
     map_.handle = this;
     map_.map = &Map;
   }
@@ -36,7 +36,7 @@ public:
 
 private:
   static LV2_URID Map(LV2_URID_Map_Handle handle, const char *uri) {
-    auto &ids = static_cast<UridMap *>(handle)->ids_;
+    auto &ids = static_cast<TUridMap *>(handle)->ids_;
     auto [it, added] = ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1));
     return it->second;
   }
@@ -45,9 +45,9 @@ private:
 };
 
 // One world holding the two bundles of the build tree.
-class World {
+class TWorld {
 public:
-  World() : world_(lilv_world_new()) {
+  TWorld() : world_(lilv_world_new()) {
     for (const char *name : {"Twirlix.lv2/", "Quorlin.lv2/"}) {
       const std::string path = std::string(NIMBREL_PLUGIN_DIR) + "/" + name;
       LilvNode *bundle = lilv_new_file_uri(world_, nullptr, path.c_str());
@@ -55,9 +55,9 @@ public:
       lilv_node_free(bundle);
     }
   }
-  ~World() { lilv_world_free(world_); }
-  World(const World &) = delete;
-  World &operator=(const World &) = delete;
+  ~TWorld() { lilv_world_free(world_); }
+  TWorld(const TWorld &) = delete;
+  TWorld &operator=(const TWorld &) = delete;
 
   LilvWorld *Raw() { return world_; }
   const LilvPlugin *Plugin(const char *uri) {
@@ -88,19 +88,19 @@ public:
   }
 
 private:
-  struct FreeNodes {
+  struct TFreeNodes {
     void operator()(LilvNodes *n) const { lilv_nodes_free(n); }
   };
   LilvWorld *world_;
-  std::unique_ptr<LilvNodes, FreeNodes> presets_;
+  std::unique_ptr<LilvNodes, TFreeNodes> presets_;
 };
 
 // One instance; every port has storage of its own, audio ports `frames`
 // frames. `maxBlock` > 0 is told to the plug-in as the maximum block length;
 // otherwise the host says nothing about it.
-class Instance {
+class TInstance {
 public:
-  Instance(World &world, const char *uri, double rate, std::int32_t frames = 16384, std::int32_t maxBlock = 4096)
+  TInstance(TWorld &world, const char *uri, double rate, std::int32_t frames = 16384, std::int32_t maxBlock = 4096)
       : world_(world), plugin_(world.Plugin(uri)), frames_(frames), maxBlock_(maxBlock) {
     const bool giveMaxBlock = maxBlock > 0;
     const LV2_URID intType = urids_.Id(LV2_ATOM__Int);
@@ -135,13 +135,13 @@ public:
     lilv_node_free(inputClass);
     lilv_node_free(audioClass);
   }
-  ~Instance() {
+  ~TInstance() {
     if (active_)
       lilv_instance_deactivate(instance_);
     lilv_instance_free(instance_);
   }
-  Instance(const Instance &) = delete;
-  Instance &operator=(const Instance &) = delete;
+  TInstance(const TInstance &) = delete;
+  TInstance &operator=(const TInstance &) = delete;
 
   LilvInstance *Raw() { return instance_; }
   const LilvPlugin *Plugin() { return plugin_; }
@@ -181,7 +181,7 @@ private:
   // Preset values come as atom floats (or ints, for a whole-number literal).
   static void SetPortValue(const char *symbol, void *self, const void *value, std::uint32_t size,
                            std::uint32_t type) {
-    auto *me = static_cast<Instance *>(self);
+    auto *me = static_cast<TInstance *>(self);
     float &port = me->controls_.at(me->Port(symbol));
     if (type == me->urids_.Id(LV2_ATOM__Float) && size == sizeof(float)) {
       std::memcpy(&port, value, sizeof(float));
@@ -194,10 +194,10 @@ private:
     }
   }
 
-  World &world_;
+  TWorld &world_;
   const LilvPlugin *plugin_;
   std::int32_t frames_, maxBlock_;
-  UridMap urids_;
+  TUridMap urids_;
   LV2_Options_Option options_[2]{};
   LV2_Feature mapFeature_{}, optionsFeature_{};
   std::vector<const LV2_Feature *> features_;

@@ -19,17 +19,17 @@ namespace nimbrel::test {
 
 namespace {
 
-using lv2test::Instance;
-using lv2test::World;
+using lv2test::TInstance;
+using lv2test::TWorld;
 
-struct Signal {
+struct TSignal {
   std::vector<float> left, right;
 };
 
 // Noise, a tone pair and a short burst of loud samples: enough to tell two
 // processing routes apart in every process type.
-Signal TestSignal(int frames) {
-  Signal s;
+TSignal TestSignal(int frames) {
+  TSignal s;
   TNoise noise(7, 0.3f);
   for (int i = 0; i < frames; ++i) {
     const float t = static_cast<float>(i);
@@ -52,10 +52,10 @@ std::unique_ptr<host::TPlugin> LoadVst(const char *name, float rate) {
   return plugin;
 }
 
-Signal RenderVst(host::TPlugin &plugin, const Signal &in, int block) {
+TSignal RenderVst(host::TPlugin &plugin, const TSignal &in, int block) {
   plugin.SetBlockSize(block);
   plugin.Resume();
-  Signal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
+  TSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
   host::TChannelBuffers i(2, block), o(2, block);
   for (std::size_t at = 0; at < in.left.size(); at += static_cast<std::size_t>(block)) {
     const std::size_t n = std::min(static_cast<std::size_t>(block), in.left.size() - at);
@@ -68,8 +68,8 @@ Signal RenderVst(host::TPlugin &plugin, const Signal &in, int block) {
   return out;
 }
 
-Signal RenderLv2(Instance &instance, const Signal &in, int block) {
-  Signal out;
+TSignal RenderLv2(TInstance &instance, const TSignal &in, int block) {
+  TSignal out;
   instance.Render(in.left, in.right, block, out.left, out.right);
   return out;
 }
@@ -77,47 +77,47 @@ Signal RenderLv2(Instance &instance, const Signal &in, int block) {
 bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
-bool SameBits(const Signal &a, const Signal &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
-bool Silent(const Signal &s) {
+bool SameBits(const TSignal &a, const TSignal &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
+bool Silent(const TSignal &s) {
   for (float x : s.left)
     if (x != 0.0f)
       return false;
   return true;
 }
 
-struct SpinValues {
+struct TSpinValues {
   float coefficients, processType, lfoSpeed, tbw;
 };
 
 // The spin plug-in with these values, through both formats, in blocks of
 // `vstBlock` (VST 2) and `lv2Block` (LV2) frames.
 // `maxBlock` is the maximum block length the LV2 host announces (0: none).
-void ExpectSameSpin(World &world, const SpinValues &v, float rate, int vstBlock, int lv2Block, int frames = 22050,
+void ExpectSameSpin(TWorld &world, const TSpinValues &v, float rate, int vstBlock, int lv2Block, int frames = 22050,
                     int maxBlock = 4096) {
   SCOPED_TRACE("coefficients " + Text(v.coefficients) + ", type " + Text(v.processType) + ", LFO " +
                Text(v.lfoSpeed) + ", TBW " + Text(v.tbw) + ", rate " + Text(rate) + ", blocks " +
                std::to_string(vstBlock) + "/" + std::to_string(lv2Block));
-  const Signal in = TestSignal(frames);
+  const TSignal in = TestSignal(frames);
   auto vst = LoadVst("Twirlix", rate);
   const float values[] = {v.coefficients, v.processType, v.lfoSpeed, v.tbw};
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(vst->SetParameterFromText(i, Text(values[i])));
-  const Signal expected = RenderVst(*vst, in, vstBlock);
+  const TSignal expected = RenderVst(*vst, in, vstBlock);
 
-  Instance lv2(world, lv2test::kTwirlixUri, rate, 16384, maxBlock);
+  TInstance lv2(world, lv2test::kTwirlixUri, rate, 16384, maxBlock);
   lv2.Control("coefficients") = v.coefficients;
   lv2.Control("process_type") = v.processType;
   lv2.Control("lfo_speed") = v.lfoSpeed;
   lv2.Control("tbw") = v.tbw;
   lv2.Activate();
-  const Signal got = RenderLv2(lv2, in, lv2Block);
+  const TSignal got = RenderLv2(lv2, in, lv2Block);
   EXPECT_FALSE(Silent(expected));
   EXPECT_TRUE(SameBits(got, expected));
 }
 
 class Lv2BitIdentity : public testing::Test {
 protected:
-  World world_;
+  TWorld world_;
 };
 
 TEST_F(Lv2BitIdentity, EveryProcessTypeAtSeveralCounts) {
@@ -147,7 +147,7 @@ TEST_F(Lv2BitIdentity, BlockSizesAndChunking) {
 }
 
 TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
-  const Signal in = TestSignal(22050);
+  const TSignal in = TestSignal(22050);
   const LilvPlugin *plugin = world_.Plugin(lv2test::kTwirlixUri);
   const auto presets = world_.Presets(plugin);
   auto probe = LoadVst("Twirlix", 44100.0f);
@@ -162,9 +162,9 @@ TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
     if (program == 0)
       vst->SetProgram(1);
     vst->SetProgram(program);
-    const Signal expected = RenderVst(*vst, in, 512);
+    const TSignal expected = RenderVst(*vst, in, 512);
 
-    Instance lv2(world_, lv2test::kTwirlixUri, 44100.0);
+    TInstance lv2(world_, lv2test::kTwirlixUri, 44100.0);
     lv2.ApplyPreset(presets.at(name));
     lv2.Activate();
     EXPECT_FALSE(Silent(expected));
@@ -173,15 +173,15 @@ TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
 }
 
 TEST_F(Lv2BitIdentity, MeterPassesAudioThroughInBothModes) {
-  const Signal in = TestSignal(20000);
+  const TSignal in = TestSignal(20000);
   for (float mode : {0.0f, 1.0f}) {
     auto vst = LoadVst("Quorlin", 44100.0f);
     ASSERT_TRUE(vst->SetParameterFromText(0, Text(mode)));
-    const Signal expected = RenderVst(*vst, in, 512);
-    Instance lv2(world_, lv2test::kQuorlinUri, 44100.0);
+    const TSignal expected = RenderVst(*vst, in, 512);
+    TInstance lv2(world_, lv2test::kQuorlinUri, 44100.0);
     lv2.Control("mode") = mode;
     lv2.Activate();
-    const Signal got = RenderLv2(lv2, in, 300);
+    const TSignal got = RenderLv2(lv2, in, 300);
     EXPECT_TRUE(SameBits(got, expected));
     EXPECT_TRUE(SameBits(got, in));
   }

@@ -14,7 +14,7 @@ namespace nimbrel::test {
 
 namespace {
 
-using lv2test::World;
+using lv2test::TWorld;
 
 std::unique_ptr<host::TPlugin> LoadVst(const char *name) {
   auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".so");
@@ -28,20 +28,20 @@ std::string Text(float value) {
   return text;
 }
 
-struct Case {
+struct TCase {
   const char *name, *uri;
   std::uint32_t controls;
 };
 
-class Lv2Description : public testing::TestWithParam<Case> {
+class Lv2Description : public testing::TestWithParam<TCase> {
 protected:
-  World world_;
+  TWorld world_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Editions, Lv2Description,
-                         testing::Values(Case{"Twirlix", lv2test::kTwirlixUri, 4},
-                                         Case{"Quorlin", lv2test::kQuorlinUri, 1}),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         testing::Values(TCase{"Twirlix", lv2test::kTwirlixUri, 4},
+                                         TCase{"Quorlin", lv2test::kQuorlinUri, 1}),
+                         [](const testing::TestParamInfo<TCase> &info) { return std::string(info.param.name); });
 
 TEST_P(Lv2Description, PortsAreTheParametersAndChannels) {
   const LilvPlugin *plugin = world_.Plugin(GetParam().uri);

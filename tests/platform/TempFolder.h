@@ -6,15 +6,15 @@
 
 namespace nimbrel::test {
 
-class TempFolder {
+class TTempFolder {
 public:
-  TempFolder() {
+  TTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "nimbrel-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
-  ~TempFolder() {
+  ~TTempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
@@ -25,9 +25,9 @@ private:
 };
 
 // Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
+class TScopedEnv {
 public:
-  ScopedEnv(const char *name, const char *value) : name_(name) {
+  TScopedEnv(const char *name, const char *value) : name_(name) {
     if (const char *old = std::getenv(name)) {
       had_ = true;
       old_ = old;
@@ -37,7 +37,7 @@ public:
     else
       ::unsetenv(name);
   }
-  ~ScopedEnv() {
+  ~TScopedEnv() {
     if (had_)
       ::setenv(name_.c_str(), old_.c_str(), 1);
     else

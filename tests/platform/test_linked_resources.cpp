@@ -35,11 +35,11 @@ void ExpectPng(std::span<const std::uint8_t> bytes, std::uint32_t width, std::ui
 }
 
 TEST(LinkedSpinResources, PicturesAreTheRenderedFiles) {
-  struct Case {
+  struct TCase {
     std::string_view name;
     std::uint32_t width, height;
   } cases[] = {{resources::kSpinBackground, 454, 237}, {resources::kSpinDialStrip, 8001, 127}};
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.name));
     auto found = platform::FindResource(resources::kPictureType, c.name);
     ASSERT_TRUE(found);

@@ -25,20 +25,20 @@ std::span<const std::uint8_t> AsBytes(const std::string &s) {
 }
 
 TEST(TempDirectory, FollowsTmpdirWhenItNamesAFolder) {
-  TempFolder folder;
+  TTempFolder folder;
   {
-    ScopedEnv env("TMPDIR", folder.path().c_str());
+    TScopedEnv env("TMPDIR", folder.path().c_str());
     EXPECT_EQ(platform::TempDirectory(), folder.path());
   }
   for (const char *value : {static_cast<const char *>(nullptr), "", "/no/such/folder/anywhere"}) {
-    ScopedEnv env("TMPDIR", value);
+    TScopedEnv env("TMPDIR", value);
     EXPECT_EQ(platform::TempDirectory(), fs::path("/tmp")) << (value ? value : "(unset)");
   }
 }
 
 TEST(CreateTempFile, NewPrivateEmptyFilesWithUnpredictableNames) {
-  TempFolder folder;
-  ScopedEnv env("TMPDIR", folder.path().c_str());
+  TTempFolder folder;
+  TScopedEnv env("TMPDIR", folder.path().c_str());
   std::set<fs::path> seen;
   for (int i = 0; i < 50; ++i) {
     std::error_code ec;
@@ -59,7 +59,7 @@ TEST(CreateTempFile, NewPrivateEmptyFilesWithUnpredictableNames) {
 }
 
 TEST(CreateTempFile, RefusesUnsafePrefixesAndMissingFolders) {
-  TempFolder folder;
+  TTempFolder folder;
   for (const char *prefix : {"", "../FONT", "a/b", "FONT X", "FO\nNT", "0123456789012345678901234567890123"}) {
     std::error_code ec;
     EXPECT_TRUE(platform::CreateTempFile(folder.path(), prefix, ec).empty()) << prefix;
@@ -75,7 +75,7 @@ TEST(CreateTempFile, RefusesUnsafePrefixesAndMissingFolders) {
 }
 
 TEST(TempFileBytes, WriteReplacesContentThenRemoveAndExists) {
-  TempFolder folder;
+  TTempFolder folder;
   std::error_code ec;
   const fs::path p = platform::CreateTempFile(folder.path(), "FONT", ec);
   ASSERT_FALSE(ec);
@@ -95,7 +95,7 @@ TEST(TempFileBytes, WriteReplacesContentThenRemoveAndExists) {
 }
 
 TEST(TempFileBytes, NeverWritesThroughASymbolicLink) {
-  TempFolder folder;
+  TTempFolder folder;
   const fs::path target = folder.path() / "victim";
   { std::ofstream(target) << "precious"; }
   const fs::path link = folder.path() / "FONTlink";

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RecordingOpener {
+struct TRecordingOpener {
   std::vector<std::string> calls;
   bool answer = true;
   platform::TUrlOpener Function() {
@@ -30,7 +30,7 @@ struct RecordingOpener {
 };
 
 TEST(OpenWebAddress, HandsCheckedAddressesToTheInstalledOpener) {
-  RecordingOpener opener;
+  TRecordingOpener opener;
   platform::TScopedUrlOpener scoped(opener.Function());
   EXPECT_TRUE(platform::OpenWebAddress("https://www.nimbrelaudio.com/"));
   EXPECT_TRUE(platform::OpenWebAddress("HTTP://example.org/a?b=c&d=%20"));
@@ -41,7 +41,7 @@ TEST(OpenWebAddress, HandsCheckedAddressesToTheInstalledOpener) {
 }
 
 TEST(OpenWebAddress, RefusesAnythingButPlainWebAddresses) {
-  RecordingOpener opener;
+  TRecordingOpener opener;
   platform::TScopedUrlOpener scoped(opener.Function());
   const std::string cases[] = {"",
                                "www.nimbrelaudio.com",
@@ -61,7 +61,7 @@ TEST(OpenWebAddress, RefusesAnythingButPlainWebAddresses) {
 }
 
 TEST(OpenWebAddress, SetUrlOpenerReturnsThePreviousOne) {
-  RecordingOpener first, second;
+  TRecordingOpener first, second;
   platform::TScopedUrlOpener scoped(first.Function());
   platform::TUrlOpener previous = platform::SetUrlOpener(second.Function());
   ASSERT_TRUE(previous);
@@ -79,7 +79,7 @@ bool WaitFor(const fs::path &p) {
 }
 
 TEST(SystemOpener, StartsXdgOpenWithTheAddressAloneAndDoesNotWait) {
-  TempFolder folder;
+  TTempFolder folder;
   const fs::path dir = folder.path();
   // The stand-in records its arguments and what it can see of stdout, then
   // stays alive until the test releases it.
@@ -94,7 +94,7 @@ TEST(SystemOpener, StartsXdgOpenWithTheAddressAloneAndDoesNotWait) {
   }
   fs::permissions(dir / "xdg-open", fs::perms::owner_all);
   const std::string path = dir.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  ScopedEnv env("PATH", path.c_str());
+  TScopedEnv env("PATH", path.c_str());
 
   const std::string url = "https://www.nimbrelaudio.com/?a=1&b=$(touch%20x);x";
   ASSERT_TRUE(platform::SystemOpenWebAddress(url));
@@ -117,8 +117,8 @@ TEST(SystemOpener, StartsXdgOpenWithTheAddressAloneAndDoesNotWait) {
 }
 
 TEST(SystemOpener, ReportsAMissingHandler) {
-  TempFolder folder; // an empty PATH entry: no xdg-open anywhere
-  ScopedEnv env("PATH", folder.path().c_str());
+  TTempFolder folder; // an empty PATH entry: no xdg-open anywhere
+  TScopedEnv env("PATH", folder.path().c_str());
   EXPECT_FALSE(platform::SystemOpenWebAddress("https://www.nimbrelaudio.com/"));
 }
 

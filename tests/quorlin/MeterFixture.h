@@ -19,19 +19,19 @@ namespace nimbrel::test {
 namespace quorlin_test {
 
 // What the test editors were asked to do; outlives every editor.
-struct EditorProbe {
-  enum class Make { kWindow, kNull, kThrow };
-  Make make = Make::kWindow;
+struct TEditorProbe {
+  enum class TMake { kWindow, kNull, kThrow };
+  TMake make = TMake::kWindow;
   bool attach = true;
   std::atomic<int> made{0};
   std::atomic<int> alive{0};
   std::atomic<quorlin::TPMModule *> module{nullptr};
 };
 
-class TestMeterEditor final : public vst2::IEditorWindow {
+class TTestMeterEditor final : public vst2::IEditorWindow {
 public:
-  explicit TestMeterEditor(std::shared_ptr<EditorProbe> probe) : probe_(std::move(probe)) { ++probe_->alive; }
-  ~TestMeterEditor() override { --probe_->alive; }
+  explicit TTestMeterEditor(std::shared_ptr<TEditorProbe> probe) : probe_(std::move(probe)) { ++probe_->alive; }
+  ~TTestMeterEditor() override { --probe_->alive; }
   int ClientWidth() const override { return 454; }
   int ClientHeight() const override { return 187; }
   bool AttachToParent(void *, bool) override { return probe_->attach; }
@@ -40,42 +40,42 @@ public:
   std::intptr_t HeadlessRequest(std::int32_t, std::intptr_t, void *) override { return 0; }
 
 private:
-  std::shared_ptr<EditorProbe> probe_;
+  std::shared_ptr<TEditorProbe> probe_;
 };
 
-inline quorlin::TPMModule::TEditorFactory TestEditorFactory(std::shared_ptr<EditorProbe> probe) {
+inline quorlin::TPMModule::TEditorFactory TestEditorFactory(std::shared_ptr<TEditorProbe> probe) {
   return [probe](quorlin::TPMModule &module) -> std::unique_ptr<vst2::IEditorWindow> {
     ++probe->made;
     switch (probe->make) {
-    case EditorProbe::Make::kNull:
+    case TEditorProbe::TMake::kNull:
       return nullptr;
-    case EditorProbe::Make::kThrow:
+    case TEditorProbe::TMake::kThrow:
       throw std::runtime_error("no window");
-    case EditorProbe::Make::kWindow:
+    case TEditorProbe::TMake::kWindow:
       break;
     }
     probe->module = &module;
-    return std::make_unique<TestMeterEditor>(probe);
+    return std::make_unique<TTestMeterEditor>(probe);
   };
 }
 
-class Meter {
+class TMeter {
 public:
   // The module made as the plug-in's entry makes it (the host callback kept,
   // nothing asked), with the test editors of `probe`.
-  explicit Meter(std::shared_ptr<EditorProbe> probe = std::make_shared<EditorProbe>()) : probe_(std::move(probe)) {
+  explicit TMeter(std::shared_ptr<TEditorProbe> probe = std::make_shared<TEditorProbe>()) : probe_(std::move(probe)) {
     effect_ = host_.Make([this](vst2::THostCallback host) {
       return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, TestEditorFactory(probe_));
     });
     module_ = static_cast<quorlin::TPMModule *>(vst2::TVSTModule::FromEffect(effect_));
   }
-  ~Meter() { Dispatch(vst2::effClose); }
-  Meter(const Meter &) = delete;
-  Meter &operator=(const Meter &) = delete;
+  ~TMeter() { Dispatch(vst2::effClose); }
+  TMeter(const TMeter &) = delete;
+  TMeter &operator=(const TMeter &) = delete;
 
   quorlin::TPMModule &Module() { return *module_; }
   vst2::AEffect *Effect() { return effect_; }
-  EditorProbe &Probe() { return *probe_; }
+  TEditorProbe &Probe() { return *probe_; }
   // Every call the module made of its host.
   host::TCallbackRecorder &HostCalls() { return host_.Calls(); }
 
@@ -107,7 +107,7 @@ public:
 
 private:
   TRecordingHost host_; // outlives the record
-  std::shared_ptr<EditorProbe> probe_;
+  std::shared_ptr<TEditorProbe> probe_;
   quorlin::TPMModule *module_ = nullptr;
   vst2::AEffect *effect_ = nullptr;
 };

@@ -39,7 +39,7 @@ TEST(QuorlinPeakFollower, TakesAPeakAndDecaysAboutAThirdPerSecondAt44k) {
 
 TEST(QuorlinPeakFollower, OnlyAMagnitudeStrictlyAboveTheLevelIsTaken) {
   const float decayed = static_cast<float>(0.5L * 0.99999L);
-  struct Case {
+  struct TCase {
     float sample;
     float expected;
   } cases[] = {
@@ -50,7 +50,7 @@ TEST(QuorlinPeakFollower, OnlyAMagnitudeStrictlyAboveTheLevelIsTaken) {
       {0.75f, 0.75f},   {-0.75f, 0.75f},
       {std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 1.0f)},
   };
-  for (const Case &c : cases)
+  for (const TCase &c : cases)
     EXPECT_EQ(FollowPeak(0.5f, c.sample), c.expected) << "sample " << c.sample;
 }
 

@@ -19,8 +19,8 @@ namespace nimbrel::test {
 namespace {
 
 using quorlin::TPMModule;
-using quorlin_test::EditorProbe;
-using quorlin_test::Meter;
+using quorlin_test::TEditorProbe;
+using quorlin_test::TMeter;
 
 constexpr quorlin::TMeterRoutine kNone = quorlin::TMeterRoutine::kNone;
 constexpr quorlin::TMeterRoutine kPeak = quorlin::TMeterRoutine::kPeak;
@@ -29,7 +29,7 @@ constexpr quorlin::TMeterRoutine kIIR = quorlin::TMeterRoutine::kIIR;
 #define EXPECT_ROUTINE(meter, routine) EXPECT_EQ((meter).Routine(), routine)
 
 TEST(QuorlinModule, CreationLeavesTheMeterClosedInPeakWithLengthFourteen) {
-  Meter meter;
+  TMeter meter;
   EXPECT_ROUTINE(meter, kNone);
   EXPECT_FALSE(meter.Module().RMSMode());
   EXPECT_EQ(meter.Module().SmoothingLength(), 14);
@@ -42,7 +42,7 @@ TEST(QuorlinModule, CreationLeavesTheMeterClosedInPeakWithLengthFourteen) {
 }
 
 TEST(QuorlinModule, ModeChangesWithoutAnEditorKeepTheCopyOnlyRoutine) {
-  Meter meter;
+  TMeter meter;
   for (float v : {1.0f, 0.5f, 0.0f, 0.75f}) {
     meter.SetMode(v);
     EXPECT_ROUTINE(meter, kNone);
@@ -60,15 +60,15 @@ TEST(QuorlinModule, ModeChangesWithoutAnEditorKeepTheCopyOnlyRoutine) {
 }
 
 TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
-  Meter meter;
+  TMeter meter;
   ASSERT_TRUE(meter.OpenEditor());
   EXPECT_ROUTINE(meter, kPeak);
   EXPECT_EQ(meter.Probe().module, &meter.Module());
-  struct Step {
+  struct TStep {
     float mode;
     quorlin::TMeterRoutine routine;
   } steps[] = {{0.5f, kIIR}, {0.4999f, kPeak}, {1.0f, kIIR}, {1.0f, kIIR}, {0.0f, kPeak}};
-  for (const Step &s : steps) {
+  for (const TStep &s : steps) {
     meter.SetMode(s.mode);
     EXPECT_ROUTINE(meter, s.routine);
   }
@@ -86,7 +86,7 @@ TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
 }
 
 TEST(QuorlinModule, EditorModeChangesReachTheHostAsAutomation) {
-  Meter meter;
+  TMeter meter;
   ASSERT_TRUE(meter.OpenEditor());
   meter.HostCalls().Clear();
   meter.Module().SetParameterAutomated(0, 1.0f); // an RMS press
@@ -101,11 +101,11 @@ TEST(QuorlinModule, EditorModeChangesReachTheHostAsAutomation) {
 
 TEST(QuorlinModule, EditorsThatCannotBeMadeOrPlacedLeaveTheMeterClosed) {
   for (auto failure : {0, 1, 2}) {
-    auto probe = std::make_shared<EditorProbe>();
-    probe->make = failure == 0 ? EditorProbe::Make::kNull : failure == 1 ? EditorProbe::Make::kThrow
-                                                                         : EditorProbe::Make::kWindow;
+    auto probe = std::make_shared<TEditorProbe>();
+    probe->make = failure == 0 ? TEditorProbe::TMake::kNull : failure == 1 ? TEditorProbe::TMake::kThrow
+                                                                         : TEditorProbe::TMake::kWindow;
     probe->attach = failure != 2;
-    Meter meter(probe);
+    TMeter meter(probe);
     meter.SetMode(1.0f);
     EXPECT_FALSE(meter.OpenEditor()) << failure;
     EXPECT_EQ(probe->made, 1);
@@ -116,7 +116,7 @@ TEST(QuorlinModule, EditorsThatCannotBeMadeOrPlacedLeaveTheMeterClosed) {
 }
 
 TEST(QuorlinModule, ClosingWithoutAnEditorDoesNoHarm) {
-  Meter meter;
+  TMeter meter;
   EXPECT_EQ(meter.Dispatch(vst2::effEditClose), 0);
   meter.Module().VST2ModuleEditClose(meter.Module()); // the handler itself, no form held
   EXPECT_ROUTINE(meter, kNone);
@@ -134,13 +134,13 @@ TEST(QuorlinModule, ClosingWithoutAnEditorDoesNoHarm) {
 // level and filter state are exactly what the kernels make of that channel,
 // at the smoothing length in force, from where the last block left them.
 TEST(QuorlinModule, RoutinesFollowWhatTheKernelsFollow) {
-  struct Case {
+  struct TCase {
     float mode;
     std::int32_t length;
   } const cases[] = {{0.0f, 14}, {1.0f, 14}, {1.0f, 1}, {1.0f, 3000}};
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + ", length " + std::to_string(c.length));
-    Meter meter;
+    TMeter meter;
     meter.Module().SetSmoothingLength(c.length);
     meter.SetMode(c.mode);
     ASSERT_TRUE(meter.OpenEditor());
@@ -166,7 +166,7 @@ TEST(QuorlinModule, RoutinesFollowWhatTheKernelsFollow) {
 }
 
 TEST(QuorlinModule, LevelsFreezeWhileClosedAndDecayFromThereOnReopening) {
-  Meter meter;
+  TMeter meter;
   ASSERT_TRUE(meter.OpenEditor());
   meter.Feed(0.5f, 100);
   meter.Feed(0.0f, 1000);
@@ -186,7 +186,7 @@ TEST(QuorlinModule, LevelsFreezeWhileClosedAndDecayFromThereOnReopening) {
 }
 
 TEST(QuorlinModule, BadIndicesAndLengthsAreIgnored) {
-  Meter meter;
+  TMeter meter;
   ASSERT_TRUE(meter.OpenEditor());
   meter.Feed(0.5f, 10);
   for (std::int32_t index : {-1, 2, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()})

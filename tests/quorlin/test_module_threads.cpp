@@ -17,7 +17,7 @@ namespace nimbrel::test {
 namespace {
 
 TEST(QuorlinThreads, ProcessingModeChangesAndLevelReadsRunTogether) {
-  quorlin_test::Meter meter;
+  quorlin_test::TMeter meter;
   constexpr int kBlocks = 2000;
   constexpr int kControlSteps = 2000;
   constexpr std::size_t kFrames = 256;

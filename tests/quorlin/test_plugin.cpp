@@ -78,11 +78,11 @@ TEST(QuorlinPlugin, ModeParameterShowsPeakBelowHalfAndRMSFromHalf) {
   EXPECT_TRUE(p->CanBeAutomated(0));
   EXPECT_EQ(p->ParameterDisplay(0), "Peak");
   EXPECT_EQ(p->Parameter(0), 0.0f);
-  struct Case {
+  struct TCase {
     float value;
     const char *display;
   } cases[] = {{0.4999f, "Peak"}, {0.5f, "RMS"}, {1.0f, "RMS"}, {0.0f, "Peak"}, {0.75f, "RMS"}};
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     p->SetParameter(0, c.value);
     EXPECT_EQ(p->Parameter(0), c.value);
     EXPECT_EQ(p->ParameterDisplay(0), c.display) << c.value;

@@ -41,80 +41,80 @@ inline std::unique_ptr<host::TPlugin> LoadMeter() {
   return host::TPlugin::Load(kPluginPath);
 }
 
-enum class Look { A, B };
+enum class TLook { A, B };
 
-struct EditorState {
-  Look look = Look::A;
+struct TEditorState {
+  TLook look = TLook::A;
   int left = 0;
   int right = 0;
   int indicatorTop = quorlin::kIndicatorTopPeak;
   int indicatorOpacity = quorlin::kIndicatorOpacity;
 };
 
-using Pixels = std::vector<std::uint32_t>;
+using TPixels = std::vector<std::uint32_t>;
 constexpr int kW = quorlin::kMeterClientWidth;
 constexpr int kH = quorlin::kMeterClientHeight;
 
 // The meters' own columns: the right meter's first column lies over the left
 // meter's last one, so each is read where the other cannot show.
-struct Area {
+struct TArea {
   int left, top, right, bottom; // half-open
 };
-constexpr Area kLeftNeedleArea{7, 91, 172, kH};
-constexpr Area kRightNeedleArea{173, 91, 338, kH};
+constexpr TArea kLeftNeedleArea{7, 91, 172, kH};
+constexpr TArea kRightNeedleArea{173, 91, 338, kH};
 
-inline int CountDifferences(const Pixels &a, const Pixels &b) {
+inline int CountDifferences(const TPixels &a, const TPixels &b) {
   if (a.size() != b.size()) return -1;
   int n = 0;
   for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
   return n;
 }
 
-class PictureOracle {
+class TPictureOracle {
 public:
-  static PictureOracle &Instance() {
-    static PictureOracle oracle;
+  static TPictureOracle &Instance() {
+    static TPictureOracle oracle;
     return oracle;
   }
 
-  Pixels Render(const EditorState &s) {
+  TPixels Render(const TEditorState &s) {
     quorlin::TFmRMSMeter &f = window_.Form();
-    const bool wantA = s.look == Look::A;
+    const bool wantA = s.look == TLook::A;
     if ((f.DIBStyle.ImageIndex() == quorlin::kImageStyleWhite) != wantA) f.DIBStyleClick(f.DIBStyle);
     f.LeftMeter.SetPosition(s.left);
     f.RightMeter.SetPosition(s.right);
     f.Knob.SetTop(s.indicatorTop);
     f.Knob.SetOpacity(static_cast<std::uint8_t>(s.indicatorOpacity));
-    Pixels px(static_cast<std::size_t>(kW) * kH);
+    TPixels px(static_cast<std::size_t>(kW) * kH);
     vst2::THeadlessImage image{px.data(), kW, kH};
     EXPECT_EQ(window_.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
     return px;
   }
 
   // The needle position whose frame the area shows in `image`, or -1.
-  int ReadNeedle(const Pixels &image, Look look, bool left) {
-    const Area &a = left ? kLeftNeedleArea : kRightNeedleArea;
-    const std::vector<Pixels> &frames = Frames(look, left);
+  int ReadNeedle(const TPixels &image, TLook look, bool left) {
+    const TArea &a = left ? kLeftNeedleArea : kRightNeedleArea;
+    const std::vector<TPixels> &frames = Frames(look, left);
     for (int p = 0; p < static_cast<int>(frames.size()); ++p)
       if (Cut(image, a) == frames[static_cast<std::size_t>(p)]) return p;
     return -1;
   }
 
-  static Pixels Cut(const Pixels &image, const Area &a) {
-    Pixels out;
+  static TPixels Cut(const TPixels &image, const TArea &a) {
+    TPixels out;
     for (int y = a.top; y < a.bottom; ++y)
       for (int x = a.left; x < a.right; ++x) out.push_back(image[static_cast<std::size_t>(y) * kW + x]);
     return out;
   }
 
 private:
-  PictureOracle() { EXPECT_TRUE(window_.AttachToParent(nullptr, true)); }
+  TPictureOracle() { EXPECT_TRUE(window_.AttachToParent(nullptr, true)); }
 
-  const std::vector<Pixels> &Frames(Look look, bool left) {
+  const std::vector<TPixels> &Frames(TLook look, bool left) {
     auto &frames = frames_[{look, left}];
     if (frames.empty()) {
       for (int p = 0; p < 63; ++p) {
-        EditorState s;
+        TEditorState s;
         s.look = look;
         s.left = s.right = p;
         frames.push_back(Cut(Render(s), left ? kLeftNeedleArea : kRightNeedleArea));
@@ -124,7 +124,7 @@ private:
   }
 
   quorlin::TMeterEditorWindow window_;
-  std::map<std::pair<Look, bool>, std::vector<Pixels>> frames_;
+  std::map<std::pair<TLook, bool>, std::vector<TPixels>> frames_;
 };
 
 // A level that the needle shows at position p (1..62): a little above the
@@ -140,9 +140,9 @@ inline float LevelForPosition(int p) {
 }
 
 // The plug-in with its editor open on the headless backend.
-class MeterSession {
+class TMeterSession {
 public:
-  explicit MeterSession(bool openEditor = true) : plugin_(LoadMeter()) {
+  explicit TMeterSession(bool openEditor = true) : plugin_(LoadMeter()) {
     plugin_->Open();
     plugin_->SetSampleRate(44100.0f);
     plugin_->SetBlockSize(512);
@@ -174,7 +174,7 @@ public:
   }
   void Tick() { Step(quorlin::kMeterTimerInterval); }
 
-  Pixels Render() {
+  TPixels Render() {
     auto image = plugin_->RenderEditor();
     EXPECT_TRUE(image.has_value());
     if (!image) return {};
@@ -182,15 +182,15 @@ public:
     EXPECT_EQ(image->height, kH);
     return image->pixels;
   }
-  std::pair<int, int> Needles(Look look = Look::A) {
-    const Pixels image = Render();
-    auto &oracle = PictureOracle::Instance();
+  std::pair<int, int> Needles(TLook look = TLook::A) {
+    const TPixels image = Render();
+    auto &oracle = TPictureOracle::Instance();
     return {oracle.ReadNeedle(image, look, true), oracle.ReadNeedle(image, look, false)};
   }
   // The render compared with the oracle's picture of `state`.
-  void ExpectShows(const EditorState &state) {
-    const int diff = CountDifferences(Render(), PictureOracle::Instance().Render(state));
-    EXPECT_EQ(diff, 0) << "look " << (state.look == Look::A ? 'A' : 'B') << ", needles " << state.left << "/"
+  void ExpectShows(const TEditorState &state) {
+    const int diff = CountDifferences(Render(), TPictureOracle::Instance().Render(state));
+    EXPECT_EQ(diff, 0) << "look " << (state.look == TLook::A ? 'A' : 'B') << ", needles " << state.left << "/"
                        << state.right << ", indicator top " << state.indicatorTop << " opacity "
                        << state.indicatorOpacity;
   }

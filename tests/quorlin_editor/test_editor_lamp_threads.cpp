@@ -15,9 +15,9 @@ using namespace meted;
 
 TEST(QuorlinLampThreads, TheIndicatorFollowsTheAudioThreadsAutomation) {
   for (const float last : {1.0f, 0.0f}) {
-    MeterSession s;
-    const Pixels peak = PictureOracle::Instance().Render({Look::A, 0, 0, quorlin::kIndicatorTopPeak});
-    const Pixels rms = PictureOracle::Instance().Render({Look::A, 0, 0, quorlin::kIndicatorTopRMS});
+    TMeterSession s;
+    const TPixels peak = TPictureOracle::Instance().Render({TLook::A, 0, 0, quorlin::kIndicatorTopPeak});
+    const TPixels rms = TPictureOracle::Instance().Render({TLook::A, 0, 0, quorlin::kIndicatorTopRMS});
     std::atomic<bool> done{false};
     std::thread audio([&] {
       host::TChannelBuffers in(2, 64), out(2, 64); // silence: the needles stay at 0
@@ -31,7 +31,7 @@ TEST(QuorlinLampThreads, TheIndicatorFollowsTheAudioThreadsAutomation) {
     int ticks = 0, neither = 0;
     while (!done || ticks < 5) {
       s.Tick();
-      const Pixels shown = s.Render();
+      const TPixels shown = s.Render();
       if (CountDifferences(shown, peak) != 0 && CountDifferences(shown, rms) != 0)
         ++neither;
       ++ticks;
@@ -39,7 +39,7 @@ TEST(QuorlinLampThreads, TheIndicatorFollowsTheAudioThreadsAutomation) {
     audio.join();
     s.Tick();
     EXPECT_EQ(neither, 0) << "ticks that showed the indicator elsewhere";
-    s.ExpectShows({Look::A, 0, 0, last >= 0.5f ? quorlin::kIndicatorTopRMS : quorlin::kIndicatorTopPeak});
+    s.ExpectShows({TLook::A, 0, 0, last >= 0.5f ? quorlin::kIndicatorTopRMS : quorlin::kIndicatorTopPeak});
   }
 }
 

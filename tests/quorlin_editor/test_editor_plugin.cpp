@@ -26,14 +26,14 @@ constexpr float kRms = 1.0f;
 // (below 0 dB) through the filter. (A sample equal to the level decays it, so
 // a constant 1.0 reads 0 dB as a peak only after an odd count of samples.)
 TEST(QuorlinEditor, OpeningMeasuresByTheModeAndTheNeedlesFollow) {
-  struct Case {
+  struct TCase {
     float mode;
     int afterImpulse; // left: one sample of 0.5
     int afterConstant; // right: 2001 samples of 1.0
   };
-  for (const Case c : {Case{kPeak, 25, 47}, Case{kRms, 4, 46}}) {
+  for (const TCase c : {TCase{kPeak, 25, 47}, TCase{kRms, 4, 46}}) {
     SCOPED_TRACE(c.mode == kPeak ? "Peak" : "RMS");
-    MeterSession s(false);
+    TMeterSession s(false);
     s.Plugin().SetParameter(0, c.mode);
     s.Feed(1.0f, 1.0f, 4000); // closed: nothing is measured
     s.Open();
@@ -49,7 +49,7 @@ TEST(QuorlinEditor, OpeningMeasuresByTheModeAndTheNeedlesFollow) {
 }
 
 TEST(QuorlinEditor, NeedlesStayUntilTheTimerTicks) {
-  MeterSession s;
+  TMeterSession s;
   s.Feed(0.5f, 1.0f);
   s.Plugin().EditorIdle();
   s.Step(39);
@@ -59,7 +59,7 @@ TEST(QuorlinEditor, NeedlesStayUntilTheTimerTicks) {
 }
 
 TEST(QuorlinEditor, ClosingFreezesTheLevelsAndReopeningShowsThem) {
-  MeterSession s;
+  TMeterSession s;
   s.Feed(0.5f, 0.1f);
   s.Tick();
   ASSERT_EQ(s.Needles(), std::make_pair(25, 6));
@@ -76,7 +76,7 @@ TEST(QuorlinEditor, ClosingFreezesTheLevelsAndReopeningShowsThem) {
 }
 
 TEST(QuorlinEditor, LevelsAcrossTheScaleReachTheirNeedlePositions) {
-  MeterSession s;
+  TMeterSession s;
   for (int p = 1; p <= 62; ++p) {
     s.Feed(LevelForPosition(p), LevelForPosition(p));
     s.Tick();
@@ -90,15 +90,15 @@ TEST(QuorlinEditor, LevelsAcrossTheScaleReachTheirNeedlePositions) {
 // held, the Mode follows (getParameter), the host hears of it (automation
 // notice), and the release restores the indicator's opacity.
 TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
-  struct Case {
+  struct TCase {
     bool rms;
     vst2::THeadlessMouseButton button;
   };
-  for (const Case c : {Case{true, vst2::kButtonLeft}, Case{true, vst2::kButtonRight}, Case{true, vst2::kButtonMiddle},
-                       Case{false, vst2::kButtonLeft}, Case{false, vst2::kButtonRight},
-                       Case{false, vst2::kButtonMiddle}}) {
+  for (const TCase c : {TCase{true, vst2::kButtonLeft}, TCase{true, vst2::kButtonRight}, TCase{true, vst2::kButtonMiddle},
+                       TCase{false, vst2::kButtonLeft}, TCase{false, vst2::kButtonRight},
+                       TCase{false, vst2::kButtonMiddle}}) {
     SCOPED_TRACE(std::string(c.rms ? "RMS" : "Peak") + " button " + std::to_string(c.button));
-    MeterSession s(false);
+    TMeterSession s(false);
     s.Plugin().SetParameter(0, c.rms ? kPeak : kRms); // start from the other mode
     s.Open();
     s.Plugin().Callbacks().Clear();
@@ -106,7 +106,7 @@ TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
     const int y = c.rms ? kRmsY : kPeakY;
     const int top = c.rms ? quorlin::kIndicatorTopRMS : quorlin::kIndicatorTopPeak;
     s.Press(c.button, x, y);
-    s.ExpectShows({Look::A, 0, 0, top, quorlin::kIndicatorOpacityPressed});
+    s.ExpectShows({TLook::A, 0, 0, top, quorlin::kIndicatorOpacityPressed});
     EXPECT_EQ(s.Plugin().Parameter(0), c.rms ? 1.0f : 0.0f);
     EXPECT_EQ(s.Plugin().ParameterDisplay(0), c.rms ? "RMS" : "Peak");
     const auto notices = s.Plugin().Callbacks().Records(vst2::audioMasterAutomate);
@@ -114,7 +114,7 @@ TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
     EXPECT_EQ(notices[0].index, 0);
     EXPECT_EQ(notices[0].opt, c.rms ? 1.0f : 0.0f);
     s.Release(c.button, x + 200, y + 200); // released outside: the area still hears it
-    s.ExpectShows({Look::A, 0, 0, top, quorlin::kIndicatorOpacity});
+    s.ExpectShows({TLook::A, 0, 0, top, quorlin::kIndicatorOpacity});
   }
 }
 
@@ -122,7 +122,7 @@ TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
 // at 1.0, a single sample of 2.0 lifts it to about 1 + g (1.09 dB, position
 // 52); as a peak it is 2.0 (position 62).
 TEST(QuorlinEditor, APressSwitchesTheMeasuringAtOnce) {
-  MeterSession s;
+  TMeterSession s;
   s.Feed(1.0f, 1.0f, 513);
   s.Tick();
   ASSERT_EQ(s.Needles(), std::make_pair(47, 47));
@@ -138,12 +138,12 @@ TEST(QuorlinEditor, APressSwitchesTheMeasuringAtOnce) {
 }
 
 TEST(QuorlinEditor, PressingRmsWhileInRmsSendsItAgainAndChangesNothingElse) {
-  MeterSession s;
+  TMeterSession s;
   s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
   s.Feed(1.0f, 0.5f, 512);
   s.Tick();
   const auto before = s.Needles();
-  const Pixels shown = s.Render();
+  const TPixels shown = s.Render();
   s.Plugin().Callbacks().Clear();
   s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
   const auto notices = s.Plugin().Callbacks().Records(vst2::audioMasterAutomate);
@@ -158,14 +158,14 @@ TEST(QuorlinEditor, PressingRmsWhileInRmsSendsItAgainAndChangesNothingElse) {
 }
 
 TEST(QuorlinEditor, TwoStyleClicksReturnToLookAWithTheSameNeedles) {
-  MeterSession s;
+  TMeterSession s;
   s.Feed(0.5f, 1.0f);
   s.Tick();
-  s.ExpectShows({Look::A, 25, 47});
-  const Pixels lookA = s.Render();
+  s.ExpectShows({TLook::A, 25, 47});
+  const TPixels lookA = s.Render();
   s.Plugin().Click(kStyleX, kStyleY);
-  s.ExpectShows({Look::B, 25, 47});
-  EXPECT_EQ(s.Needles(Look::B), std::make_pair(25, 47));
+  s.ExpectShows({TLook::B, 25, 47});
+  EXPECT_EQ(s.Needles(TLook::B), std::make_pair(25, 47));
   s.Step(600); // a second click this soon would be the second half of a double click
   s.Plugin().Click(kStyleX, kStyleY);
   EXPECT_EQ(CountDifferences(s.Render(), lookA), 0);
@@ -175,8 +175,8 @@ TEST(QuorlinEditor, TwoStyleClicksReturnToLookAWithTheSameNeedles) {
 }
 
 TEST(QuorlinEditor, ClicksBesideTheAreasChangeNothing) {
-  MeterSession s;
-  const Pixels before = s.Render();
+  TMeterSession s;
+  const TPixels before = s.Render();
   s.Plugin().Callbacks().Clear();
   for (const auto &[x, y] : {std::pair{355, 126}, {430, 126}, {392, 114}, {392, 139}, {392, 169}, {351, 95}, {437, 95},
                              {100, 150}, {250, 150}}) {
@@ -190,22 +190,22 @@ TEST(QuorlinEditor, ClicksBesideTheAreasChangeNothing) {
 // A new editor shows the indicator beside the mode the module measures in.
 TEST(QuorlinEditor, ANewEditorPlacesTheIndicatorByTheMode) {
   for (const float mode : {kPeak, kRms}) {
-    MeterSession s(false);
+    TMeterSession s(false);
     s.Plugin().SetParameter(0, mode);
     s.Open();
     const int top = mode == kRms ? quorlin::kIndicatorTopRMS : quorlin::kIndicatorTopPeak;
-    s.ExpectShows({Look::A, 0, 0, top, quorlin::kIndicatorOpacity});
+    s.ExpectShows({TLook::A, 0, 0, top, quorlin::kIndicatorOpacity});
     s.Feed(1.0f, 1.0f, 513);
     s.Tick();
     const int needle = mode == kRms ? 46 : 47;
-    s.ExpectShows({Look::A, needle, needle, top, quorlin::kIndicatorOpacity});
+    s.ExpectShows({TLook::A, needle, needle, top, quorlin::kIndicatorOpacity});
     // The look is not kept from one opening to the next; the indicator follows the mode.
     s.Plugin().Click(kStyleX, kStyleY);
     s.Press(vst2::kButtonLeft, mode == kRms ? kPeakX : kRmsX, mode == kRms ? kPeakY : kRmsY);
     s.Release(vst2::kButtonLeft, 0, 0);
     s.Close();
     s.Open();
-    s.ExpectShows({Look::A, 0, 0, mode == kRms ? quorlin::kIndicatorTopPeak : quorlin::kIndicatorTopRMS,
+    s.ExpectShows({TLook::A, 0, 0, mode == kRms ? quorlin::kIndicatorTopPeak : quorlin::kIndicatorTopRMS,
                    quorlin::kIndicatorOpacity});
   }
 }
@@ -214,28 +214,28 @@ TEST(QuorlinEditor, ANewEditorPlacesTheIndicatorByTheMode) {
 // changes: the host's automation and the host's text value move it at the
 // next timer tick (opacity untouched), as a press does at once.
 TEST(QuorlinEditor, TheIndicatorFollowsModeChangesMadeByTheHost) {
-  MeterSession s;
-  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
+  TMeterSession s;
+  s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
   s.Plugin().SetParameter(0, kRms);
   s.Tick();
-  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacity});
+  s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacity});
   ASSERT_TRUE(s.Plugin().SetParameterFromText(0, "0.25"));
   s.Tick();
-  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
+  s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
   // After a press the host may move it back; a tick that finds the Mode as
   // the press left it keeps the pressed indicator where it is, dimmed.
   s.Press(vst2::kButtonLeft, kRmsX, kRmsY);
   s.Tick();
-  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacityPressed});
+  s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacityPressed});
   s.Release(vst2::kButtonLeft, kRmsX, kRmsY);
   s.Plugin().SetParameter(0, 0.4999f);
   s.Tick();
-  s.ExpectShows({Look::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
+  s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
   // In look B as in look A.
   s.Plugin().Click(kStyleX, kStyleY);
   s.Plugin().SetParameter(0, kRms);
   s.Tick();
-  s.ExpectShows({Look::B, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacity});
+  s.ExpectShows({TLook::B, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacity});
 }
 
 // --- Timer cadence -----------------------------------------------------------------
@@ -245,7 +245,7 @@ TEST(QuorlinEditor, TheIndicatorFollowsModeChangesMadeByTheHost) {
 namespace {
 
 // The needle after each of `steps` steps of `ms` milliseconds (at most 62).
-std::vector<int> NeedleAfterEachStep(MeterSession &s, const std::vector<int> &stepMs) {
+std::vector<int> NeedleAfterEachStep(TMeterSession &s, const std::vector<int> &stepMs) {
   std::vector<int> shown;
   for (std::size_t k = 1; k <= stepMs.size(); ++k) {
     s.Feed(LevelForPosition(static_cast<int>(k)), 0.0f);
@@ -268,7 +268,7 @@ std::vector<int> TickSteps(const std::vector<int> &shown) {
 } // namespace
 
 TEST(QuorlinEditorTimer, IdleEveryFiveMillisecondsTicksEveryFortyExactly) {
-  MeterSession s;
+  TMeterSession s;
   const std::vector<int> ticks = TickSteps(NeedleAfterEachStep(s, std::vector<int>(62, 5)));
   EXPECT_EQ(ticks, (std::vector<int>{8, 16, 24, 32, 40, 48, 56}));
 }
@@ -276,7 +276,7 @@ TEST(QuorlinEditorTimer, IdleEveryFiveMillisecondsTicksEveryFortyExactly) {
 // 30 ms does not divide 40 ms: 62 steps are 1860 ms, 46 or so ticks at 25 per
 // second (a timer counting its interval from each late tick would give 31).
 TEST(QuorlinEditorTimer, IdleEveryThirtyMillisecondsStillTicksTwentyFiveTimesASecond) {
-  MeterSession s;
+  TMeterSession s;
   const std::vector<int> ticks = TickSteps(NeedleAfterEachStep(s, std::vector<int>(62, 30)));
   EXPECT_GE(ticks.size(), 45u);
   EXPECT_LE(ticks.size(), 47u);
@@ -286,7 +286,7 @@ TEST(QuorlinEditorTimer, IdleEveryThirtyMillisecondsStillTicksTwentyFiveTimesASe
 // Idle every 100 ms: every call ticks once (no stall), and missed ticks are
 // not caught up afterwards (no burst): the next tick is a whole interval on.
 TEST(QuorlinEditorTimer, SlowIdleTicksOncePerCallAndDoesNotCatchUp) {
-  MeterSession s;
+  TMeterSession s;
   std::vector<int> steps(20, 100);
   steps.insert(steps.end(), 16, 5);
   const std::vector<int> ticks = TickSteps(NeedleAfterEachStep(s, steps));

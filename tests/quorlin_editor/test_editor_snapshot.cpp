@@ -17,11 +17,11 @@ using namespace meted;
 
 namespace {
 
-TRender Shot(MeterSession &s) { return {kW, kH, s.Render()}; }
+TRender Shot(TMeterSession &s) { return {kW, kH, s.Render()}; }
 
 // 0.1 s of a 1 kHz sine, amplitude 0.5 on the left (-6.0 dB, position 25) and
 // 0.9 on the right (-0.9 dB, position 42).
-void FeedTones(MeterSession &s) {
+void FeedTones(TMeterSession &s) {
   constexpr int kFrames = 4410, kBlock = 512;
   host::TChannelBuffers in(2, kFrames), out(2, kFrames);
   for (int i = 0; i < kFrames; ++i) {
@@ -40,14 +40,14 @@ void FeedTones(MeterSession &s) {
 } // namespace
 
 TEST(QuorlinEditorSnapshot, BothLooksMatchTheReferencePictures) {
-  MeterSession s;
+  TMeterSession s;
   FeedTones(s);
   s.Tick();
-  ASSERT_EQ(s.Needles(Look::A), std::make_pair(25, 42));
+  ASSERT_EQ(s.Needles(TLook::A), std::make_pair(25, 42));
   const TRender lookA = Shot(s);
   EXPECT_TRUE(MatchesReference(lookA, "quorlin-look-a.png"));
   s.Plugin().Click(kStyleX, kStyleY);
-  ASSERT_EQ(s.Needles(Look::B), std::make_pair(25, 42));
+  ASSERT_EQ(s.Needles(TLook::B), std::make_pair(25, 42));
   EXPECT_TRUE(MatchesReference(Shot(s), "quorlin-look-b.png"));
 
   if (UpdatingReferences()) {
@@ -59,11 +59,11 @@ TEST(QuorlinEditorSnapshot, BothLooksMatchTheReferencePictures) {
 // opened beside another instance's editor in look B, and that editor closed
 // and opened again, still match the reference pictures in both looks.
 TEST(QuorlinEditorSnapshot, EditorsBesideAndAfterOthersMatchTheReferencePictures) {
-  MeterSession first;
+  TMeterSession first;
   FeedTones(first);
   first.Tick();
   first.Plugin().Click(kStyleX, kStyleY); // look B
-  MeterSession second;
+  TMeterSession second;
   FeedTones(second);
   second.Tick();
   EXPECT_TRUE(MatchesReference(Shot(second), "quorlin-look-a.png"));
@@ -72,7 +72,7 @@ TEST(QuorlinEditorSnapshot, EditorsBesideAndAfterOthersMatchTheReferencePictures
   first.Close();
   first.Open(); // look A again, the levels kept
   first.Tick();
-  ASSERT_EQ(first.Needles(Look::A), std::make_pair(25, 42));
+  ASSERT_EQ(first.Needles(TLook::A), std::make_pair(25, 42));
   EXPECT_TRUE(MatchesReference(Shot(first), "quorlin-look-a.png"));
   second.Plugin().Click(kStyleX, kStyleY);
   EXPECT_TRUE(MatchesReference(Shot(second), "quorlin-look-b.png"));

@@ -18,7 +18,7 @@ using namespace meted;
 // toggles the look and re-opens the editor: the audio passes unchanged
 // throughout, and once the audio stops the needles show what it left.
 TEST(QuorlinEditorThreads, AudioRunsWhileTheEditorIsDriven) {
-  MeterSession s;
+  TMeterSession s;
   std::atomic<bool> stop{false};
   std::atomic<int> altered{0};
   std::thread audio([&] {

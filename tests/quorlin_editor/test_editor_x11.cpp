@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class QuorlinEditorX11 : public x11test::X11EditorTest {
+class QuorlinEditorX11 : public x11test::TX11EditorTest {
 protected:
-  QuorlinEditorX11() : X11EditorTest(kW, kH) {}
+  QuorlinEditorX11() : TX11EditorTest(kW, kH) {}
 };
 
 } // namespace
@@ -41,7 +41,7 @@ TEST_F(QuorlinEditorX11, PressOnRmsArrivesAndTheWindowShowsTheHeadlessRender) {
   EXPECT_EQ(plugin->Callbacks().Count(vst2::audioMasterAutomate), 1u);
 
   // Levels for the timer to show, on the wall clock.
-  MeterSession twin; // the same plug-in, headless, driven alike
+  TMeterSession twin; // the same plug-in, headless, driven alike
   host::TChannelBuffers in(2, 1), out(2, 1);
   in.Channel(0)[0] = 0.5f;
   in.Channel(1)[0] = 2.0f;
@@ -55,8 +55,8 @@ TEST_F(QuorlinEditorX11, PressOnRmsArrivesAndTheWindowShowsTheHeadlessRender) {
   twin.Release(vst2::kButtonRight, kRmsX, kRmsY);
   twin.Feed(0.5f, 2.0f);
   twin.Tick();
-  const Pixels headless = twin.Render();
-  ASSERT_EQ(PictureOracle::Instance().ReadNeedle(headless, Look::A, true), 4); // 0.5 x g, smoothed
+  const TPixels headless = twin.Render();
+  ASSERT_EQ(TPictureOracle::Instance().ReadNeedle(headless, TLook::A, true), 4); // 0.5 x g, smoothed
   EXPECT_EQ(x11test::CountRgbDifferences(x11test::PixelsOf(screen), headless), 0);
 
   plugin->CloseEditor();

@@ -14,12 +14,12 @@ using quorlin::NeedlePositionForDB;
 using quorlin::NeedleReadingDB;
 
 TEST(NeedleScale, LevelsGiveTheirPositions) {
-  struct Case {
+  struct TCase {
     float level;
     int position;
   };
   const float threeDB = static_cast<float>(std::pow(10.0, 3.0 / 20.0));
-  const Case cases[] = {
+  const TCase cases[] = {
       {0.0f, 0},
       {0.1f, 6},
       {0.5f, 25},
@@ -33,19 +33,19 @@ TEST(NeedleScale, LevelsGiveTheirPositions) {
       {0.003f, 0}, // about -50.5 dB
       {0.00317f, 1}, // about -49.98 dB
   };
-  for (const Case &c : cases) EXPECT_EQ(NeedlePosition(c.level), c.position) << "level " << c.level;
+  for (const TCase &c : cases) EXPECT_EQ(NeedlePosition(c.level), c.position) << "level " << c.level;
 }
 
 TEST(NeedleScale, AReadingOnABoundTakesTheHigherPosition) {
-  struct Case {
+  struct TCase {
     float dB;
     int position;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {-50.0f, 1}, {-40.0f, 2}, {-14.5f, 11}, {-9.0f, 18}, {-5.0f, 27}, {-2.0f, 38},
       {0.0f, 47},  {1.0f, 52},  {2.0f, 57},   {3.0f, 62},
   };
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     EXPECT_EQ(NeedlePositionForDB(c.dB), c.position) << c.dB << " dB";
     EXPECT_EQ(NeedlePositionForDB(std::nextafter(c.dB, -1000.0f)), c.position - 1) << "just below " << c.dB << " dB";
   }

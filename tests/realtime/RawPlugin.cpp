@@ -9,10 +9,10 @@ namespace nimbrel::test {
 
 namespace realtime {
 
-const char *Name(Kind kind) { return kind == Kind::kTwirlix ? "Twirlix" : "Quorlin"; }
-std::string PathOf(Kind kind) { return std::string(NIMBREL_PLUGIN_DIR) + "/" + Name(kind) + ".so"; }
+const char *Name(TKind kind) { return kind == TKind::kTwirlix ? "Twirlix" : "Quorlin"; }
+std::string PathOf(TKind kind) { return std::string(NIMBREL_PLUGIN_DIR) + "/" + Name(kind) + ".so"; }
 
-RawPlugin::RawPlugin(Kind kind, vst2::THostCallback host) {
+TRawPlugin::TRawPlugin(TKind kind, vst2::THostCallback host) {
   library_ = ::dlopen(PathOf(kind).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     ADD_FAILURE() << ::dlerror();
@@ -30,35 +30,35 @@ RawPlugin::RawPlugin(Kind kind, vst2::THostCallback host) {
   Dispatch(vst2::effMainsChanged, 0, 1);
 }
 
-RawPlugin::~RawPlugin() {
+TRawPlugin::~TRawPlugin() {
   if (effect_ != nullptr)
     Dispatch(vst2::effClose);
   if (library_ != nullptr)
     ::dlclose(library_);
 }
 
-vst2::VstIntPtr RawPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
+vst2::VstIntPtr TRawPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
                                     float opt) const {
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-bool RawPlugin::OpenHeadlessEditor() const {
+bool TRawPlugin::OpenHeadlessEditor() const {
   return vst2::HeadlessDispatch(effect_, vst2::kHeadlessSelect) == 1 && Dispatch(vst2::effEditOpen) == 1;
 }
 
-void RawPlugin::Click(int x, int y) const {
+void TRawPlugin::Click(int x, int y) const {
   for (auto kind : {vst2::kMouseDown, vst2::kMouseUp}) {
     vst2::THeadlessMouse m{kind, vst2::kButtonLeft, x, y};
     vst2::HeadlessDispatch(effect_, vst2::kHeadlessMouse, 0, &m);
   }
 }
 
-bool RawPlugin::SetFromText(int index, const std::string &text) const {
+bool TRawPlugin::SetFromText(int index, const std::string &text) const {
   std::string copy = text;
   return Dispatch(vst2::effString2Parameter, index, 0, copy.data()) == 1;
 }
 
-Block::Block(int n) : frames(n) {
+TBlock::TBlock(int n) : frames(n) {
   for (int c = 0; c < 2; ++c) {
     in[c].resize(static_cast<std::size_t>(n));
     out[c].resize(static_cast<std::size_t>(n));

@@ -14,19 +14,19 @@ namespace nimbrel::test {
 
 namespace realtime {
 
-enum class Kind { kTwirlix, kQuorlin };
-const char *Name(Kind kind);
-std::string PathOf(Kind kind);
-inline const Kind kBothPlugins[] = {Kind::kTwirlix, Kind::kQuorlin};
+enum class TKind { kTwirlix, kQuorlin };
+const char *Name(TKind kind);
+std::string PathOf(TKind kind);
+inline const TKind kBothPlugins[] = {TKind::kTwirlix, TKind::kQuorlin};
 
-class RawPlugin {
+class TRawPlugin {
 public:
   // Loads the plug-in and calls its entry with `host`; the record is null
   // (and the test told) when that fails.
-  RawPlugin(Kind kind, vst2::THostCallback host);
-  ~RawPlugin(); // effClose, when the record is still open
-  RawPlugin(const RawPlugin &) = delete;
-  RawPlugin &operator=(const RawPlugin &) = delete;
+  TRawPlugin(TKind kind, vst2::THostCallback host);
+  ~TRawPlugin(); // effClose, when the record is still open
+  TRawPlugin(const TRawPlugin &) = delete;
+  TRawPlugin &operator=(const TRawPlugin &) = delete;
 
   vst2::AEffect *Effect() const { return effect_; }
   vst2::VstIntPtr Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0,
@@ -44,8 +44,8 @@ private:
 };
 
 // Stereo blocks with stable channel pointers, as a host hands them over.
-struct Block {
-  explicit Block(int frames);
+struct TBlock {
+  explicit TBlock(int frames);
   int frames;
   std::vector<float> in[2], out[2];
   float *ins[2];

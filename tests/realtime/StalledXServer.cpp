@@ -12,7 +12,7 @@ namespace nimbrel::test {
 
 namespace realtime {
 
-StalledXServer::StalledXServer() {
+TStalledXServer::TStalledXServer() {
   if (const char *d = std::getenv("DISPLAY")) {
     hadDisplay_ = true;
     previousDisplay_ = d;
@@ -39,7 +39,7 @@ StalledXServer::StalledXServer() {
     ::setenv("DISPLAY", display_.c_str(), 1);
 }
 
-StalledXServer::~StalledXServer() {
+TStalledXServer::~TStalledXServer() {
   DropClient();
   if (listener_ >= 0)
     ::close(listener_);
@@ -49,7 +49,7 @@ StalledXServer::~StalledXServer() {
     ::unsetenv("DISPLAY");
 }
 
-bool StalledXServer::AwaitClient(std::chrono::milliseconds limit) {
+bool TStalledXServer::AwaitClient(std::chrono::milliseconds limit) {
   if (listener_ < 0)
     return false;
   pollfd p{listener_, POLLIN, 0};
@@ -59,7 +59,7 @@ bool StalledXServer::AwaitClient(std::chrono::milliseconds limit) {
   return client_ >= 0;
 }
 
-void StalledXServer::DropClient() {
+void TStalledXServer::DropClient() {
   if (client_ >= 0)
     ::close(client_);
   client_ = -1;

@@ -15,12 +15,12 @@ namespace nimbrel::test {
 
 namespace realtime {
 
-class StalledXServer {
+class TStalledXServer {
 public:
-  StalledXServer();
-  ~StalledXServer(); // closes every socket, restores DISPLAY
-  StalledXServer(const StalledXServer &) = delete;
-  StalledXServer &operator=(const StalledXServer &) = delete;
+  TStalledXServer();
+  ~TStalledXServer(); // closes every socket, restores DISPLAY
+  TStalledXServer(const TStalledXServer &) = delete;
+  TStalledXServer &operator=(const TStalledXServer &) = delete;
 
   bool Listening() const { return listener_ >= 0; }
   const std::string &DisplayName() const { return display_; }

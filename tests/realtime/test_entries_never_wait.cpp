@@ -25,15 +25,15 @@ vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(vst2::AEffect *, vst2::VstInt32 opcode
   return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
-class EntriesNeverWaitThreads : public testing::TestWithParam<Kind> {};
+class EntriesNeverWaitThreads : public testing::TestWithParam<TKind> {};
 
 INSTANTIATE_TEST_SUITE_P(Plugins, EntriesNeverWaitThreads, testing::ValuesIn(kBothPlugins),
-                         [](const testing::TestParamInfo<Kind> &info) { return std::string(Name(info.param)); });
+                         [](const testing::TestParamInfo<TKind> &info) { return std::string(Name(info.param)); });
 
 TEST_P(EntriesNeverWaitThreads, AudioEntriesReturnWhileAnEditorOpenIsHeld) {
-  StalledXServer display;
+  TStalledXServer display;
   ASSERT_TRUE(display.Listening()) << "no socket for the stalled display";
-  RawPlugin plugin(GetParam(), &QuietHost);
+  TRawPlugin plugin(GetParam(), &QuietHost);
   ASSERT_NE(plugin.Effect(), nullptr);
   vst2::AEffect *e = plugin.Effect();
 
@@ -50,7 +50,7 @@ TEST_P(EntriesNeverWaitThreads, AudioEntriesReturnWhileAnEditorOpenIsHeld) {
   std::condition_variable cv;
   bool audioDone = false;
   std::thread audio([&] {
-    Block block(256);
+    TBlock block(256);
     for (int round = 0; round < 40; ++round) {
       for (int p = 0; p < e->numParams; ++p) {
         e->setParameter(e, p, static_cast<float>((round * 7 + p * 3) % 11) / 10.0f);
@@ -77,7 +77,7 @@ TEST_P(EntriesNeverWaitThreads, AudioEntriesReturnWhileAnEditorOpenIsHeld) {
   EXPECT_EQ(stillOpening, -1) << "the open was not held while the audio entries ran";
   EXPECT_EQ(opened.load(), 0) << "an editor without a display does not open";
   // The instance still works: a block through it.
-  Block block(64);
+  TBlock block(64);
   e->processReplacing(e, block.ins, block.outs, block.frames);
 }
 

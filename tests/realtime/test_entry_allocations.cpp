@@ -31,7 +31,7 @@ vst2::VstIntPtr NIMBREL_VSTCALL CountingHost(vst2::AEffect *, vst2::VstInt32 opc
 }
 
 // One round of the four entries with values that make the handlers work.
-void Round(vst2::AEffect *e, Block &block, int round) {
+void Round(vst2::AEffect *e, TBlock &block, int round) {
   for (int p = 0; p < e->numParams; ++p) {
     const float v = static_cast<float>((round * 5 + p * 7) % 32) / 31.0f;
     e->setParameter(e, p, v);
@@ -45,7 +45,7 @@ void Round(vst2::AEffect *e, Block &block, int round) {
 long AudioThreadAllocations(vst2::AEffect *e, int rounds) {
   long counted = -1;
   std::thread audio([&] {
-    Block block(256);
+    TBlock block(256);
     Round(e, block, 0); // the first block
     const long before = CountedAllocations();
     CountAllocationsOnThisThread(true);
@@ -58,15 +58,15 @@ long AudioThreadAllocations(vst2::AEffect *e, int rounds) {
   return counted;
 }
 
-class EntryAllocationThreads : public testing::TestWithParam<Kind> {};
+class EntryAllocationThreads : public testing::TestWithParam<TKind> {};
 
 INSTANTIATE_TEST_SUITE_P(Plugins, EntryAllocationThreads, testing::ValuesIn(kBothPlugins),
-                         [](const testing::TestParamInfo<Kind> &info) { return std::string(Name(info.param)); });
+                         [](const testing::TestParamInfo<TKind> &info) { return std::string(Name(info.param)); });
 
 TEST_P(EntryAllocationThreads, NoAllocationInTheAudioEntriesWithTheEditorOpenOrClosed) {
   if (!CountingAvailable())
     GTEST_SKIP() << "a sanitizer's allocator is in place: nothing to count";
-  RawPlugin plugin(GetParam(), &CountingHost);
+  TRawPlugin plugin(GetParam(), &CountingHost);
   ASSERT_NE(plugin.Effect(), nullptr);
   vst2::AEffect *e = plugin.Effect();
 
@@ -95,7 +95,7 @@ TEST_P(EntryAllocationThreads, NoAllocationInTheAudioEntriesWithTheEditorOpenOrC
   stop = true;
   window.join();
   EXPECT_EQ(withEditor, 0) << "editor open on another thread";
-  if (GetParam() == Kind::kQuorlin) {
+  if (GetParam() == TKind::kQuorlin) {
     EXPECT_GT(gNotices.load(), notices) << "the meter's notices went to the host meanwhile";
   }
   plugin.Dispatch(vst2::effEditIdle); // the editor takes up what changed

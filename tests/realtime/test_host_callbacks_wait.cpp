@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The host's side: its GUI thread and what that thread has done.
-struct MarshallingHost {
+struct TMarshallingHost {
   std::mutex mutex;
   std::condition_variable changed;
   std::thread::id guiThread;
@@ -55,7 +55,7 @@ struct MarshallingHost {
   }
 };
 
-MarshallingHost *gHost = nullptr;
+TMarshallingHost *gHost = nullptr;
 
 vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
                                      float) {
@@ -66,23 +66,23 @@ vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst
   return 0;
 }
 
-class HostCallbackThreads : public testing::TestWithParam<Kind> {
+class HostCallbackThreads : public testing::TestWithParam<TKind> {
 protected:
   void SetUp() override { gHost = &host; }
   void TearDown() override { gHost = nullptr; }
-  MarshallingHost host;
+  TMarshallingHost host;
 };
 
 INSTANTIATE_TEST_SUITE_P(Plugins, HostCallbackThreads, testing::ValuesIn(kBothPlugins),
-                         [](const testing::TestParamInfo<Kind> &info) { return std::string(Name(info.param)); });
+                         [](const testing::TestParamInfo<TKind> &info) { return std::string(Name(info.param)); });
 
 // The worker makes the calls that bring a notice or a refresh (Quorlin: every
 // set-parameter; Twirlix: a text value and a program selection); the GUI
 // thread meanwhile presses the editor's controls (which set parameters on the
 // GUI thread), sets a value by text, and idles.
 TEST_P(HostCallbackThreads, CallbacksThatWaitForTheGuiThreadAreServed) {
-  const Kind kind = GetParam();
-  RawPlugin plugin(kind, &Host);
+  const TKind kind = GetParam();
+  TRawPlugin plugin(kind, &Host);
   ASSERT_NE(plugin.Effect(), nullptr);
   vst2::AEffect *e = plugin.Effect();
   host.guiThread = std::this_thread::get_id();
@@ -92,7 +92,7 @@ TEST_P(HostCallbackThreads, CallbacksThatWaitForTheGuiThreadAreServed) {
   std::atomic<bool> workerDone{false};
   std::thread worker([&] {
     for (int i = 0; i < kRounds; ++i) {
-      if (kind == Kind::kQuorlin) {
+      if (kind == TKind::kQuorlin) {
         e->setParameter(e, 0, static_cast<float>(i % 2));
       } else {
         plugin.SetFromText(2, i % 2 ? "3" : "4");
@@ -106,7 +106,7 @@ TEST_P(HostCallbackThreads, CallbacksThatWaitForTheGuiThreadAreServed) {
   const auto giveUp = std::chrono::steady_clock::now() + 60s;
   for (int i = 0; !workerDone && std::chrono::steady_clock::now() < giveUp; ++i) {
     host.GuiCall([&] {
-      if (kind == Kind::kQuorlin)
+      if (kind == TKind::kQuorlin)
         plugin.Click(392, i % 2 ? 157 : 126); // the RMS and Peak areas
       else
         plugin.Click(62, 24); // the type label

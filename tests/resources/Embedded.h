@@ -26,14 +26,14 @@ inline std::optional<std::span<const std::uint8_t>> Picture(std::string_view nam
 }
 
 // A picture decoded to 8-bit RGBA.
-struct Rgba {
+struct TRgba {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
   const std::uint8_t *At(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };
 
-inline Rgba Decode(std::string_view name) {
-  Rgba out;
+inline TRgba Decode(std::string_view name) {
+  TRgba out;
   auto bytes = Picture(name);
   if (!bytes)
     return out;

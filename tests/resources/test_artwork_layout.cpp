@@ -16,7 +16,7 @@ double Luminance(const std::uint8_t *p) { return 0.299 * p[0] + 0.587 * p[1] + 0
 // Angle in degrees clockwise from straight up of the centroid of `pixels`
 // (selected by `take`) in the box, seen from (cx, cy).
 template <class Take>
-double CentroidAngle(const Rgba &img, int x0, int y0, int x1, int y1, double cx, double cy, Take take) {
+double CentroidAngle(const TRgba &img, int x0, int y0, int x1, int y1, double cx, double cy, Take take) {
   double sx = 0, sy = 0, n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
@@ -32,7 +32,7 @@ double CentroidAngle(const Rgba &img, int x0, int y0, int x1, int y1, double cx,
 }
 
 TEST(DialStrip, FramePointersRunClockwiseAtTheirAngles) {
-  const Rgba strip = Decode("STITCH");
+  const TRgba strip = Decode("STITCH");
   ASSERT_EQ(strip.width, 63 * 127);
   auto pointer = [](const std::uint8_t *p) { return p[3] == 255 && p[2] > 190 && p[1] > 170 && p[2] - p[0] > 80; };
   for (int k = 0; k < 63; ++k) {
@@ -47,7 +47,7 @@ TEST(DialStrip, FramePointersRunClockwiseAtTheirAngles) {
 TEST(NeedleStrips, FramesSweepSmoothlyFromLowestToHighest) {
   for (std::string_view name : {"Old", "Yellow"}) {
     SCOPED_TRACE(std::string(name));
-    const Rgba strip = Decode(name);
+    const TRgba strip = Decode(name);
     ASSERT_EQ(strip.width, 63 * 170);
     std::vector<double> angles;
     for (int k = 0; k < 63; ++k) {
@@ -71,12 +71,12 @@ TEST(NeedleStrips, FramesSweepSmoothlyFromLowestToHighest) {
 }
 
 // Bright print (captions, address) inside `inside` and nowhere else in `around`.
-struct Box {
+struct TBox {
   int x0, y0, x1, y1; // inclusive
   bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-void ExpectPrintOnlyInside(const Rgba &img, Box inside, Box around, double threshold) {
+void ExpectPrintOnlyInside(const TRgba &img, TBox inside, TBox around, double threshold) {
   int in = 0, out = 0;
   for (int y = around.y0; y <= around.y1; ++y)
     for (int x = around.x0; x <= around.x1; ++x)
@@ -87,7 +87,7 @@ void ExpectPrintOnlyInside(const Rgba &img, Box inside, Box around, double thres
 }
 
 TEST(SpinBackground, PrintedWordsFillTheirClickAreas) {
-  const Rgba bg = Decode("TWIRLIX");
+  const TRgba bg = Decode("TWIRLIX");
   ASSERT_EQ(bg.width, 454);
   {
     SCOPED_TRACE("web address");
@@ -102,11 +102,11 @@ TEST(SpinBackground, PrintedWordsFillTheirClickAreas) {
 // The box a printed field covers: the columns and rows, within three pixels
 // round `expected`, where some pixel differs clearly from the panel three
 // pixels outside the expected box (in the same row, or the same column).
-Box MeasuredField(const Rgba &img, const resources::spin_layout::TPictureRect &expected) {
+TBox MeasuredField(const TRgba &img, const resources::spin_layout::TPictureRect &expected) {
   auto differs = [&](int x, int y, int refX, int refY) {
     return std::fabs(Luminance(img.At(x, y)) - Luminance(img.At(refX, refY))) > 15;
   };
-  Box found{-1, -1, -1, -1};
+  TBox found{-1, -1, -1, -1};
   for (int x = expected.Left - 3; x <= expected.Right() + 3; ++x)
     for (int y = expected.Top + 5; y <= expected.Bottom() - 5; ++y)
       if (differs(x, y, expected.Left - 3, y)) {
@@ -132,12 +132,12 @@ Box MeasuredField(const Rgba &img, const resources::spin_layout::TPictureRect &e
 // the forward mark right.
 TEST(SpinBackground, FieldsAndStepMarksArePrintedWhereTheyArePressed) {
   namespace layout = resources::spin_layout;
-  const Rgba bg = Decode("TWIRLIX");
+  const TRgba bg = Decode("TWIRLIX");
   ASSERT_EQ(bg.width, 454);
   for (const auto &[name, field] : {std::pair{"type field", layout::kTypeField},
                                    std::pair{"colour field", layout::kColourField}}) {
     SCOPED_TRACE(name);
-    const Box measured = MeasuredField(bg, field);
+    const TBox measured = MeasuredField(bg, field);
     EXPECT_EQ(measured.x0, field.Left);
     EXPECT_EQ(measured.x1, field.Right());
     EXPECT_EQ(measured.y0, field.Top);
@@ -167,9 +167,9 @@ TEST(SpinBackground, FieldsAndStepMarksArePrintedWhereTheyArePressed) {
 }
 
 TEST(SpinBackground, LabelPlacesAreDarkForTheLightLabelText) {
-  const Rgba bg = Decode("TWIRLIX");
-  const Box places[] = {{60, 19, 86, 32}, {76, 57, 109, 70}, {357, 29, 400, 42}};
-  for (const Box &b : places) {
+  const TRgba bg = Decode("TWIRLIX");
+  const TBox places[] = {{60, 19, 86, 32}, {76, 57, 109, 70}, {357, 29, 400, 42}};
+  for (const TBox &b : places) {
     double sum = 0, n = 0;
     for (int y = b.y0; y <= b.y1; ++y)
       for (int x = b.x0; x <= b.x1; ++x) {

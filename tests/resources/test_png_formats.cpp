@@ -16,13 +16,13 @@ std::uint32_t BigEndian32(const std::uint8_t *p) {
 
 constexpr int kRgb = 2, kRgba = 6;
 
-struct Format {
+struct TFormat {
   std::string_view name;
   std::uint32_t width, height;
   int colourType;
 };
 
-const Format kFormats[] = {
+const TFormat kFormats[] = {
     {"TWIRLIX", 454, 237, kRgb},      {"STITCH", 8001, 127, kRgba},     {"Background", 454, 187, kRgb},
     {"BackgroundOld", 454, 187, kRgb}, {"Bobble", 32, 32, kRgba},        {"Yellow", 10710, 95, kRgba},
     {"Old", 10710, 95, kRgba},         {"StyleOld", 48, 16, kRgba},      {"StyleWhite", 61, 17, kRgba},
@@ -30,7 +30,7 @@ const Format kFormats[] = {
 
 TEST(PictureFormat, HeadersAsTheEditorsExpect) {
   const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  for (const Format &f : kFormats) {
+  for (const TFormat &f : kFormats) {
     SCOPED_TRACE(std::string(f.name));
     auto bytes = Picture(f.name);
     ASSERT_TRUE(bytes);
@@ -44,7 +44,7 @@ TEST(PictureFormat, HeadersAsTheEditorsExpect) {
     EXPECT_EQ(p[24], 8);            // bit depth
     EXPECT_EQ(p[25], f.colourType); // RGB or RGBA
     EXPECT_EQ(p[28], 0);            // not interlaced
-    const Rgba decoded = Decode(f.name);
+    const TRgba decoded = Decode(f.name);
     EXPECT_EQ(decoded.width, static_cast<int>(f.width));
     EXPECT_EQ(decoded.height, static_cast<int>(f.height));
   }
@@ -53,7 +53,7 @@ TEST(PictureFormat, HeadersAsTheEditorsExpect) {
 TEST(PictureFormat, MaskedPicturesUseBlackOnlyWhereTransparent) {
   for (std::string_view name : {"Bobble", "Yellow", "Old", "StyleOld", "StyleWhite"}) {
     SCOPED_TRACE(std::string(name));
-    const Rgba img = Decode(name);
+    const TRgba img = Decode(name);
     ASSERT_GT(img.width, 0);
     std::size_t clear = 0, visible = 0, bad = 0;
     for (int y = 0; y < img.height; ++y)
@@ -75,7 +75,7 @@ TEST(PictureFormat, MaskedPicturesUseBlackOnlyWhereTransparent) {
 }
 
 TEST(PictureFormat, DialStripHasSoftEdgesAndClearCorners) {
-  const Rgba strip = Decode("STITCH");
+  const TRgba strip = Decode("STITCH");
   ASSERT_EQ(strip.width, 8001);
   for (int k = 0; k < 63; ++k) {
     const int left = k * 127;

@@ -6,26 +6,26 @@ namespace nimbrel::test {
 
 namespace x11test {
 
-std::unique_ptr<XvfbSession> X11EditorTest::session_;
+std::unique_ptr<TXvfbSession> TX11EditorTest::session_;
 
-void X11EditorTest::SetUpTestSuite() {
-  session_ = std::make_unique<XvfbSession>();
-  if (session_->CurrentState() == XvfbSession::State::kFailed)
+void TX11EditorTest::SetUpTestSuite() {
+  session_ = std::make_unique<TXvfbSession>();
+  if (session_->CurrentState() == TXvfbSession::TState::kFailed)
     ADD_FAILURE() << session_->Problem();
 }
 
-void X11EditorTest::TearDownTestSuite() { session_.reset(); }
+void TX11EditorTest::TearDownTestSuite() { session_.reset(); }
 
-const std::string &X11EditorTest::DisplayName() {
+const std::string &TX11EditorTest::DisplayName() {
   static const std::string none;
   return session_ ? session_->DisplayName() : none;
 }
 
-void X11EditorTest::SetUp() {
+void TX11EditorTest::SetUp() {
   ASSERT_NE(session_, nullptr);
-  if (session_->CurrentState() == XvfbSession::State::kNotInstalled)
+  if (session_->CurrentState() == TXvfbSession::TState::kNotInstalled)
     GTEST_SKIP() << session_->Problem();
-  ASSERT_EQ(session_->CurrentState(), XvfbSession::State::kRunning) << session_->Problem();
+  ASSERT_EQ(session_->CurrentState(), TXvfbSession::TState::kRunning) << session_->Problem();
   dpy = XOpenDisplay(DisplayName().c_str());
   ASSERT_NE(dpy, nullptr);
   parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(parentWidth_),
@@ -34,7 +34,7 @@ void X11EditorTest::SetUp() {
   XSync(dpy, False);
 }
 
-void X11EditorTest::TearDown() {
+void TX11EditorTest::TearDown() {
   if (dpy) {
     if (parent)
       XDestroyWindow(dpy, parent);
@@ -44,7 +44,7 @@ void X11EditorTest::TearDown() {
   }
 }
 
-std::vector<Window> X11EditorTest::Children() const {
+std::vector<Window> TX11EditorTest::Children() const {
   Window root = 0, up = 0, *kids = nullptr;
   unsigned int count = 0;
   std::vector<Window> out;
@@ -55,23 +55,23 @@ std::vector<Window> X11EditorTest::Children() const {
   return out;
 }
 
-void X11EditorTest::MovePointer(int x, int y) {
+void TX11EditorTest::MovePointer(int x, int y) {
   XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, 0);
   XFlush(dpy);
 }
 
-void X11EditorTest::PressButton(int button, bool down) {
+void TX11EditorTest::PressButton(int button, bool down) {
   XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), down ? True : False, 0);
   XFlush(dpy);
 }
 
-void X11EditorTest::Click(int x, int y, int button) {
+void TX11EditorTest::Click(int x, int y, int button) {
   MovePointer(x, y);
   PressButton(button, true);
   PressButton(button, false);
 }
 
-gui::TBitmap32 X11EditorTest::Screenshot(Window window) {
+gui::TBitmap32 TX11EditorTest::Screenshot(Window window) {
   XSync(dpy, False);
   std::string problem;
   gui::TBitmap32 picture = session_->Screenshot(window, problem);

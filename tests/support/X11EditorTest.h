@@ -27,9 +27,9 @@ namespace nimbrel::test {
 
 namespace x11test {
 
-class X11EditorTest : public ::testing::Test {
+class TX11EditorTest : public ::testing::Test {
 protected:
-  X11EditorTest(int parentWidth, int parentHeight) : parentWidth_(parentWidth), parentHeight_(parentHeight) {}
+  TX11EditorTest(int parentWidth, int parentHeight) : parentWidth_(parentWidth), parentHeight_(parentHeight) {}
 
   static void SetUpTestSuite();
   static void TearDownTestSuite();
@@ -82,7 +82,7 @@ protected:
   Window parent = 0;
 
 private:
-  static std::unique_ptr<XvfbSession> session_;
+  static std::unique_ptr<TXvfbSession> session_;
   int parentWidth_;
   int parentHeight_;
 };

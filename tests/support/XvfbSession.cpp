@@ -43,12 +43,12 @@ std::string ReadDisplayNumber(int fd) {
 
 } // namespace
 
-XvfbSession::XvfbSession() { Start(); }
+TXvfbSession::TXvfbSession() { Start(); }
 
-void XvfbSession::Start() {
+void TXvfbSession::Start() {
   const std::string xvfb = FindProgram("Xvfb");
   if (xvfb.empty()) {
-    state_ = State::kNotInstalled;
+    state_ = TState::kNotInstalled;
     problem_ = "Xvfb is not installed";
     return;
   }
@@ -74,7 +74,7 @@ void XvfbSession::Start() {
     if (Display *d = XOpenDisplay(display_.c_str())) {
       XCloseDisplay(d);
       setenv("DISPLAY", display_.c_str(), 1);
-      state_ = State::kRunning;
+      state_ = TState::kRunning;
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -82,7 +82,7 @@ void XvfbSession::Start() {
   problem_ = "Xvfb did not come up on " + display_;
 }
 
-XvfbSession::~XvfbSession() {
+TXvfbSession::~TXvfbSession() {
   if (server_ <= 0)
     return;
   kill(server_, SIGTERM);
@@ -90,7 +90,7 @@ XvfbSession::~XvfbSession() {
   }
 }
 
-gui::TBitmap32 XvfbSession::Screenshot(unsigned long window, std::string &problem) const {
+gui::TBitmap32 TXvfbSession::Screenshot(unsigned long window, std::string &problem) const {
   const std::string import = FindProgram("import");
   if (import.empty()) {
     problem = "ImageMagick's import is needed for the screenshot";

@@ -15,20 +15,20 @@ namespace nimbrel::test {
 
 namespace x11test {
 
-class XvfbSession {
+class TXvfbSession {
 public:
-  enum class State {
+  enum class TState {
     kRunning,
     kNotInstalled, // no Xvfb on PATH: the tests skip rather than fail
     kFailed,       // installed, but it did not come up: Problem() says why
   };
 
-  XvfbSession(); // starts the server and waits (up to 10 s) until it accepts clients
-  ~XvfbSession(); // SIGTERM to the server's pid, then reaps it
-  XvfbSession(const XvfbSession &) = delete;
-  XvfbSession &operator=(const XvfbSession &) = delete;
+  TXvfbSession(); // starts the server and waits (up to 10 s) until it accepts clients
+  ~TXvfbSession(); // SIGTERM to the server's pid, then reaps it
+  TXvfbSession(const TXvfbSession &) = delete;
+  TXvfbSession &operator=(const TXvfbSession &) = delete;
 
-  State CurrentState() const { return state_; }
+  TState CurrentState() const { return state_; }
   const std::string &Problem() const { return problem_; }
   const std::string &DisplayName() const { return display_; } // ":<n>"
 
@@ -39,7 +39,7 @@ public:
 
 private:
   void Start();
-  State state_ = State::kFailed;
+  TState state_ = TState::kFailed;
   std::string problem_;
   std::string display_;
   pid_t server_ = -1;

@@ -20,12 +20,12 @@ namespace nimbrel::test {
 
 namespace torture {
 
-enum class Kind { kTwirlix, kQuorlin };
+enum class TKind { kTwirlix, kQuorlin };
 
-inline const char *Name(Kind kind) { return kind == Kind::kTwirlix ? "Twirlix" : "Quorlin"; }
-inline std::string PathOf(Kind kind) { return std::string(NIMBREL_PLUGIN_DIR) + "/" + Name(kind) + ".so"; }
-inline std::string KindName(const testing::TestParamInfo<Kind> &info) { return Name(info.param); }
-inline const Kind kBothPlugins[] = {Kind::kTwirlix, Kind::kQuorlin};
+inline const char *Name(TKind kind) { return kind == TKind::kTwirlix ? "Twirlix" : "Quorlin"; }
+inline std::string PathOf(TKind kind) { return std::string(NIMBREL_PLUGIN_DIR) + "/" + Name(kind) + ".so"; }
+inline std::string KindName(const testing::TestParamInfo<TKind> &info) { return Name(info.param); }
+inline const TKind kBothPlugins[] = {TKind::kTwirlix, TKind::kQuorlin};
 
 // Twirlix's parameters on the host's 0..1 scale.
 inline constexpr int kCoefficients = 0, kProcessType = 1, kLfoSpeed = 2, kTbw = 3;
@@ -35,16 +35,16 @@ inline float ProcessTypeValue(int m) { return static_cast<float>(m - 1) / 9.0f; 
 // Loads the plug-in; the Twirlix LFO is held still at once (speed 0), so that its
 // phase stays at the start values whatever the test does later and a fresh
 // instance can be compared sample for sample.
-inline std::unique_ptr<host::TPlugin> Load(Kind kind) {
+inline std::unique_ptr<host::TPlugin> Load(TKind kind) {
   auto plugin = host::TPlugin::Load(PathOf(kind));
-  if (kind == Kind::kTwirlix)
+  if (kind == TKind::kTwirlix)
     plugin->SetParameter(kLfoSpeed, 0.0f);
   return plugin;
 }
 
 // Raw pointers to stereo channel storage, as a host hands them over.
-struct Stereo {
-  explicit Stereo(int frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) {}
+struct TStereo {
+  explicit TStereo(int frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) {}
   float *ptr[2] = {nullptr, nullptr};
   float **Pointers() {
     ptr[0] = left.data();
@@ -55,8 +55,8 @@ struct Stereo {
   std::vector<float> left, right;
 };
 
-inline Stereo Noise(int frames, unsigned seed, float amplitude = 0.5f) {
-  Stereo s(frames);
+inline TStereo Noise(int frames, unsigned seed, float amplitude = 0.5f) {
+  TStereo s(frames);
   TNoise noise(seed, amplitude);
   for (int i = 0; i < frames; ++i) {
     s.left[static_cast<std::size_t>(i)] = noise.Next();
@@ -66,8 +66,8 @@ inline Stereo Noise(int frames, unsigned seed, float amplitude = 0.5f) {
 }
 
 // Runs `in` through the replacing entry in blocks of `block` frames.
-inline Stereo Render(vst2::AEffect *effect, const Stereo &in, int block) {
-  Stereo out(in.Frames());
+inline TStereo Render(vst2::AEffect *effect, const TStereo &in, int block) {
+  TStereo out(in.Frames());
   for (int at = 0; at < in.Frames(); at += block) {
     const int n = std::min(block, in.Frames() - at);
     float *i[2] = {const_cast<float *>(in.left.data()) + at, const_cast<float *>(in.right.data()) + at};
@@ -80,7 +80,7 @@ inline Stereo Render(vst2::AEffect *effect, const Stereo &in, int block) {
 inline bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
-inline bool SameBits(const Stereo &a, const Stereo &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
+inline bool SameBits(const TStereo &a, const TStereo &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
 
 // Every sample a finite number that is zero or normal (no NaN, infinity or subnormal).
 inline bool AllClean(const std::vector<float> &v) {
@@ -89,7 +89,7 @@ inline bool AllClean(const std::vector<float> &v) {
       return false;
   return true;
 }
-inline bool AllClean(const Stereo &s) { return AllClean(s.left) && AllClean(s.right); }
+inline bool AllClean(const TStereo &s) { return AllClean(s.left) && AllClean(s.right); }
 
 // Brings a Twirlix instance to one fixed audio state: LFO still, TBW, process
 // type and 8 coefficients, with the splitters' sections cleared (a count change
@@ -99,7 +99,7 @@ inline bool AllClean(const Stereo &s) { return AllClean(s.left) && AllClean(s.ri
 inline void SettleTwirlix(host::TPlugin &p, int processType) {
   vst2::AEffect *e = p.RawEffect();
   p.SetParameter(kLfoSpeed, 0.0f);
-  Render(e, Stereo(64), 64);
+  Render(e, TStereo(64), 64);
   p.SetParameter(kTbw, 0.3f);
   p.SetParameter(kProcessType, ProcessTypeValue(processType));
   p.SetParameter(kCoefficients, CoefficientsValue(4));
@@ -109,12 +109,12 @@ inline void SettleTwirlix(host::TPlugin &p, int processType) {
 // The check that an instance's audio state survived whatever the test did: it
 // must give exactly the output of a fresh instance in the same settings on the
 // same input. The meter passes audio through bit for bit in every state.
-inline void ExpectAudioLikeFresh(host::TPlugin &tortured, Kind kind, const char *what) {
+inline void ExpectAudioLikeFresh(host::TPlugin &tortured, TKind kind, const char *what) {
   SCOPED_TRACE(std::string(Name(kind)) + " after " + what);
   ASSERT_FALSE(tortured.IsClosed());
-  const Stereo in = Noise(4096, 17);
-  if (kind == Kind::kQuorlin) {
-    const Stereo out = Render(tortured.RawEffect(), in, 512);
+  const TStereo in = Noise(4096, 17);
+  if (kind == TKind::kQuorlin) {
+    const TStereo out = Render(tortured.RawEffect(), in, 512);
     EXPECT_TRUE(SameBits(out, in)) << "the meter no longer passes audio through unchanged";
     return;
   }
@@ -123,8 +123,8 @@ inline void ExpectAudioLikeFresh(host::TPlugin &tortured, Kind kind, const char 
     SCOPED_TRACE("process type " + std::to_string(type));
     SettleTwirlix(tortured, type);
     SettleTwirlix(*fresh, type);
-    const Stereo a = Render(tortured.RawEffect(), in, 512);
-    const Stereo b = Render(fresh->RawEffect(), in, 512);
+    const TStereo a = Render(tortured.RawEffect(), in, 512);
+    const TStereo b = Render(fresh->RawEffect(), in, 512);
     EXPECT_TRUE(AllClean(a));
     EXPECT_TRUE(SameBits(a, b)) << "output differs from a fresh instance's";
   }

@@ -17,14 +17,14 @@ namespace nimbrel::test {
 namespace torture {
 namespace {
 
-class HostHabits : public testing::TestWithParam<Kind> {
+class HostHabits : public testing::TestWithParam<TKind> {
 protected:
   void SetUp() override {
     ::unsetenv("DISPLAY"); // editors open on the headless backend only
     plugin = Load(GetParam());
     effect = plugin->RawEffect();
   }
-  Kind kind() const { return GetParam(); }
+  TKind kind() const { return GetParam(); }
   std::unique_ptr<host::TPlugin> plugin;
   vst2::AEffect *effect = nullptr;
 };
@@ -35,7 +35,7 @@ TEST_P(HostHabits, OpenTwiceAndRequestsBeforeResumeAreHarmless) {
   EXPECT_EQ(plugin->Dispatch(vst2::effOpen), 0);
   EXPECT_EQ(plugin->Dispatch(vst2::effOpen), 0);
   // Audio before any resume request, then the resume, then audio again.
-  const Stereo in = Noise(256, 3);
+  const TStereo in = Noise(256, 3);
   EXPECT_TRUE(AllClean(Render(effect, in, 256)));
   plugin->Resume();
   plugin->Suspend();
@@ -62,9 +62,9 @@ TEST_P(HostHabits, ZeroAndNonsenseStreamSettingsAreRefusedThenRealOnesTaken) {
 }
 
 TEST_P(HostHabits, ZeroAndNegativeFrameCountsTouchNothing) {
-  Stereo in = Noise(64, 5);
-  const Stereo inCopy = in;
-  Stereo out(64, 12345.0f);
+  TStereo in = Noise(64, 5);
+  const TStereo inCopy = in;
+  TStereo out(64, 12345.0f);
   for (vst2::VstInt32 frames : {0, -1, -64, INT_MIN}) {
     effect->processReplacing(effect, in.Pointers(), out.Pointers(), frames);
     effect->process(effect, in.Pointers(), out.Pointers(), frames);
@@ -85,14 +85,14 @@ TEST_P(HostHabits, BlockFarLargerThanAnnouncedMatchesSmallBlocks) {
     p->SetBlockSize(64);
     p->Resume();
   }
-  const Stereo in = Noise(1 << 16, 6);
-  const Stereo big = Render(effect, in, in.Frames());
-  const Stereo small = Render(reference->RawEffect(), in, 64);
+  const TStereo in = Noise(1 << 16, 6);
+  const TStereo big = Render(effect, in, in.Frames());
+  const TStereo small = Render(reference->RawEffect(), in, 64);
   EXPECT_TRUE(SameBits(big, small));
-  Stereo bigAccumulating(in.Frames());
-  Stereo inCopy = in;
+  TStereo bigAccumulating(in.Frames());
+  TStereo inCopy = in;
   effect->process(effect, inCopy.Pointers(), bigAccumulating.Pointers(), in.Frames());
-  const Stereo smallAgain = Render(reference->RawEffect(), in, 64);
+  const TStereo smallAgain = Render(reference->RawEffect(), in, 64);
   EXPECT_TRUE(SameBits(bigAccumulating, smallAgain)) << "the accumulating entry differs";
   ExpectAudioLikeFresh(*plugin, kind(), "a huge block");
 }
@@ -101,19 +101,19 @@ TEST_P(HostHabits, BlockFarLargerThanAnnouncedMatchesSmallBlocks) {
 // buffer for all four channels.
 TEST_P(HostHabits, SharedBuffersGiveTheSeparateBuffersResult) {
   auto reference = Load(kind());
-  const Stereo in = Noise(2048, 7);
-  Stereo inPlace = in;
+  const TStereo in = Noise(2048, 7);
+  TStereo inPlace = in;
   float **io = inPlace.Pointers();
   effect->processReplacing(effect, io, io, inPlace.Frames());
-  const Stereo separate = Render(reference->RawEffect(), in, in.Frames());
+  const TStereo separate = Render(reference->RawEffect(), in, in.Frames());
   EXPECT_TRUE(SameBits(inPlace, separate));
 
   auto monoReference = Load(kind());
   auto monoShared = Load(kind());
   vst2::AEffect *shared = monoShared->RawEffect();
-  Stereo mono = in;
+  TStereo mono = in;
   mono.right = mono.left;
-  const Stereo monoSeparate = Render(monoReference->RawEffect(), mono, mono.Frames());
+  const TStereo monoSeparate = Render(monoReference->RawEffect(), mono, mono.Frames());
   std::vector<float> one = in.left;
   float *all[2] = {one.data(), one.data()};
   shared->processReplacing(shared, all, all, static_cast<vst2::VstInt32>(one.size()));
@@ -138,7 +138,7 @@ TEST_P(HostHabits, NullPointersWhereverTheInterfacePassesOne) {
   EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessMouse, nullptr), 0);
 
   // The buffer arrays of process, and single channels of them.
-  Stereo in = Noise(64, 8), out(64);
+  TStereo in = Noise(64, 8), out(64);
   float *noLeft[2] = {nullptr, in.right.data()};
   float *noRight[2] = {out.left.data(), nullptr};
   for (auto entry : {effect->processReplacing, effect->process}) {
@@ -272,7 +272,7 @@ TEST_P(HostHabits, NonFiniteParameterValuesFromTheHostAreIgnored) {
   for (int i = 0; i < params; ++i)
     extremes->SetParameter(i, i % 2 ? 1e30f : -1e30f);
   EXPECT_TRUE(AllClean(Render(extremes->RawEffect(), Noise(2048, 9), 256)));
-  if (kind() == Kind::kTwirlix)
+  if (kind() == TKind::kTwirlix)
     plugin->SetParameter(kLfoSpeed, 0.0f); // before any audio: the phase stays at its start
   for (int i = 0; i < params; ++i)
     EXPECT_LT(plugin->ParameterDisplay(i).size(), vst2::kVstMaxParamStrLen) << "parameter " << i;
@@ -314,13 +314,13 @@ TEST_P(HostHabits, AThousandEditorCyclesWithAudioInBetween) {
   if (!OpenHeadlessEditor(*plugin))
     GTEST_SKIP() << Name(kind()) << " is built without an editor";
   plugin->CloseEditor();
-  const Stereo in = Noise(64, 10);
+  const TStereo in = Noise(64, 10);
   int cycles = 0;
   for (int i = 0; i < 1000; ++i) {
     ASSERT_TRUE(OpenHeadlessEditor(*plugin)) << "cycle " << i;
-    const Stereo out = Render(effect, in, 64);
+    const TStereo out = Render(effect, in, 64);
     ASSERT_TRUE(AllClean(out));
-    if (kind() == Kind::kQuorlin) {
+    if (kind() == TKind::kQuorlin) {
       ASSERT_TRUE(SameBits(out, in)) << "cycle " << i;
     }
     plugin->EditorIdle();

@@ -28,9 +28,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // One bundle's binary, loaded as an LV2 host loads it.
-class Bundle {
+class TBundle {
 public:
-  explicit Bundle(const std::string &name) {
+  explicit TBundle(const std::string &name) {
     const std::string path = std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".lv2/" + name + ".so";
     lib_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (lib_ == nullptr)
@@ -40,7 +40,7 @@ public:
     if (descriptor_ == nullptr || entry(1) != nullptr)
       throw std::runtime_error("no single descriptor in " + path);
   }
-  ~Bundle() { ::dlclose(lib_); }
+  ~TBundle() { ::dlclose(lib_); }
   const LV2_Descriptor *Descriptor() const { return descriptor_; }
 
 private:
@@ -49,9 +49,9 @@ private:
 };
 
 // An instance with port storage; ports are connected only on request.
-class Instance {
+class TInstance {
 public:
-  Instance(const Bundle &bundle, std::uint32_t controls, double rate = 44100.0, std::size_t frames = 4096)
+  TInstance(const TBundle &bundle, std::uint32_t controls, double rate = 44100.0, std::size_t frames = 4096)
       : d_(bundle.Descriptor()), controls_(controls), values_(controls, 0.0f), in_(2, std::vector<float>(frames)),
         out_(2, std::vector<float>(frames)) {
     const LV2_Feature *none[] = {nullptr};
@@ -59,13 +59,13 @@ public:
     if (h_ == nullptr)
       throw std::runtime_error("instantiation failed");
   }
-  ~Instance() {
+  ~TInstance() {
     if (active_)
       d_->deactivate(h_);
     d_->cleanup(h_);
   }
-  Instance(const Instance &) = delete;
-  Instance &operator=(const Instance &) = delete;
+  TInstance(const TInstance &) = delete;
+  TInstance &operator=(const TInstance &) = delete;
 
   void ConnectControls() {
     for (std::uint32_t i = 0; i < controls_; ++i)
@@ -133,7 +133,7 @@ bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
 
 // Twirlix's controls at fixed values with the LFO still, so that two instances
 // that went different ways can be compared sample for sample.
-void Settle(Instance &i, float type) {
+void Settle(TInstance &i, float type) {
   i.Control(0) = 8.0f;
   i.Control(1) = type;
   i.Control(2) = 0.0f;
@@ -148,8 +148,8 @@ void Settle(Instance &i, float type) {
 // long the tortured instance ran before any port value moved its LFO, and the
 // fresh one runs as long, its control ports not yet connected, so that both
 // LFOs stand at the same phase when they are compared.
-void ExpectLikeFresh(const Bundle &bundle, Instance &tortured, std::uint32_t framesAtStartSpeed) {
-  Instance fresh(bundle, 4);
+void ExpectLikeFresh(const TBundle &bundle, TInstance &tortured, std::uint32_t framesAtStartSpeed) {
+  TInstance fresh(bundle, 4);
   fresh.ConnectInputs();
   fresh.ConnectOutputs();
   fresh.Activate();
@@ -159,7 +159,7 @@ void ExpectLikeFresh(const Bundle &bundle, Instance &tortured, std::uint32_t fra
   tortured.ConnectAll();
   for (float type : {5.0f, 1.0f, 9.0f}) {
     SCOPED_TRACE("process type " + std::to_string(type));
-    for (Instance *i : {&tortured, &fresh}) {
+    for (TInstance *i : {&tortured, &fresh}) {
       Settle(*i, type);
       i->Control(0) = 4.0f;
       std::fill(i->In(0).begin(), i->In(0).end(), 0.0f);
@@ -176,16 +176,16 @@ void ExpectLikeFresh(const Bundle &bundle, Instance &tortured, std::uint32_t fra
 
 class Lv2Torture : public testing::Test {
 protected:
-  Bundle twirlix_{"Twirlix"};
-  Bundle quorlin_{"Quorlin"};
+  TBundle twirlix_{"Twirlix"};
+  TBundle quorlin_{"Quorlin"};
 };
 
 // Nothing connected, then only some ports: run() must neither crash nor write
 // where no buffer is; an unconnected input reads as silence.
 TEST_F(Lv2Torture, UnconnectedPorts) {
-  for (const Bundle *b : {&twirlix_, &quorlin_}) {
+  for (const TBundle *b : {&twirlix_, &quorlin_}) {
     const std::uint32_t controls = b == &twirlix_ ? 4 : 1;
-    Instance i(*b, controls);
+    TInstance i(*b, controls);
     i.Activate();
     i.Run(512); // no port at all
     i.ConnectOutputs();
@@ -205,7 +205,7 @@ TEST_F(Lv2Torture, UnconnectedPorts) {
 }
 
 TEST_F(Lv2Torture, ControlValuesThatAreNoNumberOrOutOfRange) {
-  Instance i(twirlix_, 4);
+  TInstance i(twirlix_, 4);
   i.ConnectAll();
   i.Activate();
   // LFO Speed only at values that are ignored or stop the LFO, so that the
@@ -228,7 +228,7 @@ TEST_F(Lv2Torture, ControlValuesThatAreNoNumberOrOutOfRange) {
 
   // LFO speeds beyond the range move the LFO, as from a VST 2 host; the
   // output stays finite.
-  Instance spinning(twirlix_, 4);
+  TInstance spinning(twirlix_, 4);
   spinning.ConnectAll();
   spinning.Activate();
   for (float speed : {-13.0f, 200.0f, 13.5f, 1e30f, -1e38f, 3e38f}) {
@@ -236,7 +236,7 @@ TEST_F(Lv2Torture, ControlValuesThatAreNoNumberOrOutOfRange) {
     EXPECT_TRUE(AllFinite(spinning.RenderNoise(6, 2, 256))) << "LFO speed " << speed;
   }
 
-  Instance meter(quorlin_, 1);
+  TInstance meter(quorlin_, 1);
   meter.ConnectAll();
   meter.Activate();
   for (float mode : {kNaN, kInf, -7.0f, 1e9f, 0.4999f}) {
@@ -251,7 +251,7 @@ TEST_F(Lv2Torture, ControlValuesThatAreNoNumberOrOutOfRange) {
 // host announced is cut into blocks the module can take; run() before
 // activate() processes as usual.
 TEST_F(Lv2Torture, ZeroHugeAndEarlyBlocks) {
-  Instance early(twirlix_, 4, 44100.0, 200000);
+  TInstance early(twirlix_, 4, 44100.0, 200000);
   early.ConnectAll();
   std::fill(early.Out(0).begin(), early.Out(0).end(), 7.0f);
   early.Run(0);
@@ -264,7 +264,7 @@ TEST_F(Lv2Torture, ZeroHugeAndEarlyBlocks) {
   EXPECT_TRUE(AllFinite(huge));
 
   // The same stream, run in ordinary blocks, gives the same samples.
-  Instance plain(twirlix_, 4, 44100.0, 200000);
+  TInstance plain(twirlix_, 4, 44100.0, 200000);
   plain.ConnectAll();
   Settle(plain, 2.0f);
   plain.RenderNoise(9, 1, 512);
@@ -296,7 +296,7 @@ TEST_F(Lv2Torture, ZeroHugeAndEarlyBlocks) {
 TEST_F(Lv2Torture, SampleRatesThatAreNoRate) {
   for (double rate : {0.0, -44100.0, std::nan(""), 1e300, 1.0}) {
     SCOPED_TRACE(rate);
-    Instance i(twirlix_, 4, rate);
+    TInstance i(twirlix_, 4, rate);
     i.ConnectAll();
     i.Activate();
     i.Control(2) = 13.0f;

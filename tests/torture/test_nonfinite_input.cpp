@@ -33,7 +33,7 @@ float AsSaturated(float x) { return std::isinf(x) ? std::copysign(FLT_MAX, x) : 
 // splitter cannot take (a NaN or an infinity) in both channels, so that each
 // routine's splitter inputs (also sums and differences of the two channels)
 // are non-finite exactly where the zero-filled copy has zeros.
-void Poison(Stereo &bad, Stereo &zeroed, int from, int to, float (*substitute)(float) = AsZero) {
+void Poison(TStereo &bad, TStereo &zeroed, int from, int to, float (*substitute)(float) = AsZero) {
   const std::vector<TAwkwardSample> nonFinite = NonFiniteSamples();
   const auto kinds = static_cast<std::uint32_t>(nonFinite.size());
   TNoise pick(99);
@@ -57,7 +57,7 @@ std::vector<float> Tail(const std::vector<float> &v, int from) {
 class SpinNonFinite : public testing::TestWithParam<int> {
 protected:
   static std::unique_ptr<host::TPlugin> Spinning(float lfoSpeed = 0.6f) {
-    auto p = Load(Kind::kTwirlix);
+    auto p = Load(TKind::kTwirlix);
     p->SetParameter(kProcessType, ProcessTypeValue(GetParam()));
     p->SetParameter(kLfoSpeed, lfoSpeed);
     return p;
@@ -72,15 +72,15 @@ INSTANTIATE_TEST_SUITE_P(Torture, SpinNonFinite, testing::Range(1, 11),
 // the LFO runs throughout.
 TEST_P(SpinNonFinite, NonFiniteSamplesLeaveNoTrace) {
   auto tortured = Spinning(), reference = Spinning();
-  Stereo bad = Noise(8192, 31), zeroed = bad;
+  TStereo bad = Noise(8192, 31), zeroed = bad;
   Poison(bad, zeroed, 1000, 1600, GetParam() == 10 ? AsSaturated : AsZero);
   // A whole block of nothing but NaN as well.
   for (int i = 2048; i < 2560; ++i) {
     bad.left[static_cast<std::size_t>(i)] = bad.right[static_cast<std::size_t>(i)] = kNaN;
     zeroed.left[static_cast<std::size_t>(i)] = zeroed.right[static_cast<std::size_t>(i)] = 0.0f;
   }
-  const Stereo a = Render(tortured->RawEffect(), bad, 512);
-  const Stereo b = Render(reference->RawEffect(), zeroed, 512);
+  const TStereo a = Render(tortured->RawEffect(), bad, 512);
+  const TStereo b = Render(reference->RawEffect(), zeroed, 512);
   EXPECT_TRUE(SameBits(Tail(a.left, 2560), Tail(b.left, 2560)));
   EXPECT_TRUE(SameBits(Tail(a.right, 2560), Tail(b.right, 2560)));
   EXPECT_TRUE(AllClean(Tail(a.left, 2560)) && AllClean(Tail(a.right, 2560)));
@@ -94,12 +94,12 @@ TEST_P(SpinNonFinite, NonFiniteSamplesLeaveNoTrace) {
   // A non-finite sample in one channel while the other is finite has no exact
   // equivalent (the routines mix the channels), but nothing of it is left
   // once the input is finite again.
-  Stereo oneSided = Noise(4096, 37);
+  TStereo oneSided = Noise(4096, 37);
   oneSided.left[10] = kNaN;
   oneSided.right[11] = kInf;
   oneSided.left[12] = -kInf;
   oneSided.right[700] = -kNaN;
-  const Stereo after = Render(tortured->RawEffect(), oneSided, 512);
+  const TStereo after = Render(tortured->RawEffect(), oneSided, 512);
   EXPECT_TRUE(AllClean(Tail(after.left, 1024)) && AllClean(Tail(after.right, 1024)));
 }
 
@@ -108,12 +108,12 @@ TEST_P(SpinNonFinite, NonFiniteSamplesLeaveNoTrace) {
 // but it must come back clean and stay clean.
 TEST_P(SpinNonFinite, OverRangeBurstRingsOut) {
   auto p = Spinning();
-  Stereo in = Noise(3 * 44100, 32);
+  TStereo in = Noise(3 * 44100, 32);
   for (int i = 1000; i < 1100; ++i) {
     in.left[static_cast<std::size_t>(i)] = (i % 2 ? 1 : -1) * FLT_MAX;
     in.right[static_cast<std::size_t>(i)] = (i % 3 ? -1 : 1) * FLT_MAX;
   }
-  const Stereo out = Render(p->RawEffect(), in, 1024);
+  const TStereo out = Render(p->RawEffect(), in, 1024);
   EXPECT_TRUE(AllClean(Tail(out.left, 44100)) && AllClean(Tail(out.right, 44100)));
 }
 
@@ -121,13 +121,13 @@ TEST_P(SpinNonFinite, OverRangeBurstRingsOut) {
 // infinite), during the run and after it.
 TEST_P(SpinNonFinite, SubnormalRunsGiveNoSubnormalOutput) {
   auto p = Spinning();
-  Stereo in = Noise(16384, 33);
+  TStereo in = Noise(16384, 33);
   for (int i = 2000; i < 12000; ++i) {
     const float tiny = (i % 7 == 0 ? -1.0f : 1.0f) * kSubnormal * static_cast<float>(1 + i % 5);
     in.left[static_cast<std::size_t>(i)] = tiny;
     in.right[static_cast<std::size_t>(i)] = i % 2 ? 0.0f : tiny;
   }
-  const Stereo out = Render(p->RawEffect(), in, 512);
+  const TStereo out = Render(p->RawEffect(), in, 512);
   EXPECT_TRUE(AllClean(out));
 }
 
@@ -141,7 +141,7 @@ TEST_P(SpinNonFinite, ExtremeDesignsStayFinite) {
       auto p = Spinning(1.0f);
       p->SetParameter(kCoefficients, CoefficientsValue(count));
       p->SetParameter(kTbw, tbw);
-      const Stereo out = Render(p->RawEffect(), Noise(2 * 44100, 36, 1.0f), 4096);
+      const TStereo out = Render(p->RawEffect(), Noise(2 * 44100, 36, 1.0f), 4096);
       EXPECT_TRUE(AllClean(out));
     }
   }
@@ -152,53 +152,53 @@ TEST_P(SpinNonFinite, ExtremeDesignsStayFinite) {
 // The control settings only: MXCSR's six sticky exception flags are status
 // that any arithmetic sets, the host's own included.
 constexpr unsigned kMxcsrFlags = 0x3Fu;
-struct FpuState {
+struct TFpuState {
   unsigned mxcsr;
   std::uint16_t x87;
-  bool operator==(const FpuState &) const = default;
+  bool operator==(const TFpuState &) const = default;
 };
-FpuState Read() { return {_mm_getcsr() & ~kMxcsrFlags, nimbrel::ReadX87ControlWord()}; }
-void Write(FpuState s) {
+TFpuState Read() { return {_mm_getcsr() & ~kMxcsrFlags, nimbrel::ReadX87ControlWord()}; }
+void Write(TFpuState s) {
   _mm_setcsr(s.mxcsr);
   nimbrel::WriteX87ControlWord(s.x87);
 }
 
-class HostFpuState : public testing::TestWithParam<Kind> {};
+class HostFpuState : public testing::TestWithParam<TKind> {};
 INSTANTIATE_TEST_SUITE_P(Torture, HostFpuState, testing::ValuesIn(kBothPlugins), KindName);
 
 // Hosts run with 53-bit x87 precision (Windows' default) and without
 // flush-to-zero, or with their own flags. After every call the host's state is
 // as it was, and the audio is the same whatever state the host had.
 TEST_P(HostFpuState, EveryCallHandsTheHostItsStateBack) {
-  const FpuState saved = Read();
-  const FpuState hostStates[] = {
+  const TFpuState saved = Read();
+  const TFpuState hostStates[] = {
       {0x1F80u, 0x027Fu}, // no FTZ/DAZ, 53-bit precision
       {0x1F80u, 0x037Fu}, // no FTZ/DAZ, 64-bit precision
       {0x9FC0u, 0x007Fu}, // FTZ and DAZ already set, 24-bit precision
       {0x1F80u | 0x6000u, 0x0F7Fu}, // rounding toward zero in both units, for the restore only
   };
-  std::vector<Stereo> outputs;
-  for (const FpuState host : hostStates) {
+  std::vector<TStereo> outputs;
+  for (const TFpuState host : hostStates) {
     auto p = Load(GetParam());
     vst2::AEffect *e = p->RawEffect();
-    const Stereo in = Noise(2048, 41);
-    Stereo out(in.Frames());
-    Stereo inCopy = in;
+    const TStereo in = Noise(2048, 41);
+    TStereo out(in.Frames());
+    TStereo inCopy = in;
     Write(host);
     e->processReplacing(e, inCopy.Pointers(), out.Pointers(), in.Frames());
-    const FpuState afterReplacing = Read();
+    const TFpuState afterReplacing = Read();
     e->process(e, inCopy.Pointers(), out.Pointers(), 64);
-    const FpuState afterAccumulating = Read();
+    const TFpuState afterAccumulating = Read();
     e->setParameter(e, 0, 0.25f);
-    const FpuState afterSet = Read();
+    const TFpuState afterSet = Read();
     volatile float value = e->getParameter(e, 0);
     (void)value;
-    const FpuState afterGet = Read();
+    const TFpuState afterGet = Read();
     char text[256] = {};
     e->dispatcher(e, vst2::effGetParamDisplay, 0, 0, text, 0.0f);
     e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
     e->dispatcher(e, vst2::effSetProgram, 0, e->numPrograms - 1, nullptr, 0.0f);
-    const FpuState afterDispatch = Read();
+    const TFpuState afterDispatch = Read();
     Write(saved);
     EXPECT_EQ(afterReplacing, host) << std::hex << host.mxcsr << " " << host.x87;
     EXPECT_EQ(afterAccumulating, host);
@@ -209,7 +209,7 @@ TEST_P(HostFpuState, EveryCallHandsTheHostItsStateBack) {
       continue; // a host rounding mode other than to-nearest is beyond what the guards set
     outputs.push_back(out);
   }
-  for (const Stereo &out : outputs)
+  for (const TStereo &out : outputs)
     EXPECT_TRUE(SameBits(out, outputs[0])) << "the audio depends on the host's floating-point state";
 }
 

@@ -10,7 +10,7 @@ namespace nimbrel::test {
 namespace torture {
 namespace {
 
-class OpcodeSweep : public testing::TestWithParam<Kind> {
+class OpcodeSweep : public testing::TestWithParam<TKind> {
 protected:
   // No display: an open-editor request with a made-up parent window must fail
   // cleanly instead of reaching an X server with a window id that is none.
@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Torture, OpcodeSweep, testing::ValuesIn(kBothPlugins), 
 TEST_P(OpcodeSweep, EveryOpcodeWithNullAndWithZeroedArguments) {
   auto plugin = Load(GetParam());
   vst2::AEffect *effect = plugin->RawEffect();
-  const Stereo in = Noise(32, 21);
+  const TStereo in = Noise(32, 21);
   std::vector<char> buffer(64 * 1024);
   int calls = 0;
   for (bool withBuffer : {false, true}) {
@@ -36,9 +36,9 @@ TEST_P(OpcodeSweep, EveryOpcodeWithNullAndWithZeroedArguments) {
       std::fill(buffer.begin(), buffer.end(), '\0');
       effect->dispatcher(effect, opcode, 0, 0, withBuffer ? buffer.data() : nullptr, 0.0f);
       ++calls;
-      const Stereo out = Render(effect, in, 32);
+      const TStereo out = Render(effect, in, 32);
       ASSERT_TRUE(AllClean(out));
-      if (GetParam() == Kind::kQuorlin) {
+      if (GetParam() == TKind::kQuorlin) {
         ASSERT_TRUE(SameBits(out, in));
       }
     }
@@ -67,13 +67,13 @@ TEST_P(OpcodeSweep, SixtyFourInstancesWithEditors) {
     if (plugins.back()->SelectHeadless() && plugins.back()->Dispatch(vst2::effEditOpen, 0, 0, nullptr) == 1)
       ++editors;
   }
-  const Stereo in = Noise(4096, 22);
-  std::vector<Stereo> outs(kInstances, Stereo(in.Frames()));
+  const TStereo in = Noise(4096, 22);
+  std::vector<TStereo> outs(kInstances, TStereo(in.Frames()));
   for (int at = 0; at < in.Frames(); at += 256) {
     for (int i = 0; i < kInstances; ++i) {
       vst2::AEffect *e = plugins[static_cast<std::size_t>(i)]->RawEffect();
       float *ip[2] = {const_cast<float *>(in.left.data()) + at, const_cast<float *>(in.right.data()) + at};
-      Stereo &o = outs[static_cast<std::size_t>(i)];
+      TStereo &o = outs[static_cast<std::size_t>(i)];
       float *op[2] = {o.left.data() + at, o.right.data() + at};
       e->processReplacing(e, ip, op, 256);
       e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
@@ -83,7 +83,7 @@ TEST_P(OpcodeSweep, SixtyFourInstancesWithEditors) {
     ASSERT_TRUE(AllClean(outs[static_cast<std::size_t>(i)])) << "instance " << i;
     ASSERT_TRUE(SameBits(outs[static_cast<std::size_t>(i)], outs[0])) << "instance " << i;
   }
-  if (GetParam() == Kind::kQuorlin) {
+  if (GetParam() == TKind::kQuorlin) {
     EXPECT_TRUE(SameBits(outs[0], in));
   }
   // Odd ones are closed with the editor open, even ones closed properly.

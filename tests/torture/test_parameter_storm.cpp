@@ -35,11 +35,11 @@ constexpr std::chrono::seconds kStormLimit{120};
 constexpr int kFrames = 256;
 constexpr long kMinAutomations = 1500, kMinProgramChanges = 300, kMinEditorCycles = 8;
 
-struct StormCounts {
+struct TStormCounts {
   std::atomic<long> blocks{0}, dirtyBlocks{0}, automations{0}, programChanges{0}, editorCycles{0}, idles{0};
 };
 
-class ParameterStorm : public testing::TestWithParam<Kind> {
+class ParameterStorm : public testing::TestWithParam<TKind> {
 protected:
   void SetUp() override { ::unsetenv("DISPLAY"); }
 };
@@ -47,12 +47,12 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Torture, ParameterStorm, testing::ValuesIn(kBothPlugins), KindName);
 
 TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
-  const Kind kind = GetParam();
+  const TKind kind = GetParam();
   auto plugin = Load(kind);
   vst2::AEffect *effect = plugin->RawEffect();
   const int params = plugin->NumParameters();
   const int programs = plugin->NumPrograms();
-  if (kind == Kind::kTwirlix) {
+  if (kind == TKind::kTwirlix) {
     for (int p = programs - 1; p >= 0; --p) {
       plugin->SetProgram(p);
       plugin->SetParameter(kLfoSpeed, 0.0f);
@@ -62,10 +62,10 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   if (hasEditor)
     plugin->CloseEditor();
 
-  StormCounts counts;
+  TStormCounts counts;
   std::atomic<bool> audioDone{false}, programsDone{false};
   std::atomic<int> lastProgram{plugin->Program()};
-  const Stereo in = Noise(kFrames * 8, 51);
+  const TStereo in = Noise(kFrames * 8, 51);
 
   const auto stormEnd = std::chrono::steady_clock::now() + kStormLimit;
   auto othersBusy = [&] {
@@ -74,13 +74,13 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
            std::chrono::steady_clock::now() < stormEnd;
   };
   std::thread audio([&] {
-    Stereo out(kFrames);
+    TStereo out(kFrames);
     for (int b = 0; b < kBlocks || othersBusy(); ++b) {
       const int at = (b % 8) * kFrames;
       float *ip[2] = {const_cast<float *>(in.left.data()) + at, const_cast<float *>(in.right.data()) + at};
       effect->processReplacing(effect, ip, out.Pointers(), kFrames);
       bool clean = AllClean(out);
-      if (kind == Kind::kQuorlin)
+      if (kind == TKind::kQuorlin)
         clean = clean && std::memcmp(out.left.data(), ip[0], kFrames * sizeof(float)) == 0 &&
                 std::memcmp(out.right.data(), ip[1], kFrames * sizeof(float)) == 0;
       if (!clean)
@@ -108,7 +108,7 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   std::thread automation([&] {
     TNoise pick(53);
     auto value = [&](int index) {
-      return kind == Kind::kTwirlix && index == kLfoSpeed ? 0.0f : pick.Between(0.0f, 1.0f);
+      return kind == TKind::kTwirlix && index == kLfoSpeed ? 0.0f : pick.Between(0.0f, 1.0f);
     };
     while (!programsDone) {
       const int i = static_cast<int>(pick.Below(static_cast<std::uint32_t>(params)));
@@ -175,7 +175,7 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
   // The state the last changes say, as a fresh instance given them shows it.
   EXPECT_EQ(plugin->Program(), lastProgram.load());
   auto fresh = Load(kind);
-  if (kind == Kind::kTwirlix)
+  if (kind == TKind::kTwirlix)
     for (int p = programs - 1; p >= 0; --p) {
       fresh->SetProgram(p);
       fresh->SetParameter(kLfoSpeed, 0.0f);

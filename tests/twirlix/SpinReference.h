@@ -16,15 +16,15 @@ namespace spintest {
 
 using ld = long double;
 
-struct SpinReference {
+struct TSpinReference {
   nimbrel::dsp::TPhaseHalfPi split1, split2;
   double stepCos = 1.0, stepSin = 0.0;
   double lfoSin = 0.0, lfoCos = 1.0;
   int type = 5;
 
-  SpinReference() = default;
+  TSpinReference() = default;
   // Designed for `count` at TBW 0.01, process type `type`, LFO speed `speed` at 44100 Hz.
-  SpinReference(int count, int processType, float speed, float sampleRate = 44100.0f) : type(processType) {
+  TSpinReference(int count, int processType, float speed, float sampleRate = 44100.0f) : type(processType) {
     Design(count, 0.01f);
     Speed(speed, sampleRate);
   }

@@ -22,17 +22,17 @@ namespace nimbrel::test {
 namespace {
 
 using namespace nimbrel::twirlix;
-using spintest::SpinReference;
+using spintest::TSpinReference;
 
 constexpr float kRate = 44100.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // An engine set up as the module's create step leaves it, then tuned.
-struct Rig {
+struct TRig {
   TSpinEngine engine;
   TSpinControl control{engine};
-  Rig(int count, int type, float speed) {
+  TRig(int count, int type, float speed) {
     engine.CreateSplitters();
     control.SetTransitionBandwidth(0.01f);
     control.ChangeCoefficients(static_cast<float>(count));
@@ -129,7 +129,7 @@ TEST(TwirlixControl, AcceptedCoefficientCounts) {
                {17.5f, {}}, {20.0f, {}}, {23.5f, 24}, {24.5f, 24}, {25.0f, {}}, {31.5f, 32}, {32.5f, 32},
                {33.0f, {}}, {-8.0f, {}}, {kNaN, {}},  {kInf, {}},  {-kInf, {}}};
   for (const auto &c : cases) {
-    Rig rig(8, 5, 0.0f);
+    TRig rig(8, 5, 0.0f);
     const TSpinSettings before = rig.control.Settings();
     const auto n = rig.control.ChangeCoefficients(c.value);
     ASSERT_EQ(n, c.accepted) << c.value;
@@ -157,14 +157,14 @@ TEST(TwirlixControl, AcceptedProcessTypes) {
   } cases[] = {{0.0f, {}}, {0.5f, {}}, {0.6f, 1},  {1.0f, 1},   {5.5f, 6},    {6.5f, 6},
                {10.0f, 10}, {10.5f, 10}, {10.6f, {}}, {-1.0f, {}}, {kNaN, {}}, {kInf, {}}};
   for (const auto &c : cases) {
-    Rig rig(8, 5, 0.0f);
+    TRig rig(8, 5, 0.0f);
     EXPECT_EQ(rig.control.ChangeProcessType(c.value), c.accepted) << c.value;
     EXPECT_EQ(rig.control.Settings().processType, c.accepted.value_or(5)) << c.value;
   }
 }
 
 TEST(TwirlixControl, TransitionBandwidthRedesignsWithStoredCount) {
-  Rig rig(8, 5, 0.0f);
+  TRig rig(8, 5, 0.0f);
   // Coefficients 20 is rejected (the splitters keep 8), yet a TBW change
   // designs with the stored value 20.
   EXPECT_FALSE(rig.control.ChangeCoefficients(20.0f));
@@ -196,7 +196,7 @@ TEST(TwirlixControl, TransitionBandwidthRedesignsWithStoredCount) {
 }
 
 TEST(TwirlixControl, NonFiniteSpeedChangesNothing) {
-  Rig rig(8, 5, 2.0f);
+  TRig rig(8, 5, 2.0f);
   const TLfoStep before = rig.control.Settings().lfoStep;
   for (float x : {kNaN, kInf, -kInf, 1e6f}) {
     EXPECT_FALSE(rig.control.SetLfoSpeed(x, kRate)) << x;
@@ -219,8 +219,8 @@ TEST(TwirlixRoutines, MatchTheReferenceBitForBit) {
   inR[101] = -40.0f;
   for (int count : {1, 2, 3, 8, 11, 12, 32}) {
     for (int type = 1; type <= 10; ++type) {
-      Rig rig(count, type, 9.0f);
-      SpinReference ref(count, type, 9.0f);
+      TRig rig(count, type, 9.0f);
+      TSpinReference ref(count, type, 9.0f);
       std::vector<float> outL(frames), outR(frames), refL(frames), refR(frames);
       int offset = 0;
       for (int block : {1, 7, 512, 480}) {
@@ -245,7 +245,7 @@ TEST(TwirlixRoutines, MatchTheReferenceBitForBit) {
 
 TEST(TwirlixRoutines, StandingLfoInMonoIsHalfTheSum) {
   // Right after the create step the LFO stands at (0, 1): Q1 is zero.
-  Rig rig(8, 5, 0.0f);
+  TRig rig(8, 5, 0.0f);
   const int frames = 64;
   std::vector<float> inL = Noise(frames, 3), inR = Noise(frames, 4), outL(frames), outR(frames);
   rig.Run(inL, inR, outL, outR, 0, frames);
@@ -260,7 +260,7 @@ TEST(TwirlixRoutines, StandingLfoInMonoIsHalfTheSum) {
 }
 
 TEST(TwirlixRoutines, EmptyBlocksDoNothing) {
-  Rig rig(8, 1, 7.0f);
+  TRig rig(8, 1, 7.0f);
   std::vector<float> inL = Noise(16, 7), inR = Noise(16, 8), outL(16, 42.0f), outR(16, 42.0f);
   rig.Run(inL, inR, outL, outR, 0, 5);
   const TLfo lfo = rig.engine.Lfo();
@@ -298,7 +298,7 @@ TEST(TwirlixRoutines, WhichTypesRunTheSecondSplitter) {
   } cases[] = {{1, true},  {2, true}, {3, true},  {4, true},  {5, false},
                {6, false}, {7, false}, {8, true}, {9, false}, {10, true}};
   for (const auto &c : cases) {
-    Rig rig(8, 1, 3.0f);
+    TRig rig(8, 1, 3.0f);
     rig.Run(inL, inR, outL, outR, 0, 100); // "stereo a" gives both splitters some state
     const std::vector<double> first = StateOf(*rig.engine.Splitter(0));
     const std::vector<double> second = StateOf(*rig.engine.Splitter(1));
@@ -314,14 +314,14 @@ TEST(TwirlixRoutines, WhichTypesRunTheSecondSplitter) {
 TEST(TwirlixRoutines, CountChangesClearStateByGeneration) {
   const int frames = 400;
   std::vector<float> inL = Noise(frames, 11), inR = Noise(frames, 12);
-  struct Case {
+  struct TCase {
     const char *name;
     std::vector<float> counts;
     bool cleared;
   } cases[] = {{"8 -> 12 -> 8", {12.0f, 8.0f}, true}, {"8 -> 8", {8.0f}, false}, {"8 -> 20 (rejected)", {20.0f}, false}};
-  for (const Case &c : cases) {
-    Rig rig(8, 1, 4.0f);
-    SpinReference ref(8, 1, 4.0f);
+  for (const TCase &c : cases) {
+    TRig rig(8, 1, 4.0f);
+    TSpinReference ref(8, 1, 4.0f);
     std::vector<float> outL(frames), outR(frames), refL(frames), refR(frames);
     rig.Run(inL, inR, outL, outR, 0, 200);
     ref.Run(inL.data(), inR.data(), refL.data(), refR.data(), 200);
@@ -341,7 +341,7 @@ TEST(TwirlixRoutines, CountChangesClearStateByGeneration) {
 }
 
 TEST(TwirlixEngine, MissingSplittersGiveSilence) {
-  Rig rig(8, 2, 3.0f);
+  TRig rig(8, 2, 3.0f);
   std::vector<float> inL = Noise(32, 13), outL(32, 5.0f), outR(32, 5.0f);
   float *out[2] = {outL.data(), outR.data()};
   rig.engine.DestroySplitters();

@@ -19,26 +19,26 @@ namespace nimbrel::test {
 
 namespace {
 
-using spintest::SpinReference;
+using spintest::TSpinReference;
 
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 constexpr int kHostMaximum = 8192;
 
-struct Change {
-  enum Kind { kNone, kSpeed, kTbw, kCount, kType } kind;
+struct TChange {
+  enum TKind { kNone, kSpeed, kTbw, kCount, kType } kind;
   float value;
 };
 
 // One block of the schedule and the change made before it.
-struct Step {
+struct TStep {
   int frames;
-  Change change;
+  TChange change;
 };
 
-const Step kSchedule[] = {
-    {1, {Change::kNone, 0}},       {2, {Change::kNone, 0}},         {3, {Change::kNone, 0}},
-    {64, {Change::kSpeed, 12.5f}}, {255, {Change::kTbw, 0.02f}},    {4096, {Change::kCount, 0}},
-    {kHostMaximum, {Change::kType, 0}}, {3, {Change::kSpeed, 4.0f}}, {255, {Change::kNone, 0}},
+const TStep kSchedule[] = {
+    {1, {TChange::kNone, 0}},       {2, {TChange::kNone, 0}},         {3, {TChange::kNone, 0}},
+    {64, {TChange::kSpeed, 12.5f}}, {255, {TChange::kTbw, 0.02f}},    {4096, {TChange::kCount, 0}},
+    {kHostMaximum, {TChange::kType, 0}}, {3, {TChange::kSpeed, 4.0f}}, {255, {TChange::kNone, 0}},
 };
 
 // Drives the plug-in and the reference through the schedule; `countAfter` and
@@ -53,12 +53,12 @@ void RunSchedule(int type, int count, int countAfter, int typeAfter, bool inPlac
   ASSERT_TRUE(plugin->SetParameterFromText(1, std::to_string(type)));
   ASSERT_TRUE(plugin->SetParameterFromText(0, std::to_string(count)));
   ASSERT_TRUE(plugin->SetParameterFromText(2, "9"));
-  SpinReference ref(count, type, 9.0f);
+  TSpinReference ref(count, type, 9.0f);
   float tbw = 0.01f;
   int currentCount = count;
 
   int total = 0;
-  for (const Step &s : kSchedule)
+  for (const TStep &s : kSchedule)
     total += s.frames;
   std::vector<float> inL = Noise(total, static_cast<std::uint32_t>(type * 100 + count), 1.5f);
   std::vector<float> inR = Noise(total, static_cast<std::uint32_t>(type * 100 + count + 7), 1.5f);
@@ -68,24 +68,24 @@ void RunSchedule(int type, int count, int countAfter, int typeAfter, bool inPlac
 
   vst2::AEffect *e = plugin->RawEffect();
   int at = 0;
-  for (const Step &s : kSchedule) {
+  for (const TStep &s : kSchedule) {
     switch (s.change.kind) {
-    case Change::kNone: break;
-    case Change::kSpeed:
+    case TChange::kNone: break;
+    case TChange::kSpeed:
       ASSERT_TRUE(plugin->SetParameterFromText(2, std::to_string(s.change.value)));
       ref.Speed(std::stof(std::to_string(s.change.value)), 44100.0f);
       break;
-    case Change::kTbw:
+    case TChange::kTbw:
       tbw = s.change.value;
       ASSERT_TRUE(plugin->SetParameterFromText(3, std::to_string(tbw)));
       ref.Design(currentCount, std::stof(std::to_string(tbw)));
       break;
-    case Change::kCount:
+    case TChange::kCount:
       currentCount = countAfter;
       ASSERT_TRUE(plugin->SetParameterFromText(0, std::to_string(currentCount)));
       ref.Design(currentCount, std::stof(std::to_string(tbw)));
       break;
-    case Change::kType:
+    case TChange::kType:
       ASSERT_TRUE(plugin->SetParameterFromText(1, std::to_string(typeAfter)));
       ref.type = typeAfter;
       break;
@@ -135,7 +135,7 @@ TEST(TwirlixBlocks, SilenceAndTinySignalsMatchTheReference) {
       auto plugin = host::TPlugin::Load(kPath);
       ASSERT_TRUE(plugin->SetParameterFromText(1, std::to_string(type)));
       ASSERT_TRUE(plugin->SetParameterFromText(2, "13"));
-      SpinReference ref(8, type, 13.0f);
+      TSpinReference ref(8, type, 13.0f);
       const int frames = 4096;
       std::vector<float> inL = Noise(frames, 3, amplitude), inR = Noise(frames, 4, amplitude);
       std::vector<float> outL(frames), outR(frames), refL(frames), refR(frames);

@@ -26,14 +26,14 @@ vst2::VstIntPtr NIMBREL_VSTCALL TestHost(vst2::AEffect *, vst2::VstInt32 opcode,
 }
 
 // What the module wrote into the editor, in order.
-struct Shown {
+struct TShown {
   std::string what;
   float a, b;
-  bool operator==(const Shown &) const = default;
+  bool operator==(const TShown &) const = default;
 };
-std::vector<Shown> gShown;
+std::vector<TShown> gShown;
 
-class FakeEditor final : public vst2::IEditorWindow, public ITwirlixEditorView {
+class TFakeEditor final : public vst2::IEditorWindow, public ITwirlixEditorView {
 public:
   int ClientWidth() const override { return 400; }
   int ClientHeight() const override { return 300; }
@@ -46,7 +46,7 @@ public:
   void ShowLfoSpeed(float x, float f) override { gShown.push_back({"speed", x, f}); }
 };
 
-std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &) { return std::make_unique<FakeEditor>(); }
+std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &) { return std::make_unique<TFakeEditor>(); }
 
 
 class TwirlixModuleTest : public ::testing::Test {
@@ -177,7 +177,7 @@ TEST_F(TwirlixModuleTest, EditorShowsAcceptedValuesOnlyWhileOpen) {
   SetText(kParamTbw, "0.03"); // no control shows the TBW
   const float f1 = LfoFrequency(1.7f);
   Dispatch(vst2::effSetProgram, 0, 5); // "Old Spin"
-  const std::vector<Shown> expected = {{"type", 4, 0},   {"count", 12, 0},  {"speed", 13, 13},
+  const std::vector<TShown> expected = {{"type", 4, 0},   {"count", 12, 0},  {"speed", 13, 13},
                                        {"count", 8, 0},  {"type", 10, 0},   {"speed", 1.7f, f1}};
   EXPECT_EQ(gShown, expected);
 

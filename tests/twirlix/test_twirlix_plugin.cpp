@@ -23,7 +23,7 @@ namespace nimbrel::test {
 
 namespace {
 
-using spintest::SpinReference;
+using spintest::TSpinReference;
 
 const std::string kPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 constexpr double kRate = 44100.0;
@@ -343,7 +343,7 @@ TEST(TwirlixPlugin, FactoryProgramsMatchTheReference) {
     p->SetProgram(c.program);
     std::vector<float> outL, outR;
     Render(*p, inL, inR, outL, outR, 441);
-    SpinReference ref(c.count, c.type, c.speed);
+    TSpinReference ref(c.count, c.type, c.speed);
     std::vector<float> refL(frames), refR(frames);
     {
       nimbrel::TAudioFpuGuard fpu;

@@ -155,13 +155,13 @@ inline const char *NameOf(TSpinShown what) {
   return "";
 }
 
-struct Notice {
+struct TNotice {
   int index;
   float value; // host scale
-  friend bool operator==(const Notice &, const Notice &) = default;
+  friend bool operator==(const TNotice &, const TNotice &) = default;
 };
 
-inline std::ostream &operator<<(std::ostream &os, const Notice &n) {
+inline std::ostream &operator<<(std::ostream &os, const TNotice &n) {
   return os << "{" << n.index << ", " << n.value << "}";
 }
 
@@ -206,8 +206,8 @@ protected:
   void SetByText(int index, const std::string &text) { ASSERT_TRUE(plugin->SetParameterFromText(index, text)); }
 
   // The automation notices heard since the last ClearNotices.
-  std::vector<Notice> Notices() const {
-    std::vector<Notice> out;
+  std::vector<TNotice> Notices() const {
+    std::vector<TNotice> out;
     for (const host::TCallbackRecord &r : plugin->Callbacks().Records(vst2::audioMasterAutomate))
       out.push_back({r.index, r.opt});
     return out;

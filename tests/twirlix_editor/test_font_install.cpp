@@ -90,12 +90,12 @@ TEST_F(FontInstall, TwoInstallationsUseTwoFiles) {
 
 // Each failure loads cleanly, registers nothing and leaves no file after close-down.
 TEST_F(FontInstall, FailuresRegisterNothingAndLeaveNoFile) {
-  struct Case {
+  struct TCase {
     const char *what;
     std::function<void(TFontInstallSystem &)> breakIt;
     std::size_t filesWhileLoaded;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"no font resource", [](TFontInstallSystem &s) { s.FindFontResource = [] { return std::nullopt; }; }, 0},
       {"no temporary folder", [](TFontInstallSystem &s) { s.TempFolder = [] { return fs::path(); }; }, 0},
       {"temporary folder gone",
@@ -122,7 +122,7 @@ TEST_F(FontInstall, FailuresRegisterNothingAndLeaveNoFile) {
        },
        0},
   };
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     SCOPED_TRACE(c.what);
     TFontInstallSystem broken = system;
     c.breakIt(broken);

@@ -14,11 +14,11 @@ namespace {
 using nimbrel::twirlix::HzText;
 
 TEST(HzText, RoundsOnceAndWritesTwoDecimals) {
-  struct Case {
+  struct TCase {
     float f;
     const char *text;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {0.0f, "0.00 Hz"},         {0.711959f, "0.71 Hz"},   {0.004f, "0.00 Hz"},
       {0.006f, "0.01 Hz"},       {1.2334052f, "1.23 Hz"},  {9.156689f, "9.16 Hz"},
       {9.996f, "10.00 Hz"},      {10.0f, "10.00 Hz"},      {10.370125f, "10.40 Hz"},
@@ -29,7 +29,7 @@ TEST(HzText, RoundsOnceAndWritesTwoDecimals) {
       // Exact binary halves go to the even neighbour.
       {0.125f, "0.12 Hz"},       {0.375f, "0.38 Hz"},
   };
-  for (const Case &c : cases)
+  for (const TCase &c : cases)
     EXPECT_EQ(HzText(c.f, "."), c.text) << c.f;
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // --- Opening -------------------------------------------------------------------
 
-struct OpeningCase {
+struct TOpeningCase {
   int program;
   const char *type;
   int typeTag; // the type label's index
@@ -32,13 +32,13 @@ struct OpeningCase {
   const char *hz;
 };
 
-class OpeningState : public SpinEditor, public ::testing::WithParamInterface<OpeningCase> {};
+class OpeningState : public SpinEditor, public ::testing::WithParamInterface<TOpeningCase> {};
 
 // Whatever program is current, the editor opens on the module's state, and
 // opening sends nothing to the host and changes no parameter. The labels'
 // indices are the module's too: a left press steps on from them.
 TEST_P(OpeningState, ShowsTheModulesValuesWithoutSendingAnything) {
-  const OpeningCase &c = GetParam();
+  const TOpeningCase &c = GetParam();
   plugin->SetProgram(c.program);
   std::vector<float> before;
   for (int i = 0; i < 4; ++i)
@@ -58,28 +58,28 @@ TEST_P(OpeningState, ShowsTheModulesValuesWithoutSendingAnything) {
   Press(kColourX, kColourY);
   const int nextType = c.typeTag % 10 + 1;
   const int nextCount = kColourCounts[static_cast<std::size_t>(c.colourTag % 5)];
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(nextType))},
+  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, static_cast<float>(nextType))},
                                             {kCoefficients, HostValue(kCoefficients, static_cast<float>(nextCount))}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, OpeningState,
-    ::testing::Values(OpeningCase{0, "mono", 5, "medium", 3, 50, "0.35 Hz"},
-                      OpeningCase{1, "stereo c", 3, "smooth", 5, 50, "0.35 Hz"},
+    ::testing::Values(TOpeningCase{0, "mono", 5, "medium", 3, 50, "0.35 Hz"},
+                      TOpeningCase{1, "stereo c", 3, "smooth", 5, 50, "0.35 Hz"},
                       // 7 coefficients have no colour index: the count's name, index 0.
-                      OpeningCase{2, "stereo b", 2, "untitled", 0, 130, "0.93 Hz"},
-                      OpeningCase{4, "special", 9, "soft", 4, 100, "0.71 Hz"},
-                      OpeningCase{5, "old one", 10, "medium", 3, 170, "1.23 Hz"}));
+                      TOpeningCase{2, "stereo b", 2, "untitled", 0, 130, "0.93 Hz"},
+                      TOpeningCase{4, "special", 9, "soft", 4, 100, "0.71 Hz"},
+                      TOpeningCase{5, "old one", 10, "medium", 3, 170, "1.23 Hz"}));
 
 // A stored type the module rejects leaves the design caption and no index:
 // a press steps from nothing, so a right press wraps to 10, never to type -1.
 TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndPressesStepFromNoIndex) {
-  struct Case {
+  struct TCase {
     vst2::THeadlessMouseButton button;
     int sent;
     const char *caption;
   };
-  for (const Case c : {Case{vst2::kButtonRight, 10, "old one"}, Case{vst2::kButtonLeft, 1, "stereo a"}}) {
+  for (const TCase c : {TCase{vst2::kButtonRight, 10, "old one"}, TCase{vst2::kButtonLeft, 1, "stereo a"}}) {
     SCOPED_TRACE(c.caption);
     plugin->CloseEditor();
     SetByText(kProcessType, "0"); // stored, rejected by the module
@@ -87,7 +87,7 @@ TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndPressesStepF
     EXPECT_TRUE(Shows(TSpinShown::kType, "type"));
     ClearNotices();
     Press(kTypeX, kTypeY, c.button);
-    EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(c.sent))}}));
+    EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, static_cast<float>(c.sent))}}));
     EXPECT_TRUE(Shows(TSpinShown::kType, c.caption));
     EXPECT_EQ(plugin->ParameterDisplay(kProcessType), c.caption);
   }
@@ -95,37 +95,37 @@ TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndPressesStepF
 
 // --- Type label ----------------------------------------------------------------
 
-struct TypePress {
+struct TTypePress {
   const char *start; // process type set by the host, as text
   vst2::THeadlessMouseButton button;
   int sent;
   const char *caption;
 };
 
-class TypeLabel : public SpinEditor, public ::testing::WithParamInterface<TypePress> {};
+class TypeLabel : public SpinEditor, public ::testing::WithParamInterface<TTypePress> {};
 
 TEST_P(TypeLabel, PressStepsSendsAndShowsTheType) {
-  const TypePress &c = GetParam();
+  const TTypePress &c = GetParam();
   OpenEditor();
   SetByText(kProcessType, c.start); // the module writes the label
   ClearNotices();
   Press(kTypeX, kTypeY, c.button);
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, static_cast<float>(c.sent))}}));
+  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, static_cast<float>(c.sent))}}));
   EXPECT_TRUE(Shows(TSpinShown::kType, c.caption));
   EXPECT_EQ(plugin->ParameterDisplay(kProcessType), c.caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, TypeLabel,
-                         ::testing::Values(TypePress{"1", vst2::kButtonRight, 10, "old one"},
-                                           TypePress{"10", vst2::kButtonLeft, 1, "stereo a"},
-                                           TypePress{"4", vst2::kButtonLeft, 5, "mono"},
-                                           TypePress{"7", vst2::kButtonRight, 6, "mono l"},
+                         ::testing::Values(TTypePress{"1", vst2::kButtonRight, 10, "old one"},
+                                           TTypePress{"10", vst2::kButtonLeft, 1, "stereo a"},
+                                           TTypePress{"4", vst2::kButtonLeft, 5, "mono"},
+                                           TTypePress{"7", vst2::kButtonRight, 6, "mono l"},
                                            // Middle: the same type is sent again.
-                                           TypePress{"8", vst2::kButtonMiddle, 8, "m+s"}));
+                                           TTypePress{"8", vst2::kButtonMiddle, 8, "m+s"}));
 
 // --- Colour label --------------------------------------------------------------
 
-struct ColourPress {
+struct TColourPress {
   const char *start; // coefficient count set before the editor opens
   vst2::THeadlessMouseButton button;
   int sentCount;     // 0: nothing sent
@@ -133,15 +133,15 @@ struct ColourPress {
   const char *caption;
 };
 
-class ColourLabel : public SpinEditor, public ::testing::WithParamInterface<ColourPress> {};
+class ColourLabel : public SpinEditor, public ::testing::WithParamInterface<TColourPress> {};
 
 TEST_P(ColourLabel, PressStepsTheIndexAndShowsTheModulesCount) {
-  const ColourPress &c = GetParam();
+  const TColourPress &c = GetParam();
   SetByText(kCoefficients, c.start);
   OpenEditor();
   ClearNotices();
   Press(kColourX, kColourY, c.button);
-  std::vector<Notice> expected;
+  std::vector<TNotice> expected;
   if (c.sentCount != 0)
     expected.push_back({kCoefficients, HostValue(kCoefficients, static_cast<float>(c.sentCount))});
   EXPECT_EQ(Notices(), expected);
@@ -149,20 +149,20 @@ TEST_P(ColourLabel, PressStepsTheIndexAndShowsTheModulesCount) {
   ClearNotices();
   Press(kColourX, kColourY);
   const int next = kColourCounts[static_cast<std::size_t>(c.tag % 5)];
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, static_cast<float>(next))}}));
+  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kCoefficients, HostValue(kCoefficients, static_cast<float>(next))}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, ColourLabel,
-                         ::testing::Values(ColourPress{"32", vst2::kButtonLeft, 1, 1, "rough"},
-                                           ColourPress{"1", vst2::kButtonRight, 32, 5, "smooth"},
-                                           ColourPress{"8", vst2::kButtonLeft, 16, 4, "soft"},
-                                           ColourPress{"4", vst2::kButtonRight, 1, 1, "rough"},
+                         ::testing::Values(TColourPress{"32", vst2::kButtonLeft, 1, 1, "rough"},
+                                           TColourPress{"1", vst2::kButtonRight, 32, 5, "smooth"},
+                                           TColourPress{"8", vst2::kButtonLeft, 16, 4, "soft"},
+                                           TColourPress{"4", vst2::kButtonRight, 1, 1, "rough"},
                                            // No index for 7: left starts at 1, right at 5.
-                                           ColourPress{"7", vst2::kButtonLeft, 1, 1, "rough"},
-                                           ColourPress{"7", vst2::kButtonRight, 32, 5, "smooth"},
+                                           TColourPress{"7", vst2::kButtonLeft, 1, 1, "rough"},
+                                           TColourPress{"7", vst2::kButtonRight, 32, 5, "smooth"},
                                            // Middle with no index sends nothing; the caption
                                            // still reads the module's count.
-                                           ColourPress{"20", vst2::kButtonMiddle, 0, 0, "untitled"}));
+                                           TColourPress{"20", vst2::kButtonMiddle, 0, 0, "untitled"}));
 
 TEST_F(SpinEditor, ColourIndexIsTheEditorsOwnNotTheHostsCount) {
   SetByText(kCoefficients, "4"); // index 2
@@ -171,7 +171,7 @@ TEST_F(SpinEditor, ColourIndexIsTheEditorsOwnNotTheHostsCount) {
   EXPECT_TRUE(Shows(TSpinShown::kColour, "soft"));
   ClearNotices();
   Press(kColourX, kColourY); // from index 2 to 3
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kCoefficients, HostValue(kCoefficients, 8.0f)}}));
+  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kCoefficients, HostValue(kCoefficients, 8.0f)}}));
   EXPECT_TRUE(Shows(TSpinShown::kColour, "medium"));
 }
 
@@ -180,41 +180,41 @@ TEST_F(SpinEditor, ColourIndexIsTheEditorsOwnNotTheHostsCount) {
 namespace layout = resources::spin_layout;
 
 // What a press on a field does, as a press on its label would.
-enum class Step { kNothing, kBack, kForward, kResend };
+enum class TStep { kNothing, kBack, kForward, kResend };
 
-struct FieldPress {
+struct TFieldPress {
   const char *where;
   int x, y;
   vst2::THeadlessMouseButton button;
-  Step step;
+  TStep step;
 };
 
 // Presses at a field's corners and centre, on its step marks (centres and
 // corners) and its divider, and just outside it on every side.
-std::vector<FieldPress> PressesOn(const layout::TPictureRect &f) {
+std::vector<TFieldPress> PressesOn(const layout::TPictureRect &f) {
   const layout::TPictureRect back = layout::StepBackMark(f), forward = layout::StepForwardMark(f);
   const int cx = (f.Left + f.Right()) / 2, cy = (f.Top + f.Bottom()) / 2;
   const int backX = (back.Left + back.Right()) / 2, forwardX = (forward.Left + forward.Right()) / 2;
   return {
-      {"top left corner", f.Left, f.Top, vst2::kButtonLeft, Step::kForward},
-      {"bottom left corner", f.Left, f.Bottom(), vst2::kButtonRight, Step::kBack},
-      {"centre, left", cx, cy, vst2::kButtonLeft, Step::kForward},
-      {"centre, right", cx, cy, vst2::kButtonRight, Step::kBack},
-      {"centre, middle", cx, cy, vst2::kButtonMiddle, Step::kResend},
-      {"divider before the marks", back.Left - 1, cy, vst2::kButtonRight, Step::kBack},
-      {"back mark centre, left", backX, cy, vst2::kButtonLeft, Step::kBack},
-      {"back mark top left", back.Left, f.Top, vst2::kButtonMiddle, Step::kBack},
-      {"back mark bottom right", back.Right(), f.Bottom(), vst2::kButtonLeft, Step::kBack},
-      {"forward mark centre, right", forwardX, cy, vst2::kButtonRight, Step::kForward},
-      {"forward mark bottom left", forward.Left, f.Bottom(), vst2::kButtonLeft, Step::kForward},
-      {"top right corner", f.Right(), f.Top, vst2::kButtonRight, Step::kForward},
-      {"bottom right corner", f.Right(), f.Bottom(), vst2::kButtonMiddle, Step::kForward},
-      {"left of the field", f.Left - 1, cy, vst2::kButtonLeft, Step::kNothing},
-      {"right of the field", f.Right() + 1, cy, vst2::kButtonLeft, Step::kNothing},
-      {"above the field", cx, f.Top - 1, vst2::kButtonLeft, Step::kNothing},
-      {"below the field", cx, f.Bottom() + 1, vst2::kButtonRight, Step::kNothing},
-      {"beyond the top left corner", f.Left - 1, f.Top - 1, vst2::kButtonLeft, Step::kNothing},
-      {"beyond the bottom right corner", f.Right() + 1, f.Bottom() + 1, vst2::kButtonLeft, Step::kNothing},
+      {"top left corner", f.Left, f.Top, vst2::kButtonLeft, TStep::kForward},
+      {"bottom left corner", f.Left, f.Bottom(), vst2::kButtonRight, TStep::kBack},
+      {"centre, left", cx, cy, vst2::kButtonLeft, TStep::kForward},
+      {"centre, right", cx, cy, vst2::kButtonRight, TStep::kBack},
+      {"centre, middle", cx, cy, vst2::kButtonMiddle, TStep::kResend},
+      {"divider before the marks", back.Left - 1, cy, vst2::kButtonRight, TStep::kBack},
+      {"back mark centre, left", backX, cy, vst2::kButtonLeft, TStep::kBack},
+      {"back mark top left", back.Left, f.Top, vst2::kButtonMiddle, TStep::kBack},
+      {"back mark bottom right", back.Right(), f.Bottom(), vst2::kButtonLeft, TStep::kBack},
+      {"forward mark centre, right", forwardX, cy, vst2::kButtonRight, TStep::kForward},
+      {"forward mark bottom left", forward.Left, f.Bottom(), vst2::kButtonLeft, TStep::kForward},
+      {"top right corner", f.Right(), f.Top, vst2::kButtonRight, TStep::kForward},
+      {"bottom right corner", f.Right(), f.Bottom(), vst2::kButtonMiddle, TStep::kForward},
+      {"left of the field", f.Left - 1, cy, vst2::kButtonLeft, TStep::kNothing},
+      {"right of the field", f.Right() + 1, cy, vst2::kButtonLeft, TStep::kNothing},
+      {"above the field", cx, f.Top - 1, vst2::kButtonLeft, TStep::kNothing},
+      {"below the field", cx, f.Bottom() + 1, vst2::kButtonRight, TStep::kNothing},
+      {"beyond the top left corner", f.Left - 1, f.Top - 1, vst2::kButtonLeft, TStep::kNothing},
+      {"beyond the bottom right corner", f.Right() + 1, f.Bottom() + 1, vst2::kButtonLeft, TStep::kNothing},
   };
 }
 
@@ -257,15 +257,15 @@ const TFieldCase kFieldCases[] = {
 
 TEST_F(Fields, EachFieldStepsWhereverItIsPrinted) {
   for (const TFieldCase &f : kFieldCases) {
-    for (const FieldPress &p : PressesOn(f.field)) {
+    for (const TFieldPress &p : PressesOn(f.field)) {
       SCOPED_TRACE(std::string(f.name) + ", " + p.where + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
       Restart();
       Press(p.x, p.y, p.button);
-      const TFieldResult &r = p.step == Step::kBack ? f.back : p.step == Step::kForward ? f.forward : f.stay;
-      if (p.step == Step::kNothing) {
+      const TFieldResult &r = p.step == TStep::kBack ? f.back : p.step == TStep::kForward ? f.forward : f.stay;
+      if (p.step == TStep::kNothing) {
         EXPECT_TRUE(Notices().empty());
       } else {
-        EXPECT_EQ(Notices(), (std::vector<Notice>{{f.parameter, HostValue(f.parameter, static_cast<float>(r.value))}}));
+        EXPECT_EQ(Notices(), (std::vector<TNotice>{{f.parameter, HostValue(f.parameter, static_cast<float>(r.value))}}));
       }
       EXPECT_EQ(plugin->ParameterDisplay(f.parameter), r.display);
       EXPECT_TRUE(Shows(f.label, r.caption));
@@ -288,7 +288,7 @@ TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
   }
   Press(kTypeX, kTypeY);
   Press(kColourX, kColourY);
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, 5.0f)},
+  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, 5.0f)},
                                             {kCoefficients, HostValue(kCoefficients, 16.0f)}}));
 }
 
@@ -304,12 +304,12 @@ protected:
 };
 
 TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
-  struct Case {
+  struct TCase {
     int x, y;
     vst2::THeadlessMouseButton button;
     bool opens;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {345, 9, vst2::kButtonLeft, true},   {440, 9, vst2::kButtonLeft, true},
       {440, 20, vst2::kButtonLeft, true},  {345, 18, vst2::kButtonRight, true},
       {400, 15, vst2::kButtonMiddle, true}, {344, 9, vst2::kButtonLeft, false},
@@ -317,7 +317,7 @@ TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
       {400, 21, vst2::kButtonLeft, false},
   };
   std::size_t expected = 0;
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     Press(c.x, c.y, c.button);
     expected += c.opens ? 1 : 0;
     const std::vector<std::string> opened = browser.Opened();
@@ -337,7 +337,7 @@ TEST_F(PrintedAreas, TheTypeCaptionPicksARandomTypeNeverTheCurrentOneNorOldOne) 
   for (int i = 0; i < 300; ++i) {
     const int x = 26 + i % 23, y = 23 + (i / 23) % 11; // every point of 26..48 x 23..33
     Press(x, y, i % 2 ? vst2::kButtonRight : vst2::kButtonLeft);
-    const std::vector<Notice> notices = Notices();
+    const std::vector<TNotice> notices = Notices();
     ASSERT_EQ(notices.size(), 1u) << "press " << i << " at " << x << "," << y;
     ASSERT_EQ(notices[0].index, kProcessType);
     const int type = static_cast<int>(std::lround(notices[0].value * 9.0f)) + 1;
@@ -370,15 +370,15 @@ TEST_F(SpinEditor, DragToAFractionalPositionStoresItAndEchoesTheRoundedOne) {
   ASSERT_TRUE(plugin->Mouse(vst2::kMouseUp, vst2::kButtonLeft, 310, 45));
 
   // The rounded value is heard first (the echo), the fractional one last.
-  const std::vector<Notice> notices = Notices();
+  const std::vector<TNotice> notices = Notices();
   ASSERT_EQ(notices.size(), 2u);
   const float resting = std::nearbyint(notices[0].value * 1300.0f); // the dial position echoed
-  EXPECT_EQ(notices[0], (Notice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * resting))}))
+  EXPECT_EQ(notices[0], (TNotice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * resting))}))
       << "the echo is a whole dial position";
   EXPECT_GT(resting, 650.0f); // right of straight up
   EXPECT_LT(resting, 1000.0f);
   EXPECT_TRUE(ShowsDial(resting)) << "the dial rests where the echo says";
-  EXPECT_EQ(notices[1], (Notice{kLfoSpeed, plugin->Parameter(kLfoSpeed)}));
+  EXPECT_EQ(notices[1], (TNotice{kLfoSpeed, plugin->Parameter(kLfoSpeed)}));
   EXPECT_NE(notices[0].value, notices[1].value);
 
   const float stored = plugin->Parameter(kLfoSpeed) * 13.0f; // parameter units (approximately)
@@ -398,19 +398,19 @@ TEST_F(SpinEditor, HostSpeedOnTheEditorsThreadMovesTheDialAndReportsTheRoundedSp
   ClearNotices();
   SetByText(kLfoSpeed, "1.125"); // 112.5: the dial goes to the even 112
   EXPECT_TRUE(ShowsDial(112.0f));
-  const std::vector<Notice> notices = Notices();
+  const std::vector<TNotice> notices = Notices();
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_EQ(notices[0], (Notice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * 112))}));
+  EXPECT_EQ(notices[0], (TNotice{kLfoSpeed, HostValue(kLfoSpeed, static_cast<float>(0.01L * 112))}));
   EXPECT_EQ(notices[1].value, HostValue(kLfoSpeed, 1.125f));
   EXPECT_EQ(plugin->ParameterDisplay(kLfoSpeed), "1.125"); // the echo stored nothing
 }
 
-struct HzCase {
+struct THzCase {
   const char *speed;
   const char *text;
 };
 
-class HzLabel : public SpinEditor, public ::testing::WithParamInterface<HzCase> {};
+class HzLabel : public SpinEditor, public ::testing::WithParamInterface<THzCase> {};
 
 TEST_P(HzLabel, ShowsTheFrequencyWithTwoDecimals) {
   OpenEditor();
@@ -419,11 +419,11 @@ TEST_P(HzLabel, ShowsTheFrequencyWithTwoDecimals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, HzLabel,
-                         ::testing::Values(HzCase{"0", "0.00 Hz"}, HzCase{"1", "0.71 Hz"},
-                                           HzCase{"10", "9.16 Hz"},
+                         ::testing::Values(THzCase{"0", "0.00 Hz"}, THzCase{"1", "0.71 Hz"},
+                                           THzCase{"10", "9.16 Hz"},
                                            // Above 10 Hz three significant digits leave one decimal.
-                                           HzCase{"11", "10.40 Hz"}, HzCase{"12.5", "12.30 Hz"},
-                                           HzCase{"13", "13.00 Hz"}));
+                                           THzCase{"11", "10.40 Hz"}, THzCase{"12.5", "12.30 Hz"},
+                                           THzCase{"13", "13.00 Hz"}));
 
 } // namespace
 

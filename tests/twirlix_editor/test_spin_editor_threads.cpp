@@ -36,7 +36,7 @@ TEST_F(SpinEditor, ChangesFromAnotherThreadAreShownAtTheNextIdleWithoutEchoingBa
   EXPECT_EQ(plugin->Parameter(kLfoSpeed), 0.5f);
   // The type label took up the index too: a left press steps on from 10 to 1.
   Press(kTypeX, kTypeY);
-  EXPECT_EQ(Notices(), (std::vector<Notice>{{kProcessType, HostValue(kProcessType, 1.0f)}}));
+  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, 1.0f)}}));
 }
 
 // The label is not written off the editor's thread: a press before the next

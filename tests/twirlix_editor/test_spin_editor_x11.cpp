@@ -24,9 +24,9 @@ namespace {
 
 const std::string kPluginPath = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
 
-class SpinEditorX11 : public x11test::X11EditorTest {
+class SpinEditorX11 : public x11test::TX11EditorTest {
 protected:
-  SpinEditorX11() : X11EditorTest(500, 300) {}
+  SpinEditorX11() : TX11EditorTest(500, 300) {}
 };
 
 TEST_F(SpinEditorX11, APressOnTheTypeLabelStepsTheTypeAndTheWindowShowsTheHeadlessPicture) {
@@ -75,13 +75,13 @@ TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
   const layout::TPictureRect type = layout::kTypeField, colour = layout::kColourField;
   const auto middleOf = [](const layout::TPictureRect &r) { return (r.Left + r.Right()) / 2; };
   const int typeY = (type.Top + type.Bottom()) / 2, colourY = (colour.Top + colour.Bottom()) / 2;
-  struct Case {
+  struct TCase {
     const char *where;
     int x, y, button;
     int parameter;        // -1: the press must do nothing
     const char *display;  // the parameter's display afterwards
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"type field centre", middleOf(type), typeY, 1, 1, "mono l"},
       {"type field bottom left corner", type.Left, type.Bottom(), 3, 1, "mono"},
       {"type back mark", middleOf(layout::StepBackMark(type)), typeY, 1, 1, "stereo d"},
@@ -95,7 +95,7 @@ TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
       {"between the fields", middleOf(type), (type.Bottom() + colour.Top) / 2, 1, -1, nullptr},
       {"below the colour field", middleOf(colour), colour.Bottom() + 1, 1, -1, nullptr},
   };
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.where) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
     const std::size_t before = plugin->Callbacks().Count(vst2::audioMasterAutomate);
     Click(c.x, c.y, c.button);

@@ -25,9 +25,9 @@ inline HMODULE LoadPlugin(const std::string &path) {
 }
 
 // A top-level window such as a host gives the plug-in.
-class HostWindow {
+class THostWindow {
 public:
-  HostWindow() {
+  THostWindow() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = &::DefWindowProcA;
     wc.hInstance = ::GetModuleHandleA(nullptr);
@@ -39,11 +39,11 @@ public:
     // the display to read back.
     if (window_) ::ShowWindow(window_, SW_SHOWNOACTIVATE);
   }
-  ~HostWindow() {
+  ~THostWindow() {
     if (window_) ::DestroyWindow(window_);
   }
-  HostWindow(const HostWindow &) = delete;
-  HostWindow &operator=(const HostWindow &) = delete;
+  THostWindow(const THostWindow &) = delete;
+  THostWindow &operator=(const THostWindow &) = delete;
   HWND get() const { return window_; }
 
 private:

@@ -28,14 +28,14 @@ namespace {
 using wintest::kHostControlWord53;
 
 // What a scenario produced, compared as a whole.
-struct Outcome {
+struct TOutcome {
   std::vector<float> left, right;
   std::vector<std::string> texts;
   std::vector<float> hostValues;
   std::vector<std::uint32_t> picture;
 };
 
-void ExpectSameBits(const Outcome &a, const Outcome &b, const std::string &what) {
+void ExpectSameBits(const TOutcome &a, const TOutcome &b, const std::string &what) {
   ASSERT_EQ(a.left.size(), b.left.size()) << what;
   EXPECT_EQ(std::memcmp(a.left.data(), b.left.data(), a.left.size() * sizeof(float)), 0) << what << ": left";
   EXPECT_EQ(std::memcmp(a.right.data(), b.right.data(), a.right.size() * sizeof(float)), 0) << what << ": right";
@@ -56,7 +56,7 @@ void FillInput(host::TChannelBuffers &in, int offset) {
   }
 }
 
-void Process(host::TPlugin &p, Outcome &out, int frames, int block) {
+void Process(host::TPlugin &p, TOutcome &out, int frames, int block) {
   host::TChannelBuffers in(2, block), o(2, block);
   for (int at = 0; at < frames; at += block) {
     const int n = std::min(block, frames - at);
@@ -67,7 +67,7 @@ void Process(host::TPlugin &p, Outcome &out, int frames, int block) {
   }
 }
 
-void ReadBack(host::TPlugin &p, Outcome &out) {
+void ReadBack(host::TPlugin &p, TOutcome &out) {
   for (int i = 0; i < p.NumParameters(); ++i) {
     out.texts.push_back(p.ParameterDisplay(i));
     out.hostValues.push_back(p.Parameter(i));
@@ -75,11 +75,11 @@ void ReadBack(host::TPlugin &p, Outcome &out) {
 }
 
 // Gives the test thread its own control word back after a run at 53 bits.
-class RestoreControlWord {
+class TRestoreControlWord {
 public:
 #if NIMBREL_X86
-  RestoreControlWord() : saved_(nimbrel::ReadX87ControlWord()) {}
-  ~RestoreControlWord() { nimbrel::WriteX87ControlWord(saved_); }
+  TRestoreControlWord() : saved_(nimbrel::ReadX87ControlWord()) {}
+  ~TRestoreControlWord() { nimbrel::WriteX87ControlWord(saved_); }
 private:
   std::uint16_t saved_;
 #endif
@@ -98,7 +98,7 @@ std::unique_ptr<host::TPlugin> Opened(const std::string &path, std::optional<std
   return p;
 }
 
-struct SpinScenario {
+struct TSpinScenario {
   const char *name;
   int program;          // selected first
   int processType;      // then set through the text request (0: leave)
@@ -109,7 +109,7 @@ struct SpinScenario {
 
 // Every mode, several coefficient counts (each a routine of its own), program
 // changes, a host-set speed and a redesign through the transition bandwidth.
-const SpinScenario kSpinScenarios[] = {
+const TSpinScenario kSpinScenarios[] = {
     {"mono", 0, 1, 0, nullptr, nullptr},         {"stereo a", 1, 2, 4, "3", nullptr},
     {"stereo b", 2, 3, 12, nullptr, nullptr},    {"type 4", 3, 4, 1, "7.5", nullptr},
     {"type 5", 4, 5, 24, nullptr, "0.05"},       {"type 6", 0, 6, 32, "13", nullptr},
@@ -117,9 +117,9 @@ const SpinScenario kSpinScenarios[] = {
     {"type 9", 3, 9, 9, nullptr, nullptr},       {"old one", 5, 10, 0, nullptr, nullptr},
     {"programs only", 4, 0, 0, nullptr, nullptr}};
 
-Outcome RunSpin(const SpinScenario &s, std::optional<std::uint16_t> controlWord) {
-  const RestoreControlWord restore;
-  Outcome out;
+TOutcome RunSpin(const TSpinScenario &s, std::optional<std::uint16_t> controlWord) {
+  const TRestoreControlWord restore;
+  TOutcome out;
   auto p = Opened(wintest::kTwirlix, controlWord, 48000.0f, 256);
   p->SetProgram(s.program);
   if (s.coefficients) {
@@ -162,14 +162,14 @@ TEST(HostPrecision, TheSettingReachesExtendedArithmetic) {
 #endif
 }
 
-void PrintTo(const SpinScenario &s, std::ostream *os) { *os << s.name; }
+void PrintTo(const TSpinScenario &s, std::ostream *os) { *os << s.name; }
 
-class SpinPrecision : public ::testing::TestWithParam<SpinScenario> {};
+class SpinPrecision : public ::testing::TestWithParam<TSpinScenario> {};
 
 TEST_P(SpinPrecision, HostAt53BitsGetsTheSameBits) {
-  const SpinScenario &s = GetParam();
-  const Outcome reference = RunSpin(s, std::nullopt);
-  const Outcome at53 = RunSpin(s, kHostControlWord53);
+  const TSpinScenario &s = GetParam();
+  const TOutcome reference = RunSpin(s, std::nullopt);
+  const TOutcome at53 = RunSpin(s, kHostControlWord53);
   ExpectSameBits(reference, at53, s.name);
   // Not trivially equal: the plug-in did shift the signal.
   EXPECT_GT(reference.left.size(), 9000u);
@@ -186,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, SpinPrecision, ::testing::ValuesIn(kSpinScen
 // The meter's levels come from the measuring routines (audio entry) and are
 // turned into needle positions at the editor's timer tick (idle calls):
 // both must be unaffected by the host's setting.
-Outcome RunMeter(float mode, std::optional<std::uint16_t> controlWord) {
-  const RestoreControlWord restore;
-  Outcome out;
+TOutcome RunMeter(float mode, std::optional<std::uint16_t> controlWord) {
+  const TRestoreControlWord restore;
+  TOutcome out;
   auto p = Opened(wintest::kQuorlin, controlWord, 44100.0f, 512);
   p->SetParameter(0, mode);
   p->Resume();
@@ -209,8 +209,8 @@ Outcome RunMeter(float mode, std::optional<std::uint16_t> controlWord) {
 
 TEST(MeterPrecision, HostAt53BitsGetsTheSameAudioAndNeedles) {
   for (const float mode : {0.0f, 1.0f}) {
-    const Outcome reference = RunMeter(mode, std::nullopt);
-    const Outcome at53 = RunMeter(mode, kHostControlWord53);
+    const TOutcome reference = RunMeter(mode, std::nullopt);
+    const TOutcome at53 = RunMeter(mode, kHostControlWord53);
     ExpectSameBits(reference, at53, mode < 0.5f ? "Peak" : "RMS");
   }
 }

@@ -16,42 +16,42 @@ namespace nimbrel::test {
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using TBytes = std::vector<unsigned char>;
 
 std::string TempPath(const std::string &name) {
   return (std::filesystem::temp_directory_path() / ("nimbrel-wav-" + name)).string();
 }
 
-void WriteBytes(const std::string &path, const Bytes &bytes) {
+void WriteBytes(const std::string &path, const TBytes &bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes ReadBytes(const std::string &path) {
+TBytes ReadBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void Put16(Bytes &b, std::uint16_t v) {
+void Put16(TBytes &b, std::uint16_t v) {
   b.push_back(static_cast<unsigned char>(v & 0xFF));
   b.push_back(static_cast<unsigned char>(v >> 8));
 }
-void Put32(Bytes &b, std::uint32_t v) {
+void Put32(TBytes &b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
-void Tag(Bytes &b, const char *t) {
+void Tag(TBytes &b, const char *t) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i]));
 }
 
 // A file assembled chunk by chunk; the RIFF size is filled in last.
-struct WavBuilder {
-  Bytes bytes;
-  WavBuilder() {
+struct TWavBuilder {
+  TBytes bytes;
+  TWavBuilder() {
     Tag(bytes, "RIFF");
     Put32(bytes, 0);
     Tag(bytes, "WAVE");
   }
-  WavBuilder &Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+  TWavBuilder &Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
     Tag(bytes, "fmt ");
     Put32(bytes, 16);
     Put16(bytes, tag);
@@ -62,14 +62,14 @@ struct WavBuilder {
     Put16(bytes, bits);
     return *this;
   }
-  WavBuilder &Chunk(const char *tag, const Bytes &body, std::uint32_t declared = 0xFFFFFFFF) {
+  TWavBuilder &Chunk(const char *tag, const TBytes &body, std::uint32_t declared = 0xFFFFFFFF) {
     Tag(bytes, tag);
     Put32(bytes, declared == 0xFFFFFFFF ? static_cast<std::uint32_t>(body.size()) : declared);
     for (unsigned char c : body) bytes.push_back(c);
     if (body.size() & 1) bytes.push_back(0);
     return *this;
   }
-  Bytes Done() {
+  TBytes Done() {
     const auto size = static_cast<std::uint32_t>(bytes.size() - 8);
     std::memcpy(bytes.data() + 4, &size, 4);
     return bytes;
@@ -87,7 +87,7 @@ TEST(WavWin32, FloatSamplesComeBackBitForBit) {
   const std::string path = TempPath("roundtrip.wav");
   vsthost::WriteWav(path, audio);
 
-  const Bytes b = ReadBytes(path);
+  const TBytes b = ReadBytes(path);
   ASSERT_EQ(b.size(), 12u + 24u + 12u + 8u + 5u * 2u * 4u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
   EXPECT_EQ(b[20], 3) << "IEEE float format";
@@ -104,10 +104,10 @@ TEST(WavWin32, FloatSamplesComeBackBitForBit) {
 }
 
 TEST(WavWin32, ReaderSkipsUnknownAndOddSizedChunksAndReadsPcm) {
-  Bytes pcm;
+  TBytes pcm;
   for (std::int16_t v : {std::int16_t{16384}, std::int16_t{-32768}, std::int16_t{1}}) Put16(pcm, static_cast<std::uint16_t>(v));
   const std::string path = TempPath("pcm.wav");
-  WriteBytes(path, WavBuilder().Chunk("LIST", Bytes{'a', 'b', 'c'}).Format(1, 1, 22050, 16).Chunk("PEAK", Bytes(24, 7)).Chunk("data", pcm).Done());
+  WriteBytes(path, TWavBuilder().Chunk("LIST", TBytes{'a', 'b', 'c'}).Format(1, 1, 22050, 16).Chunk("PEAK", TBytes(24, 7)).Chunk("data", pcm).Done());
   const vsthost::TAudio a = vsthost::ReadWav(path);
   EXPECT_EQ(a.rate, 22050);
   ASSERT_EQ(a.samples.Frames(), 3);
@@ -118,27 +118,27 @@ TEST(WavWin32, ReaderSkipsUnknownAndOddSizedChunksAndReadsPcm) {
 }
 
 TEST(WavWin32, DamagedFilesAreRefusedOrReadOnlyAsFarAsTheyGo) {
-  Bytes two;
+  TBytes two;
   Put32(two, 0x3F800000u); // 1.0f
   Put32(two, 0xBF800000u); // -1.0f
-  struct Case {
+  struct TCase {
     const char *name;
-    Bytes file;
+    TBytes file;
     int frames; // -1: refused
   };
-  Bytes notRiff(40, 'x');
-  const Case cases[] = {
+  TBytes notRiff(40, 'x');
+  const TCase cases[] = {
       {"not RIFF", notRiff, -1},
-      {"empty", Bytes{}, -1},
-      {"no data chunk", WavBuilder().Format(3, 1, 44100, 32).Done(), -1},
-      {"data before format", WavBuilder().Chunk("data", two).Format(3, 1, 44100, 32).Done(), -1},
-      {"zero channels", WavBuilder().Format(3, 0, 44100, 32).Chunk("data", two).Done(), -1},
-      {"8-bit samples", WavBuilder().Format(1, 1, 44100, 8).Chunk("data", two).Done(), -1},
-      {"format chunk longer than the file", WavBuilder().Chunk("fmt ", Bytes(4, 0), 4000).Done(), -1},
-      {"data longer than the file", WavBuilder().Format(3, 1, 44100, 32).Chunk("data", two, 0x7FFFFFF0).Done(), 2},
-      {"half a frame at the end", WavBuilder().Format(3, 2, 44100, 32).Chunk("data", Bytes{0, 0, 128, 63, 0, 0, 128, 191, 1, 2, 3, 4}).Done(), 1},
+      {"empty", TBytes{}, -1},
+      {"no data chunk", TWavBuilder().Format(3, 1, 44100, 32).Done(), -1},
+      {"data before format", TWavBuilder().Chunk("data", two).Format(3, 1, 44100, 32).Done(), -1},
+      {"zero channels", TWavBuilder().Format(3, 0, 44100, 32).Chunk("data", two).Done(), -1},
+      {"8-bit samples", TWavBuilder().Format(1, 1, 44100, 8).Chunk("data", two).Done(), -1},
+      {"format chunk longer than the file", TWavBuilder().Chunk("fmt ", TBytes(4, 0), 4000).Done(), -1},
+      {"data longer than the file", TWavBuilder().Format(3, 1, 44100, 32).Chunk("data", two, 0x7FFFFFF0).Done(), 2},
+      {"half a frame at the end", TWavBuilder().Format(3, 2, 44100, 32).Chunk("data", TBytes{0, 0, 128, 63, 0, 0, 128, 191, 1, 2, 3, 4}).Done(), 1},
   };
-  for (const Case &c : cases) {
+  for (const TCase &c : cases) {
     const std::string path = TempPath("damaged.wav");
     WriteBytes(path, c.file);
     if (c.frames < 0) {

@@ -28,12 +28,12 @@ namespace {
 
 using namespace wintest;
 
-class Library {
+class TLibrary {
 public:
-  explicit Library(const std::string &path) : module_(LoadPlugin(path)) {}
-  ~Library() { Free(); }
-  Library(const Library &) = delete;
-  Library &operator=(const Library &) = delete;
+  explicit TLibrary(const std::string &path) : module_(LoadPlugin(path)) {}
+  ~TLibrary() { Free(); }
+  TLibrary(const TLibrary &) = delete;
+  TLibrary &operator=(const TLibrary &) = delete;
   HMODULE get() const { return module_; }
   void Free() {
     if (module_) ::FreeLibrary(module_);
@@ -44,18 +44,18 @@ private:
   HMODULE module_;
 };
 
-struct PngSize {
+struct TPngSize {
   std::uint32_t width = 0, height = 0;
 };
 
-std::optional<PngSize> PngHeader(const void *data, DWORD size) {
+std::optional<TPngSize> PngHeader(const void *data, DWORD size) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto *p = static_cast<const unsigned char *>(data);
   if (size < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) return std::nullopt;
   auto be32 = [](const unsigned char *q) {
     return (std::uint32_t{q[0]} << 24) | (std::uint32_t{q[1]} << 16) | (std::uint32_t{q[2]} << 8) | q[3];
   };
-  return PngSize{be32(p + 16), be32(p + 20)};
+  return TPngSize{be32(p + 16), be32(p + 20)};
 }
 
 std::vector<unsigned char> ResourceBytes(HMODULE module, LPCSTR name, LPCSTR type) {
@@ -68,7 +68,7 @@ std::vector<unsigned char> ResourceBytes(HMODULE module, LPCSTR name, LPCSTR typ
 
 TEST(Win32Plugins, BothNamesExportOneEntry) {
   for (const std::string &path : {kTwirlix, kQuorlin}) {
-    Library lib(path);
+    TLibrary lib(path);
     ASSERT_NE(lib.get(), nullptr) << path;
     const FARPROC first = ::GetProcAddress(lib.get(), "VSTPluginMain");
     const FARPROC second = ::GetProcAddress(lib.get(), "main");
@@ -79,32 +79,32 @@ TEST(Win32Plugins, BothNamesExportOneEntry) {
 }
 
 TEST(Win32Plugins, PicturesAndFontLieInTheDllsOwnResources) {
-  struct Picture {
+  struct TPicture {
     const std::string *plugin;
     const char *name;
     std::uint32_t width, height;
   };
-  const Picture pictures[] = {{&kTwirlix, "TWIRLIX", 454, 237},      {&kTwirlix, "STITCH", 8001, 127},
+  const TPicture pictures[] = {{&kTwirlix, "TWIRLIX", 454, 237},      {&kTwirlix, "STITCH", 8001, 127},
                               {&kQuorlin, "Background", 454, 187},   {&kQuorlin, "BackgroundOld", 454, 187},
                               {&kQuorlin, "Bobble", 32, 32},         {&kQuorlin, "Yellow", 10710, 95},
                               {&kQuorlin, "Old", 10710, 95},         {&kQuorlin, "StyleOld", 48, 16},
                               {&kQuorlin, "StyleWhite", 61, 17}};
-  for (const Picture &p : pictures) {
-    Library lib(*p.plugin);
+  for (const TPicture &p : pictures) {
+    TLibrary lib(*p.plugin);
     ASSERT_NE(lib.get(), nullptr);
     const std::vector<unsigned char> bytes = ResourceBytes(lib.get(), p.name, MAKEINTRESOURCEA(10)); // RT_RCDATA
-    const std::optional<PngSize> png = PngHeader(bytes.data(), static_cast<DWORD>(bytes.size()));
+    const std::optional<TPngSize> png = PngHeader(bytes.data(), static_cast<DWORD>(bytes.size()));
     ASSERT_TRUE(png) << p.name;
     EXPECT_EQ(png->width, p.width) << p.name;
     EXPECT_EQ(png->height, p.height) << p.name;
   }
-  Library spin(kTwirlix);
+  TLibrary spin(kTwirlix);
   std::ifstream file(NIMBREL_DISPLAY_FONT_TTF, std::ios::binary);
   const std::vector<unsigned char> font((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_GT(font.size(), 1000u);
   EXPECT_EQ(ResourceBytes(spin.get(), MAKEINTRESOURCEA(30), "TTFFONT"), font);
   // The meter carries no font.
-  Library meter(kQuorlin);
+  TLibrary meter(kQuorlin);
   EXPECT_TRUE(ResourceBytes(meter.get(), MAKEINTRESOURCEA(30), "TTFFONT").empty());
 }
 
@@ -113,7 +113,7 @@ TEST(Win32Plugins, FontIsRegisteredWhileTheLibraryIsLoaded) {
   // font's family), so the family's absence before and after cannot be seen
   // here: the file is what shows the installation's lifetime.
   const std::set<std::string> before = TempFontFiles();
-  Library lib(kTwirlix);
+  TLibrary lib(kTwirlix);
   ASSERT_NE(lib.get(), nullptr);
   std::set<std::string> during = TempFontFiles();
   std::vector<std::string> added;
@@ -123,7 +123,7 @@ TEST(Win32Plugins, FontIsRegisteredWhileTheLibraryIsLoaded) {
   EXPECT_TRUE(FamilyIsInstalled(kDisplayFontFamily));
   // A second load of the same library in the process installs nothing more.
   {
-    Library again(kTwirlix);
+    TLibrary again(kTwirlix);
     EXPECT_EQ(TempFontFiles().size(), during.size());
   }
   EXPECT_TRUE(FamilyIsInstalled(kDisplayFontFamily)) << "still registered while the library stays loaded";
@@ -134,12 +134,12 @@ TEST(Win32Plugins, FontIsRegisteredWhileTheLibraryIsLoaded) {
 
 // --- Editors in a host window -----------------------------------------------------
 
-struct EditorCase {
+struct TEditorCase {
   const std::string *plugin;
   int width, height;
 };
 
-void PrintTo(const EditorCase &c, std::ostream *os) { *os << std::filesystem::path(*c.plugin).filename().string(); }
+void PrintTo(const TEditorCase &c, std::ostream *os) { *os << std::filesystem::path(*c.plugin).filename().string(); }
 
 // With NIMBREL_SCREENSHOT_DIR set, the window's pixels are kept there as a
 // PPM picture for people to look at.
@@ -156,11 +156,11 @@ void KeepScreenshot(const std::string &plugin, const std::vector<std::uint32_t> 
   }
 }
 
-class Win32Editor : public ::testing::TestWithParam<EditorCase> {};
+class Win32Editor : public ::testing::TestWithParam<TEditorCase> {};
 
 TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
-  const EditorCase &c = GetParam();
-  HostWindow parent;
+  const TEditorCase &c = GetParam();
+  THostWindow parent;
   if (!parent.get()) GTEST_SKIP() << "no window station (run under a display)";
   auto plugin = host::TPlugin::Load(*c.plugin);
   plugin->Open();
@@ -206,11 +206,11 @@ TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, Win32Editor,
-                         ::testing::Values(EditorCase{&kTwirlix, 454, 237}, EditorCase{&kQuorlin, 454, 187}),
+                         ::testing::Values(TEditorCase{&kTwirlix, 454, 237}, TEditorCase{&kQuorlin, 454, 187}),
                          [](const auto &info) { return info.index == 0 ? std::string("Twirlix") : std::string("Quorlin"); });
 
 TEST(Win32Editor, PressesReachTheFormThroughTheWindow) {
-  HostWindow parent;
+  THostWindow parent;
   if (!parent.get()) GTEST_SKIP() << "no window station (run under a display)";
   auto plugin = host::TPlugin::Load(kTwirlix);
   plugin->Open();
