@@ -14,7 +14,6 @@
 //
 // The widget handed to the host is the editor's own X11 window: the child that
 // the open request added to the parent window.
-#include <X11/Xlib.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
@@ -24,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/x11/Xlib.h"
 #include "lv2/Features.h"
 #include "lv2/Lv2Descriptors.h"
 #include "lv2/Lv2Instance.h"
@@ -31,13 +31,13 @@
 namespace nimbrel::lv2::detail {
 namespace {
 
-std::vector<Window> Children(Display *display, Window parent) {
+std::vector<Window> Children(const gui::xlib::TXlib &x, Display *display, Window parent) {
   Window root = 0, up = 0, *list = nullptr;
   unsigned int n = 0;
   std::vector<Window> children;
-  if (XQueryTree(display, parent, &root, &up, &list, &n) != 0 && list != nullptr) {
+  if (x.QueryTree(display, parent, &root, &up, &list, &n) != 0 && list != nullptr) {
     children.assign(list, list + n);
-    XFree(list);
+    x.Free(list);
   }
   return children;
 }
@@ -55,15 +55,20 @@ public:
       e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.0f);
     }
     if (display_ != nullptr)
-      XCloseDisplay(display_);
+      xlib_->CloseDisplay(display_);
   }
 
   // Opens the editor in `parent`; the editor's window, or 0 when none came.
   Window Open(Window parent, const LV2UI_Resize *resize) {
-    display_ = XOpenDisplay(nullptr);
+    // libX11 as the editor takes it (at the first open, not at load), so a
+    // host that only scans or runs the plug-in never loads it.
+    xlib_ = gui::xlib::Xlib();
+    if (xlib_ == nullptr)
+      return 0;
+    display_ = xlib_->OpenDisplay(nullptr);
     if (display_ == nullptr)
       return 0;
-    const std::vector<Window> before = Children(display_, parent);
+    const std::vector<Window> before = Children(*xlib_, display_, parent);
     vst2::AEffect *e = instance_.Effect();
     instance_.EditorOwner().store(this);
     if (e->dispatcher(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void *>(parent), 0.0f) == 0) {
@@ -74,7 +79,7 @@ public:
     vst2::ERect *rect = nullptr;
     if (e->dispatcher(e, vst2::effEditGetRect, 0, 0, &rect, 0.0f) != 0 && rect != nullptr && resize != nullptr)
       resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
-    const std::vector<Window> after = Children(display_, parent);
+    const std::vector<Window> after = Children(*xlib_, display_, parent);
     for (auto it = after.rbegin(); it != after.rend(); ++it)
       if (std::find(before.begin(), before.end(), *it) == before.end())
         return *it;
@@ -97,6 +102,7 @@ private:
   TLv2Instance &instance_;
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
+  const gui::xlib::TXlib *xlib_ = nullptr;
   Display *display_ = nullptr;
 };
 

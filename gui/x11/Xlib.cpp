@@ -38,6 +38,8 @@ public:
     take(x_.Pending, "XPending");
     take(x_.NextEvent, "XNextEvent");
     take(x_.CheckTypedWindowEvent, "XCheckTypedWindowEvent");
+    take(x_.QueryTree, "XQueryTree");
+    take(x_.Free, "XFree");
     complete_ = all;
   }
   ~TLoadedXlib() {

@@ -32,6 +32,8 @@ struct TXlib {
   decltype(&::XPending) Pending;
   decltype(&::XNextEvent) NextEvent;
   decltype(&::XCheckTypedWindowEvent) CheckTypedWindowEvent;
+  decltype(&::XQueryTree) QueryTree; // the LV2 UI finds the window the editor added
+  decltype(&::XFree) Free;
 };
 
 // The functions, or null when libX11 (or one of them) cannot be found.
