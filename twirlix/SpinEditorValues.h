@@ -18,13 +18,13 @@ namespace nimbrel::twirlix {
 class TSpinEditorValues {
 public:
   struct TSnapshot {
-    std::uint32_t TypeGeneration = 0;
-    std::int32_t Type = 0;
-    std::uint32_t CountGeneration = 0;
-    std::int32_t Count = 0;
-    std::uint32_t SpeedGeneration = 0;
-    float X = 0.0f; // LFO Speed, parameter units
-    float F = 0.0f; // its frequency, Hz
+    std::uint32_t typeGeneration = 0;
+    std::int32_t type = 0;
+    std::uint32_t countGeneration = 0;
+    std::int32_t count = 0;
+    std::uint32_t speedGeneration = 0;
+    float x = 0.0f; // LFO Speed, parameter units
+    float f = 0.0f; // its frequency, Hz
   };
 
   void AcceptType(std::int32_t m) { Accept(type_, m); }
@@ -40,14 +40,14 @@ public:
     TSnapshot s;
     const std::uint64_t type = type_.load(std::memory_order_acquire);
     const std::uint64_t count = count_.load(std::memory_order_acquire);
-    s.SpeedGeneration = speedGeneration_.load(std::memory_order_acquire);
+    s.speedGeneration = speedGeneration_.load(std::memory_order_acquire);
     const std::uint64_t speed = speed_.load(std::memory_order_relaxed);
-    s.TypeGeneration = High(type);
-    s.Type = static_cast<std::int32_t>(Low(type));
-    s.CountGeneration = High(count);
-    s.Count = static_cast<std::int32_t>(Low(count));
-    s.X = std::bit_cast<float>(High(speed));
-    s.F = std::bit_cast<float>(Low(speed));
+    s.typeGeneration = High(type);
+    s.type = static_cast<std::int32_t>(Low(type));
+    s.countGeneration = High(count);
+    s.count = static_cast<std::int32_t>(Low(count));
+    s.x = std::bit_cast<float>(High(speed));
+    s.f = std::bit_cast<float>(Low(speed));
     return s;
   }
 

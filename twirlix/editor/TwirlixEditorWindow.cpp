@@ -21,33 +21,33 @@ TTwirlixEditorWindow::TTwirlixEditorWindow(TTwirlixModule &module)
 // the value (the module's changes are serialised, so the generation read here
 // is that of this value).
 void TTwirlixEditorWindow::ShowProcessType(std::int32_t m) {
-  taken_.TypeGeneration = module_.EditorValues().TypeGeneration;
+  taken_.typeGeneration = module_.EditorValues().typeGeneration;
   form_.ShowProcessType(m);
 }
 
 void TTwirlixEditorWindow::ShowCoefficientCount(std::int32_t n) {
-  taken_.CountGeneration = module_.EditorValues().CountGeneration;
+  taken_.countGeneration = module_.EditorValues().countGeneration;
   form_.ShowCoefficientCount(n);
 }
 
 void TTwirlixEditorWindow::ShowLfoSpeed(float x, float f) {
-  taken_.SpeedGeneration = module_.EditorValues().SpeedGeneration;
+  taken_.speedGeneration = module_.EditorValues().speedGeneration;
   form_.ShowLfoSpeed(x, f, true);
 }
 
 void TTwirlixEditorWindow::TakeUp() {
   const TSpinEditorValues::TSnapshot now = module_.EditorValues();
-  if (now.TypeGeneration != taken_.TypeGeneration) {
-    taken_.TypeGeneration = now.TypeGeneration;
-    form_.ShowProcessType(now.Type);
+  if (now.typeGeneration != taken_.typeGeneration) {
+    taken_.typeGeneration = now.typeGeneration;
+    form_.ShowProcessType(now.type);
   }
-  if (now.CountGeneration != taken_.CountGeneration) {
-    taken_.CountGeneration = now.CountGeneration;
-    form_.ShowCoefficientCount(now.Count);
+  if (now.countGeneration != taken_.countGeneration) {
+    taken_.countGeneration = now.countGeneration;
+    form_.ShowCoefficientCount(now.count);
   }
-  if (now.SpeedGeneration != taken_.SpeedGeneration) {
-    taken_.SpeedGeneration = now.SpeedGeneration;
-    form_.ShowLfoSpeed(now.X, now.F, false);
+  if (now.speedGeneration != taken_.speedGeneration) {
+    taken_.speedGeneration = now.speedGeneration;
+    form_.ShowLfoSpeed(now.x, now.f, false);
   }
 }
 
