@@ -67,6 +67,8 @@ public:
   void DIBTimerTimer(TDIBTimer &sender);
   void IPeakMouseDown(gui::TControl &sender, gui::TMouseButton button, gui::TShiftState shift, int x, int y);
   void IRMSMouseDown(gui::TControl &sender, gui::TMouseButton button, gui::TShiftState shift, int x, int y);
+  // The form's own MouseUp (a control's press release) stays reachable beside it.
+  using gui::TForm::MouseUp;
   void MouseUp(gui::TControl &sender, gui::TMouseButton button, gui::TShiftState shift, int x, int y);
   void DIBStyleClick(gui::TControl &sender);
 
