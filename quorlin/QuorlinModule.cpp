@@ -66,26 +66,27 @@ float TPMModule::IIRState(std::int32_t index) const {
 }
 
 void TPMModule::SetRMSMode(bool value) {
-  ApplyChange([&] {
-    FRMSMode.store(value, std::memory_order_relaxed);
-    PublishSettings();
-  });
+  FRMSMode.store(value, std::memory_order_relaxed);
+  RequestModuleChange();
 }
 
 void TPMModule::SetSmoothingLength(std::int32_t value) {
   if (!IsValidSmoothingLength(value))
     return;
-  ApplyChange([&] {
-    if (value == FSmoothingLength.load(std::memory_order_relaxed))
-      return;
-    FSmoothingLength.store(value, std::memory_order_relaxed);
-    settings_.coefficients = IIRCoefficientsForLength(value);
-    PublishSettings();
-  });
+  if (FSmoothingLength.exchange(value, std::memory_order_relaxed) == value)
+    return;
+  RequestModuleChange();
 }
 
-void TPMModule::PublishSettings() {
-  if (!measuring_)
+// The module's application: the settings from the state as it is now (mode,
+// smoothing length, whether an editor is open), published whole.
+void TPMModule::ApplyModuleChange() {
+  const std::int32_t length = FSmoothingLength.load(std::memory_order_relaxed);
+  if (length != designedLength_) {
+    settings_.coefficients = IIRCoefficientsForLength(length);
+    designedLength_ = length;
+  }
+  if (!measuring_.load(std::memory_order_relaxed))
     settings_.routine = TMeterRoutine::kNone;
   else
     settings_.routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
@@ -94,13 +95,11 @@ void TPMModule::PublishSettings() {
 
 // --- Processing routines --------------------------------------------------------
 
-const TMeterSettings &TPMModule::TakeUpSettings() {
-  exchange_.TakeUp();
-  return exchange_.Front();
-}
-
+// The settings are taken up once, here, at the start of a block; the routine
+// reads the same publication for the whole block.
 void TPMModule::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  switch (TakeUpSettings().routine) {
+  exchange_.TakeUp();
+  switch (exchange_.Front().routine) {
   case TMeterRoutine::kNone:
     VST2ModuleProcessNone(inputs, outputs, sampleFrames);
     break;
@@ -127,7 +126,7 @@ void TPMModule::VST2ModuleProcessPeak(const float *const *inputs, float *const *
 }
 
 void TPMModule::VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  const TIIRCoefficients k = TakeUpSettings().coefficients;
+  const TIIRCoefficients k = exchange_.Front().coefficients;
   float left = FLevel[0].load(std::memory_order_relaxed);
   float right = FLevel[1].load(std::memory_order_relaxed);
   FollowSmoothedPeakBlockStereo(inputs[0], inputs[1], sampleFrames, k, FIIRState[0], FIIRState[1], left, right);
@@ -154,19 +153,15 @@ void TPMModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWi
   }
   if (form == nullptr)
     return;
-  ApplyChange([&] {
-    measuring_ = true;
-    PublishSettings();
-  });
+  measuring_.store(true, std::memory_order_relaxed);
+  RequestModuleChange();
   gui = std::move(form);
 }
 
 // The window (its timer with it) is freed by the framework right after.
 void TPMModule::VST2ModuleEditClose(vst2::TVSTModule &) {
-  ApplyChange([&] {
-    measuring_ = false;
-    PublishSettings();
-  });
+  measuring_.store(false, std::memory_order_relaxed);
+  RequestModuleChange();
 }
 
 void TPMModule::VST2ModuleGetVU(vst2::TVSTModule &, float &) {

@@ -13,12 +13,14 @@
 //
 // How a change travels (the framework's model, vst2/ThreadModel.h):
 //  - Every change of the settings (the Mode handler, the editor opening and
-//    closing, the smoothing length) runs as a parameter application, so one at
-//    a time, and publishes the whole settings: the routine the rule gives and
-//    the smoothing coefficients. The framework runs the one routine
-//    ProcessBlock, which takes the settings up at the start of each block and
-//    runs the chosen routine for the whole block; that is the one place where
-//    the routine is chosen.
+//    closing, the smoothing length) stores its value (atomics) and asks for
+//    the module's application (ApplyModuleChange), which the framework runs
+//    one at a time, here or on the thread applying at that moment; it builds
+//    the whole settings from the stored state (the routine the rule gives and
+//    the smoothing coefficients) and publishes them. The framework runs the
+//    one routine ProcessBlock, which takes the settings up once, at the start
+//    of each block, and runs the chosen routine for the whole block on that
+//    one publication; that is the one place where the routine is chosen.
 //  - The levels travel the other way: relaxed atomics, loaded into locals at
 //    the start of a block and stored once at its end, so the per-sample loops
 //    touch no atomic; the editor reads them at its ticks. FRMSMode is an
@@ -34,8 +36,9 @@
 //    loads in any host), so a Mode change made in its editor reaches the host as
 //    an automation notice, as every other plug-in's does.
 //  - Whether an editor is open is the module's own flag, set by the open
-//    handler and cleared by the close handler inside applications, so a Mode
-//    change on another thread never sees an editor half opened.
+//    handler and cleared by the close handler, each followed by the module's
+//    application, which reads it with the mode: the last application always
+//    sees both as they ended.
 //  - An editor close request with no editor open does nothing but keep (or
 //    put) the audio path on VST2ModuleProcessNone.
 //  - GetLevel answers 0 for a channel index other than 0 or 1.
@@ -115,12 +118,9 @@ private:
 
   // The one routine the framework runs: takes up the settings, runs theirs.
   void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
-  // The audio side's end of the exchange: the latest published settings. A
-  // routine that uses them takes them up itself, so it also runs right when
-  // called on its own.
-  const TMeterSettings &TakeUpSettings();
-  // Inside an application: the routine by the rule, then the whole settings out.
-  void PublishSettings();
+  // The module's application: the routine by the rule and the coefficients
+  // for the stored length, then the whole settings out.
+  void ApplyModuleChange() override;
 
   // Module state, all zero when the object is made.
   std::array<float, kChannels> FIIRState{};
@@ -128,10 +128,12 @@ private:
   std::atomic<std::int32_t> FSmoothingLength{0};
   std::atomic<bool> FRMSMode{false};
 
-  // The control side's copy of the settings, and whether an editor is open;
-  // both changed only inside applications.
+  // Whether an editor is open; the control side's copy of the settings and
+  // the length its coefficients were made for (changed only inside the
+  // module's application).
+  std::atomic<bool> measuring_{false};
   TMeterSettings settings_;
-  bool measuring_ = false;
+  std::int32_t designedLength_ = 0;
   nimbrel::TTripleBuffer<TMeterSettings> exchange_{TMeterSettings{}};
 
   TEditorFactory createEditor_;

@@ -1,5 +1,6 @@
 #include "twirlix/SpinControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Extended.h"
@@ -13,17 +14,20 @@ bool AcceptedCoefficientCount(std::int32_t n) { return (n >= 1 && n <= 16) || n 
 
 void TSpinControl::Publish() { engine_.Exchange().Publish(master_); }
 
-// Designs into the master copy of every present splitter; a design the
-// designer refuses leaves that splitter's set as it was.
+// One design, copied into the master copy of every present splitter (the
+// twins take identical coefficients); a design the designer refuses leaves
+// every set as it was.
 void TSpinControl::Design(std::int32_t count, double transition) {
+  if (!engine_.HasSplitter(0) && !engine_.HasSplitter(1))
+    return;
   nimbrel::TPrecisionGuard precision;
+  double coefficients[kMaxCoefficients];
+  if (!nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(coefficients, count, transition))
+    return;
   for (int k = 0; k < 2; ++k) {
     if (!engine_.HasSplitter(k))
       continue;
     TSplitterDesign &design = master_.splitter[k];
-    double coefficients[kMaxCoefficients];
-    if (!nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(coefficients, count, transition))
-      continue;
     std::copy(coefficients, coefficients + count, design.coefficients);
     if (design.count != count)
       ++design.clearGeneration;

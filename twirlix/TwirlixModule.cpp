@@ -82,13 +82,6 @@ TTwirlixModule::TTwirlixModule(TEditorFactory createEditor) : createEditor_(std:
 
 TTwirlixModule::~TTwirlixModule() = default;
 
-template <class F> void TTwirlixModule::ShowNow(F &&show) {
-  WriteEditorNow([&](vst2::IEditorWindow &window) {
-    if (auto *view = dynamic_cast<ITwirlixEditorView *>(&window))
-      show(*view);
-  });
-}
-
 // --- Lifecycle --------------------------------------------------------------------
 
 void TTwirlixModule::VST2ModuleCreate(vst2::TVSTModule &) {
@@ -137,7 +130,6 @@ void TTwirlixModule::SetLfoSpeed(float x) {
   if (!f)
     return;
   editorValues_.AcceptSpeed(x, *f);
-  ShowNow([&](ITwirlixEditorView &view) { view.ShowLfoSpeed(x, *f); });
 }
 
 void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(vst2::TVSTModule &, std::int32_t,
@@ -146,7 +138,6 @@ void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(vst2::TVST
   if (!n)
     return;
   editorValues_.AcceptCount(*n);
-  ShowNow([&](ITwirlixEditorView &view) { view.ShowCoefficientCount(*n); });
 }
 
 void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(vst2::TVSTModule &, std::int32_t,
@@ -155,7 +146,6 @@ void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(vst2::TVST
   if (!m)
     return;
   editorValues_.AcceptType(*m);
-  ShowNow([&](ITwirlixEditorView &view) { view.ShowProcessType(*m); });
 }
 
 void TTwirlixModule::TwirlixModuleParameterProperties2ParameterChange(vst2::TVSTModule &, std::int32_t,

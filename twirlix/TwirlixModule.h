@@ -14,9 +14,9 @@
 //    is part of those settings: the framework runs the one routine
 //    ProcessBlock, the engine picks the type's routine at the block's start.
 //  - The handler then publishes what the editor shows (TSpinEditorValues,
-//    atomics). The editor pulls those at its next tick; only when the handler
-//    runs on the editor's own thread does it write the editor at once
-//    (ITwirlixEditorView), as the dial's echo needs.
+//    atomics) and does no editor work. The editor takes those up on its own
+//    thread: at its ticks, and right after a parameter set made on its thread
+//    as a write made at once, which the dial echoes.
 //
 // The editor window comes from a factory given at construction (the editor
 // library's CreateTwirlixEditor, bound by the plug-in's entry); the module's
@@ -38,7 +38,6 @@
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinEditorValues.h"
 #include "twirlix/SpinEngine.h"
-#include "twirlix/TwirlixEditorView.h"
 #include "vst2/VstModule.h"
 
 namespace nimbrel::twirlix {
@@ -88,10 +87,6 @@ private:
 
   // The one routine the framework runs, for both audio entries.
   void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleframes);
-
-  // Runs `show` with the editor's view when the calling thread is the
-  // editor's; does nothing anywhere else.
-  template <class F> void ShowNow(F &&show);
 
   TSpinEngine engine_;
   TSpinControl control_{engine_};

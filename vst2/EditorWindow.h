@@ -24,8 +24,16 @@ public:
   // Mark the whole window for repainting at the next chance.
   virtual void RequestRepaint() = 0;
 
-  // The host's editor-idle call: serve window events and due timers.
+  // The host's editor-idle call: take up what the module published, serve
+  // window events and due timers.
   virtual void Idle() = 0;
+
+  // Right after a parameter set made on the editor's own thread (never inside
+  // an application): show what the module's handlers published as a write
+  // made at once, which a control may echo (the echo's store meets the
+  // re-entry guard). Windows without such controls take it up at their next
+  // tick instead.
+  virtual void ShowAcceptedChanges() {}
 
   // Requests of the headless test protocol (HeadlessEditor.h); answer 0 when
   // the request is not understood.

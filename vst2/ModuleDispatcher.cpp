@@ -184,14 +184,13 @@ bool TVSTModule::SetSampleRate(float rate) {
   // A rate that is no positive finite number is refused.
   if (!(rate > 0.0f) || !std::isfinite(rate))
     return false;
-  // The handler retunes what the parameter handlers tune: an application.
-  ApplyChange([&] {
-    if (rate == SampleRate())
-      return;
-    sampleRate_.store(rate, std::memory_order_relaxed);
-    if (settings_.OnSampleRateChange)
-      settings_.OnSampleRateChange(*this, rate);
-  });
+  // The handler retunes what the parameter handlers tune: an application,
+  // run here or by the thread applying at this moment (ThreadModel.h).
+  TScope scope(threads_);
+  if (sampleRate_.exchange(rate, std::memory_order_relaxed) == rate)
+    return true;
+  RequestSampleRateChange();
+  RunApplications(scope);
   return true;
 }
 

@@ -11,8 +11,9 @@
 //
 // Every editor request holds the editor lock for its whole length (opening
 // decodes pictures for tens of milliseconds); no audio entry and no parameter
-// application waits for it. Open, idle and the headless requests make the
-// calling thread the editor's thread, the one WriteEditorNow writes from.
+// application takes it. Open, idle and the headless requests make the
+// calling thread the editor's thread, the one whose parameter sets the window
+// shows at once (TVSTModule::ShowAcceptedOnEditorThread).
 #include "vst2/HeadlessEditor.h"
 #include "vst2/VstModule.h"
 
@@ -121,7 +122,7 @@ VstIntPtr TVSTModule::VendorRequest(VstInt32 index, VstIntPtr value, void *ptr, 
 
 // Only on the editor's thread. There the lock is this thread's already when a
 // request of ours is being served; otherwise it is only tried, never waited
-// for (the caller may hold the application lock).
+// for.
 TVSTModule::TEditorAccess::TEditorAccess(TVSTModule &module)
     : module_(module), scope_(module.threads_),
       lock_(scope_, module.editorLock_, std::try_to_lock,

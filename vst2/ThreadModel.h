@@ -6,60 +6,73 @@
 // Values
 //   Parameter values (current and stored per program), the sample rate and the
 //   block size are atomics: any thread reads them at any time, without a lock.
-//   getParameter reads one and returns.
+//   getParameter reads one and returns. A set stores its value at once; the
+//   last value stored wins.
 //
 // Applications
-//   A parameter application is one SetParameter: the store, the parameter's
-//   change handler and the module-level one, the repaint mark. A sample-rate
-//   change's handler and a change a plug-in makes outside a handler
-//   (TVSTModule::ApplyChange, e.g. an editor opening) are applications too.
-//   The module's application lock serialises them and nothing else ever holds
-//   it, so a thread waits for it at most one application (a splitter design,
-//   about 0.2 ms, is the longest). The second framework copy's
-//   SetParameterAutomated holds it twice, for the store and for the handlers,
-//   with the host's notice between; a newer store of the same parameter in
-//   between supersedes its handlers. Program selection applies its values one
-//   application at a time; a selection that begins while another is still
-//   applying supersedes it (the older one stops before its next value), so
-//   one program's values are never mixed with another's.
+//   What follows a store is an application: the parameter's change handler
+//   and the module-level one (a sample-rate change's handler; a plug-in's own
+//   ApplyModuleChange, asked for with RequestModuleChange). Applications run
+//   one thread at a time, the applier. A thread that has stored a value marks
+//   it pending and tries to become the applier: an atomic exchange, never a
+//   wait. If it becomes the applier it runs every pending application (in
+//   parameter index order, each with the value current at that moment) until
+//   none is left, and lets go; if another thread is applying at that moment
+//   (or this very thread, further out), the call returns at once and the
+//   applier runs the application before it lets go. So nothing is lost, the
+//   last value wins, handlers never run two at a time, and no thread ever
+//   waits for another's application: the audio thread's setParameter stores
+//   and returns, or applies what is pending itself (a splitter design at most,
+//   bounded). A change reaches the audio by the next block after it is
+//   applied.
+//
+// Program selection
+//   A selection makes the program current and applies its stored values in
+//   index order, one application each (second framework copy: each with its
+//   notice). One thread applies selections at a time; a selection made while
+//   another thread is applying one is left to that thread, which stops the
+//   older program before its next value and starts over with the newer one,
+//   so one program's values never end mixed with another's.
 //
 // The audio side
 //   The process entries run the one routine the module's sheet names; they
 //   never wait. Handlers never touch what a block is using: a plug-in keeps its
 //   engine settings in one small structure (core/TripleBuffer.h, a triple
-//   buffer) that its handlers fill and publish and that its routine takes up at
-//   the start of each block. A block runs on one consistent set; a change made
-//   between two blocks takes effect at the next one; which kernel runs is part
-//   of that set, chosen in that one place.
+//   buffer) that its handlers fill and publish and that its routine takes up
+//   once at the start of each block. A block runs on one consistent set; a
+//   change made between two blocks takes effect at the next one; which kernel
+//   runs is part of that set, chosen in that one place.
 //
 // Editors
 //   The editor's thread is the thread that opened the editor and serves its
 //   idle calls. Editor requests (open, idle, close, rectangle, the headless
 //   protocol) are serialised by the editor lock, which no audio entry and no
-//   application ever waits for. An editor shows what it displays by pulling it
-//   on its own thread at its idle and timer ticks, from atomics the handlers
-//   write. The one synchronous write: a handler that runs on the editor's
-//   thread writes the editor at once (TVSTModule::WriteEditorNow), as an editor
-//   control that echoes a write needs; on any other thread it writes nothing.
+//   application ever takes. Handlers do no editor work: they publish what the
+//   editor shows (atomics, with generations), and the editor takes it up on
+//   its own thread, by one route: the window's TakeUp, at each idle and
+//   timer tick, and, right after a parameter set made on the editor's own
+//   thread, once more as a write made at once (IEditorWindow::
+//   ShowAcceptedChanges: a control that echoes a write, the spin dial, then
+//   echoes inside the set, where the re-entry guard swallows the store and
+//   only the host hears of it).
 //
 // The re-entry guard
 //   A SetParameter (in the second framework copy, a SetParameterAutomated as a
 //   whole) made on a thread that is already inside one on this module returns
-//   at once: a handler's write into an editor control that echoes back, a host
-//   answering a notice with a new value. It is a same-thread rule; a call from
-//   another thread waits for the application lock instead.
+//   at once: an editor control that echoes back, a host answering a notice
+//   with a new value. It is a same-thread rule.
 //
 // Host calls
 //   The framework never calls the host while the calling thread holds a lock
-//   of ours. A host call made meanwhile (the notice of a nested
-//   SetParameterAutomated, a press's notice inside an idle call) is kept and
-//   made, in its order, as soon as the thread's last lock of ours is released.
-//   A host that marshals callbacks to its GUI thread and waits there never
-//   waits on us waiting on it.
+//   of ours or is the applier. A host call made meanwhile (the notice of a
+//   nested SetParameterAutomated, a press's notice inside an idle call) is
+//   kept and made, in its order, as soon as the thread holds none. A host
+//   that marshals callbacks to its GUI thread and waits there never waits on
+//   us waiting on it.
 //
-// Locks: the application lock, the editor lock, and a lock held only to copy a
-// program name. Order: editor lock, then application lock; while an
-// application runs the editor lock is only ever tried, never waited for.
+// Locks: the editor lock (editor requests only), and a lock held only to copy
+// a program name. No request can wait on itself: applications never wait,
+// and no application takes the editor lock.
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -101,7 +114,6 @@ private:
     int scopes = 0;
     int locks = 0;
     bool inParameterSet = false;
-    bool holdsApplicationLock = false;
     std::vector<TDeferredHostCall> calls;
   };
   static_assert(std::atomic<std::thread::id>::is_always_lock_free);
@@ -126,32 +138,44 @@ public:
   // Set and cleared only by the guard of VstModule.cpp.
   bool InParameterSet() const { return record_.inParameterSet; }
   void SetInParameterSet(bool on) { record_.inParameterSet = on; }
-  bool HoldsApplicationLock() const { return record_.holdsApplicationLock; }
 
   // Calls the host now, or, while this thread holds a lock of ours, once it
   // holds none.
   void CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, float opt = 0.0f);
 
+  // Counts as a lock of ours for the life of the object (the applier's run):
+  // host calls made meanwhile wait until this thread holds none.
+  class THeld {
+  public:
+    explicit THeld(TScope &scope) : scope_(scope) { ++scope_.record_.locks; }
+    ~THeld() {
+      if (--scope_.record_.locks == 0)
+        scope_.records_.Flush(scope_.record_);
+    }
+    THeld(const THeld &) = delete;
+    THeld &operator=(const THeld &) = delete;
+
+  private:
+    TScope &scope_;
+  };
+
   // Holds `mutex` for the life of the object; releasing this thread's last
   // lock of ours makes the host calls kept meanwhile.
   template <class TMutex> class TLock {
   public:
-    TLock(TScope &scope, TMutex &mutex, bool application = false)
-        : scope_(scope), mutex_(mutex), application_(application) {
+    TLock(TScope &scope, TMutex &mutex) : scope_(scope), mutex_(mutex) {
       mutex_.lock();
-      Taken();
+      ++scope_.record_.locks;
     }
     // Tries only, and only when `attempt`; Owns() tells whether the lock was had.
     TLock(TScope &scope, TMutex &mutex, std::try_to_lock_t, bool attempt = true) : scope_(scope), mutex_(mutex) {
       owns_ = attempt && mutex_.try_lock();
       if (owns_)
-        Taken();
+        ++scope_.record_.locks;
     }
     ~TLock() {
       if (!owns_)
         return;
-      if (application_)
-        scope_.record_.holdsApplicationLock = false;
       mutex_.unlock();
       if (--scope_.record_.locks == 0)
         scope_.records_.Flush(scope_.record_);
@@ -161,14 +185,8 @@ public:
     bool Owns() const { return owns_; }
 
   private:
-    void Taken() {
-      ++scope_.record_.locks;
-      if (application_)
-        scope_.record_.holdsApplicationLock = true;
-    }
     TScope &scope_;
     TMutex &mutex_;
-    bool application_ = false;
     bool owns_ = true;
   };
 

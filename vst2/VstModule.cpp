@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "core/Extended.h"
@@ -58,7 +59,9 @@ void TVSTModule::ApplySettings(TModuleSettings settings) {
     currentValues_[i].store(0.0f, std::memory_order_relaxed);
   for (std::size_t i = 0; i < programs * params; ++i)
     programValues_[i].store(0.0f, std::memory_order_relaxed);
-  storeStamps_.assign(params, 0);
+  parameterPending_ = std::make_unique<std::atomic<bool>[]>(params);
+  for (std::size_t i = 0; i < params; ++i)
+    parameterPending_[i].store(false, std::memory_order_relaxed);
 
   effect_.flags = settings_.Flags;
   effect_.uniqueID = settings_.UniqueID;
@@ -86,17 +89,22 @@ void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
   }
 }
 
-// The host closes a module no other thread is using any more; the locks only
-// keep a request that is still finishing on another thread from seeing the
-// module half destroyed.
+// The host closes a module no other thread is using any more; the editor
+// lock and the applier's place only keep a request that is still finishing on
+// another thread from seeing the module half destroyed. Closing is no audio
+// entry: it may wait for an application in progress (which never waits).
 void TVSTModule::Shutdown() noexcept {
   TScope scope(threads_);
   TScope::TLock<std::recursive_mutex> editor(scope, editorLock_);
-  {
-    TScope::TLock<std::mutex> application(scope, applicationLock_, true);
-    if (shutDown_)
-      return;
+  const std::thread::id self = std::this_thread::get_id();
+  for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())
+    if (none == self)
+      break; // closed from inside an application: already ours
+    else
+      std::this_thread::yield();
+  if (!shutDown_) {
     shutDown_ = true;
+    TScope::THeld held(scope);
     RaiseLifecycle(settings_.OnDestroy);
   }
   editorForm_.reset();
@@ -163,10 +171,10 @@ float TVSTModule::ParameterToHost(std::int32_t index, float value) const {
   return q < 0.0f ? 0.0f : (q > 1.0f ? 1.0f : q);
 }
 
-void TVSTModule::StoreParameter(std::int32_t index, float value) {
+void TVSTModule::StoreParameter(std::int32_t index, float value, bool toProgram) {
   currentValues_[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
   const std::int32_t prog = CurrentProgram();
-  if (settings_.OverwritePrograms && prog >= 0 && prog < ProgramCount())
+  if (toProgram && settings_.OverwritePrograms && prog >= 0 && prog < ProgramCount())
     ProgramSlot(prog, index).store(value, std::memory_order_relaxed);
 }
 
@@ -184,6 +192,111 @@ void TVSTModule::RunParameterHandlers(std::int32_t index, float value) {
       StoreParameter(index, stored);
     value = stored;
   }
+}
+
+// --- Applications (ThreadModel.h) ----------------------------------------------------
+
+void TVSTModule::RequestParameterChange(std::int32_t index) {
+  parameterPending_[static_cast<std::size_t>(index)].store(true);
+}
+
+void TVSTModule::RequestSampleRateChange() { sampleRatePending_.store(true); }
+
+void TVSTModule::RequestModuleChange() {
+  TScope scope(threads_);
+  modulePending_.store(true);
+  RunApplications(scope);
+}
+
+bool TVSTModule::ApplicationsPending() const {
+  if (sampleRatePending_.load() || modulePending_.load())
+    return true;
+  for (std::int32_t i = 0; i < ParameterCount(); ++i)
+    if (parameterPending_[static_cast<std::size_t>(i)].load())
+      return true;
+  return false;
+}
+
+// Becomes the applier and applies whatever is pending, or leaves it to the
+// thread that is applying (this one too, further out). The flags are set
+// before the attempt and looked at again after letting go (sequentially
+// consistent on both sides), so a request made while this thread was letting
+// go is never left behind. The first error a handler raised reaches the caller
+// after everything pending was applied, as from a handler run directly.
+void TVSTModule::RunApplications(TScope &scope) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::exception_ptr failure;
+  for (;;) {
+    std::thread::id none;
+    if (!applier_.compare_exchange_strong(none, self))
+      break;
+    {
+      const TScope::THeld held(scope);
+      RunPendingApplications(scope, failure);
+      applier_.store(std::thread::id());
+    }
+    if (!ApplicationsPending())
+      break;
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+// Each pending application once, with the values current now; again while
+// any came in meanwhile. Each handler's error is trapped, so the others
+// still run; the first is kept in `failure`. A parameter's handlers run as
+// inside a parameter set of this thread's (the re-entry guard), wherever the
+// value came from.
+void TVSTModule::RunPendingApplications(TScope &scope, std::exception_ptr &failure) {
+  const auto fail = [&failure] {
+    if (!failure)
+      failure = std::current_exception();
+  };
+  for (bool ran = true; ran;) {
+    ran = false;
+    if (sampleRatePending_.exchange(false)) {
+      ran = true;
+      if (settings_.OnSampleRateChange) {
+        try {
+          settings_.OnSampleRateChange(*this, SampleRate());
+        } catch (...) {
+          fail();
+        }
+      }
+    }
+    for (std::int32_t i = 0; i < ParameterCount(); ++i) {
+      if (!parameterPending_[static_cast<std::size_t>(i)].exchange(false))
+        continue;
+      ran = true;
+      const bool outer = !scope.InParameterSet();
+      scope.SetInParameterSet(true);
+      try {
+        RunParameterHandlers(i, GetParameter(i));
+      } catch (...) {
+        fail();
+      }
+      if (outer)
+        scope.SetInParameterSet(false);
+    }
+    if (modulePending_.exchange(false)) {
+      ran = true;
+      try {
+        ApplyModuleChange();
+      } catch (...) {
+        fail();
+      }
+    }
+  }
+}
+
+// Only on the editor's thread, and never while this thread is the applier
+// (no editor work inside an application).
+void TVSTModule::ShowAcceptedOnEditorThread() {
+  if (applier_.load() == std::this_thread::get_id())
+    return;
+  TEditorAccess access(*this);
+  if (IEditorWindow *window = access.Window())
+    window->ShowAcceptedChanges();
 }
 
 // The re-entry guard (ThreadModel.h), the one way into a parameter set of
@@ -215,20 +328,19 @@ private:
 };
 } // namespace
 
-void TVSTModule::SetParameter(std::int32_t index, float value) { SetParameterOf(index, value, 0); }
+void TVSTModule::SetParameter(std::int32_t index, float value) { SetParameterOf(index, value, false); }
 
-bool TVSTModule::SetParameterOf(std::int32_t index, float value, std::uint64_t selection) {
+bool TVSTModule::SetParameterOf(std::int32_t index, float value, bool fromSelection) {
   TScope scope(threads_);
   const TParameterSetGuard guard(*this, scope);
   if (!guard.Entered())
     return true;
   if (index < 0 || index >= ParameterCount())
     throw EVstError(kIndexOutOfBounds);
-  const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
-  if (Superseded(selection))
-    return false;
-  StoreParameter(index, value);
-  RunParameterHandlers(index, value);
+  StoreParameter(index, value, !fromSelection);
+  RequestParameterChange(index);
+  RunApplications(scope);
+  ShowAcceptedOnEditorThread();
   return true;
 }
 
@@ -236,7 +348,7 @@ void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
   if (index >= ParameterCount())
     return;
   if (settings_.AutomationStyle == TAutomationStyle::asNotifyThenHandle) {
-    SetParameterNotifyingFirst(index, value, 0);
+    SetParameterNotifyingFirst(index, value, false);
     return;
   }
   TScope scope(threads_);
@@ -249,11 +361,10 @@ void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
 }
 
 // The second copy: guarded as a whole; store, automation notice, change
-// handlers, repaint mark. The notice goes to the host between two holds of the
-// application lock; should another thread store a newer value of the parameter
-// meanwhile, its application supersedes this one and this call's handlers are
-// skipped, so the handlers' state always follows the latest stored value.
-bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection) {
+// handlers, repaint mark. The handlers run with the value current when they
+// run, so should another thread store a newer value of the parameter
+// meanwhile, the handlers' state follows the latest stored value.
+bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, bool fromSelection) {
   TScope scope(threads_);
   const TParameterSetGuard guard(*this, scope);
   if (!guard.Entered())
@@ -261,28 +372,21 @@ bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, std
   if (index < 0)
     throw EVstError(kIndexOutOfBounds);
   const auto slot = static_cast<std::size_t>(index);
-  std::uint64_t stamp = 0;
-  {
-    const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
-    if (Superseded(selection))
-      return false;
-    StoreParameter(index, value);
-    stamp = storeStamps_[slot] = ++stores_;
-  }
+  StoreParameter(index, value, !fromSelection);
   if (settings_.ParameterProperties[slot].CanBeAutomated)
     scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
-  const TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
-  if (storeStamps_[slot] == stamp)
-    RunParameterHandlers(index, value);
+  RequestParameterChange(index);
+  RunApplications(scope);
+  ShowAcceptedOnEditorThread();
   return true;
 }
 
 // A value arriving from the host (set-parameter entry, program selection), by
 // the path the automation style prescribes.
-bool TVSTModule::ApplyParameterFromHost(std::int32_t index, float value, std::uint64_t selection) {
+bool TVSTModule::ApplyParameterFromHost(std::int32_t index, float value, bool fromSelection) {
   if (settings_.AutomationStyle == TAutomationStyle::asNotifyThenHandle)
-    return index >= ParameterCount() || SetParameterNotifyingFirst(index, value, selection);
-  return SetParameterOf(index, value, selection);
+    return index >= ParameterCount() || SetParameterNotifyingFirst(index, value, fromSelection);
+  return SetParameterOf(index, value, fromSelection);
 }
 
 void TVSTModule::HostSetParameter(VstInt32 index, float normalized) {
@@ -337,35 +441,45 @@ void TVSTModule::SetProgramName(std::int32_t program, const std::string &name) {
   programNames_[static_cast<std::size_t>(program)] = Truncated(name, kMaxProgramNameChars);
 }
 
-// Each value is an application of its own, so a set-parameter call waits for
-// at most one of them, and no lock is held while the host hears of a value
-// (the second copy's notices) or of the selection. A selection that begins
-// while another is still applying its values supersedes it: the older one
-// stops before its next value, so one program's values are never mixed with
-// another's.
+// Each value is an application of its own, and no lock is held while the
+// host hears of a value (the second copy's notices) or of the selection. One
+// thread applies selections at a time; a selection made meanwhile on another
+// thread is left to it (ThreadModel.h).
 bool TVSTModule::SelectProgram(std::int32_t program) {
-  TScope scope(threads_);
-  std::uint64_t selection = 0;
-  bool served = false;
-  ApplyChange([&] {
-    if (program < 0 || program >= ProgramCount() || program == CurrentProgram())
-      return;
-    currentProgram_.store(program, std::memory_order_release);
-    selection = ++selections_;
-    served = true;
-  });
-  if (!served)
+  if (program < 0 || program >= ProgramCount())
     return false;
-  try {
-    for (std::int32_t i = 0; i < ParameterCount(); ++i)
-      if (!ApplyParameterFromHost(i, ProgramSlot(program, i).load(std::memory_order_relaxed), selection))
-        break;
-  } catch (...) {
-    // The first failure ends the application; the program stays current.
+  std::int32_t current = CurrentProgram();
+  do {
+    if (current == program)
+      return false;
+  } while (!currentProgram_.compare_exchange_weak(current, program));
+  TScope scope(threads_);
+  selectionPending_.store(program);
+  // The flag is looked at again after letting go, so a selection handed over
+  // while this thread was finishing is never left behind.
+  while (selectionPending_.load() >= 0 && !selecting_.exchange(true)) {
+    for (std::int32_t p; (p = selectionPending_.exchange(-1)) >= 0;)
+      ApplySelections(p);
+    selecting_.store(false);
   }
   MarkEditorForRepaint();
   scope.CallHost(audioMasterUpdateDisplay);
   return true;
+}
+
+// The program's stored values in index order; a newer selection waiting
+// stops this one before its next value (the caller's loop starts it).
+void TVSTModule::ApplySelections(std::int32_t program) {
+  try {
+    for (std::int32_t i = 0; i < ParameterCount(); ++i) {
+      if (selectionPending_.load() >= 0)
+        return;
+      if (!ApplyParameterFromHost(i, ProgramSlot(program, i).load(std::memory_order_relaxed), true))
+        return;
+    }
+  } catch (...) {
+    // The first failure ends the application; the program stays current.
+  }
 }
 
 // --- Audio ------------------------------------------------------------------------------

@@ -35,8 +35,9 @@
 // belongs to the host and is never written here (see CreateEffect).
 //
 // Plug-in code never sees an opcode: it works through SetParameter,
-// SetParameterAutomated, GetParameter, the program value store, ApplyChange,
-// EditorForm, WriteEditorNow and the events of the sheet.
+// SetParameterAutomated, GetParameter, the program value store,
+// RequestModuleChange (with its ApplyModuleChange), EditorForm and the events
+// of the sheet.
 //
 // The editor seam
 // ---------------
@@ -72,7 +73,7 @@
 //
 // Floating-point state
 // --------------------
-// The process entries run the routine under nimbrel::AudioFpuGuard: flush-to-
+// The process entries run the routine under nimbrel::TAudioFpuGuard: flush-to-
 // zero, denormals-are-zero and 64-bit x87 precision for the block, the host
 // thread's MXCSR and x87 control word restored on return.
 //
@@ -81,12 +82,14 @@
 // Hosts call the dispatcher and set-parameter from several threads (window
 // thread, automation thread) while the audio thread processes. How changes
 // travel and who may wait for whom is vst2/ThreadModel.h: parameter values are
-// atomics; one parameter application at a time runs under the application
-// lock, which no dispatcher request holds for longer; editor requests have a
-// lock of their own; the audio entries take none; the host is never called
-// while a lock of ours is held.
+// atomics; the change handlers run as applications, one thread at a time,
+// and a thread that finds another one applying leaves its change to it and
+// returns; no audio entry and no set-parameter call waits for anything;
+// editor requests have a lock of their own; the host is never called while a
+// lock of ours is held.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -162,18 +165,12 @@ public:
   // precision, rounded to float, clamped to 0..1; 0 for a bad index, NaN or Max == Min.
   float ParameterToHost(std::int32_t index, float value) const;
 
-  // Runs `change` as an application of its own (serialised with the change
-  // handlers), for plug-in code that changes what the handlers change from
-  // outside a handler; inside an application it simply runs.
-  template <class F> void ApplyChange(F &&change) {
-    TThreadRecords::TScope scope(threads_);
-    if (scope.HoldsApplicationLock()) {
-      change();
-      return;
-    }
-    TThreadRecords::TScope::TLock<std::mutex> lock(scope, applicationLock_, true);
-    change();
-  }
+  // Asks for the module's own application (ApplyModuleChange), for plug-in
+  // code that changes what the handlers change from outside a handler (an
+  // editor opening, say): it runs now, or, when another thread is applying
+  // at this moment, on that thread before it lets go. Several requests made
+  // before it runs are served by one run, which sees the latest state.
+  void RequestModuleChange();
 
   // --- Programs -----------------------------------------------------------------
   std::int32_t ProgramCount() const { return static_cast<std::int32_t>(settings_.Programs.size()); }
@@ -181,7 +178,9 @@ public:
   // Program selection: served only for 0 <= p < ProgramCount and p != current;
   // applies the program's stored values in index order, one application each
   // (the first error ends that silently), marks the editor for repaint and
-  // asks the host to refresh its display. Returns whether it was served.
+  // asks the host to refresh its display. Returns whether it was served. A
+  // selection made while another thread is still applying an older one's
+  // values is left to that thread, which goes on with the newer program.
   bool SelectProgram(std::int32_t program);
   // The program value store: writes one stored value, runs no handler.
   // A program or index outside its list: "Index out of bounds".
@@ -204,19 +203,6 @@ public:
   // Ask for a repaint of the editor at the host's next editor-idle call.
   void MarkEditorForRepaint() { repaintMark_.store(true, std::memory_order_release); }
 
-  // The one synchronous write into the editor: runs `write` with the open
-  // window when called on the editor's thread (the thread of the latest open,
-  // idle or headless request) and the window is not being served by another
-  // thread at this moment; returns whether it ran. On any other thread it does
-  // nothing: the editor pulls what changed at its next tick.
-  template <class F> bool WriteEditorNow(F &&write) {
-    TEditorAccess access(*this);
-    if (access.Window() == nullptr)
-      return false;
-    write(*access.Window());
-    return true;
-  }
-
   const TModuleSettings &Settings() const { return settings_; }
 
   // Runs OnDestroy (trapped) and frees an open editor without OnEditClose.
@@ -229,12 +215,17 @@ protected:
   // glue turns them into a null record).
   void ApplySettings(TModuleSettings settings);
 
+  // The module's own application, run for RequestModuleChange: serialised
+  // with the change handlers, on whichever thread is applying.
+  virtual void ApplyModuleChange() {}
+
 private:
   friend struct TEffectEntries;
   friend class TThreadRecords;
 
-  // The open window for WriteEditorNow, held against other threads' editor
-  // requests while it lives; null when not to be had.
+  // The open window, on the editor's thread only (the thread of the latest
+  // open, idle or headless request), held against other threads' editor
+  // requests while this lives; null when not to be had.
   class TEditorAccess {
   public:
     explicit TEditorAccess(TVSTModule &module);
@@ -270,15 +261,26 @@ private:
   void RaiseLifecycle(const TNotifyEvent &event) noexcept;
 
   using TScope = TThreadRecords::TScope;
-  void StoreParameter(std::int32_t index, float value);
+  // `toProgram`: the value goes into the current program's slot too (when
+  // OverwritePrograms); a program selection's own values do not.
+  void StoreParameter(std::int32_t index, float value, bool toProgram = true);
   void RunParameterHandlers(std::int32_t index, float value);
-  // `selection` names the program selection a value belongs to (0: none); a
-  // value of a selection that a newer one superseded is not applied (false).
-  bool SetParameterOf(std::int32_t index, float value, std::uint64_t selection);
-  bool SetParameterNotifyingFirst(std::int32_t index, float value, std::uint64_t selection);
-  bool ApplyParameterFromHost(std::int32_t index, float value, std::uint64_t selection = 0);
-  bool Superseded(std::uint64_t selection) const { return selection != 0 && selection != selections_; }
+  bool SetParameterOf(std::int32_t index, float value, bool fromSelection);
+  bool SetParameterNotifyingFirst(std::int32_t index, float value, bool fromSelection);
+  bool ApplyParameterFromHost(std::int32_t index, float value, bool fromSelection = false);
   std::atomic<float> &ProgramSlot(std::int32_t program, std::int32_t index) const;
+  void ApplySelections(std::int32_t program);
+
+  // The applications (ThreadModel.h): what is waiting to be applied, and the
+  // one loop that applies it.
+  void RequestParameterChange(std::int32_t index);
+  void RequestSampleRateChange();
+  void RunApplications(TScope &scope);
+  void RunPendingApplications(TScope &scope, std::exception_ptr &failure);
+  bool ApplicationsPending() const;
+  // After a parameter set made on the editor's thread: the open editor takes
+  // up what the handlers published, as a write made at once.
+  void ShowAcceptedOnEditorThread();
 
   AEffect effect_{};
   TModuleSettings settings_;
@@ -300,18 +302,22 @@ private:
   bool headlessNext_ = false;
   bool shutDown_ = false;
 
-  // The locks of ThreadModel.h, and who is inside which entry.
+  // Who is inside which entry, and the locks of ThreadModel.h.
   TThreadRecords threads_{*this};
-  std::mutex applicationLock_;        // one parameter application at a time
-  std::recursive_mutex editorLock_;   // editor requests; tried by WriteEditorNow
+  std::recursive_mutex editorLock_;   // editor requests; tried by TEditorAccess
   mutable std::mutex namesLock_;      // the program names, held only to copy one
-  // Under the application lock: the second copy's store and handlers are two
-  // steps, and the number of the latest store of each parameter tells a call
-  // whether a later one overtook it; the number of the latest program
-  // selection tells a selection whether a newer one superseded it.
-  std::vector<std::uint64_t> storeStamps_;
-  std::uint64_t stores_ = 0;
-  std::uint64_t selections_ = 0;
+
+  // The applications: the thread applying (none when idle), and what waits
+  // for it. Each flag is set by the thread that stored the value and cleared
+  // by the thread that applies it.
+  std::atomic<std::thread::id> applier_{};
+  std::unique_ptr<std::atomic<bool>[]> parameterPending_;
+  std::atomic<bool> sampleRatePending_{false};
+  std::atomic<bool> modulePending_{false};
+  // Program selections: whether a thread is applying one, and the newest
+  // program still to apply (-1: none).
+  std::atomic<bool> selecting_{false};
+  std::atomic<std::int32_t> selectionPending_{-1};
 };
 
 // The second framework copy: VST version 2300, SetParameterAutomated guarded

@@ -33,21 +33,36 @@ struct TShown {
 };
 std::vector<TShown> gShown;
 
-class TFakeEditor final : public vst2::IEditorWindow, public ITwirlixEditorView {
+// Takes up what the module published, as the real window does right after a
+// parameter set made on its thread, and records each value it had not taken.
+class TFakeEditor final : public vst2::IEditorWindow {
 public:
+  explicit TFakeEditor(TTwirlixModule &module) : module_(module), taken_(module.EditorValues()) {}
   int ClientWidth() const override { return 400; }
   int ClientHeight() const override { return 300; }
   bool AttachToParent(void *, bool) override { return true; }
   void RequestRepaint() override {}
   void Idle() override {}
   std::intptr_t HeadlessRequest(std::int32_t, std::intptr_t, void *) override { return 0; }
-  void ShowProcessType(std::int32_t m) override { gShown.push_back({"type", float(m), 0}); }
-  void ShowCoefficientCount(std::int32_t n) override { gShown.push_back({"count", float(n), 0}); }
-  void ShowLfoSpeed(float x, float f) override { gShown.push_back({"speed", x, f}); }
+  void ShowAcceptedChanges() override {
+    const TSpinEditorValues::TSnapshot now = module_.EditorValues();
+    if (now.typeGeneration != taken_.typeGeneration)
+      gShown.push_back({"type", float(now.type), 0});
+    if (now.countGeneration != taken_.countGeneration)
+      gShown.push_back({"count", float(now.count), 0});
+    if (now.speedGeneration != taken_.speedGeneration)
+      gShown.push_back({"speed", now.x, now.f});
+    taken_ = now;
+  }
+
+private:
+  TTwirlixModule &module_;
+  TSpinEditorValues::TSnapshot taken_;
 };
 
-std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &) { return std::make_unique<TFakeEditor>(); }
-
+std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &module) {
+  return std::make_unique<TFakeEditor>(module);
+}
 
 class TwirlixModuleTest : public ::testing::Test {
 protected:

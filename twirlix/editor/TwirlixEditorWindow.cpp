@@ -12,30 +12,10 @@ TTwirlixEditorWindow::TTwirlixEditorWindow(TTwirlixModule &module)
   // accepted in between is taken up at the first tick).
   taken_ = module_.EditorValues();
   form_.ShowModuleState();
-  form_.OnSync = [this] { TakeUp(); };
+  form_.OnSync = [this] { TakeUp(false); };
 }
 
-// --- Module writes ------------------------------------------------------------
-
-// Written at once, on the editor's thread, inside the handler that accepted
-// the value (the module's changes are serialised, so the generation read here
-// is that of this value).
-void TTwirlixEditorWindow::ShowProcessType(std::int32_t m) {
-  taken_.typeGeneration = module_.EditorValues().typeGeneration;
-  form_.ShowProcessType(m);
-}
-
-void TTwirlixEditorWindow::ShowCoefficientCount(std::int32_t n) {
-  taken_.countGeneration = module_.EditorValues().countGeneration;
-  form_.ShowCoefficientCount(n);
-}
-
-void TTwirlixEditorWindow::ShowLfoSpeed(float x, float f) {
-  taken_.speedGeneration = module_.EditorValues().speedGeneration;
-  form_.ShowLfoSpeed(x, f, true);
-}
-
-void TTwirlixEditorWindow::TakeUp() {
+void TTwirlixEditorWindow::TakeUp(bool atOnce) {
   const TSpinEditorValues::TSnapshot now = module_.EditorValues();
   if (now.typeGeneration != taken_.typeGeneration) {
     taken_.typeGeneration = now.typeGeneration;
@@ -46,8 +26,10 @@ void TTwirlixEditorWindow::TakeUp() {
     form_.ShowCoefficientCount(now.count);
   }
   if (now.speedGeneration != taken_.speedGeneration) {
+    // Taken before the write: the dial's echo may bring a newer value in,
+    // which the next round takes up.
     taken_.speedGeneration = now.speedGeneration;
-    form_.ShowLfoSpeed(now.x, now.f, false);
+    form_.ShowLfoSpeed(now.x, now.f, atOnce);
   }
 }
 

@@ -1,34 +1,32 @@
 #pragma once
 // The spin editor as the framework sees it: the toolkit's editor-window
-// adapter (gui::TFormEditorWindow) with the TFmTwirlix form, and the view the
-// module writes into at once (ITwirlixEditorView).
+// adapter (gui::TFormEditorWindow) with the TFmTwirlix form.
 //
 // Threads. Controls are touched only on the editor's thread: the thread that
 // opened the editor and that serves its idle calls (and the headless
-// protocol's render, mouse and clock requests).
-//  - A change the module accepts on the editor's thread (a press, a drag, or a
-//    host that sets parameters on its window thread) is written at once
-//    through the view, as the dial's echo needs: the rounded position is
-//    written into the dial while the module's change is still in progress, so
-//    the re-entered change only reports the rounded speed to the host.
-//  - Every accepted change is also published by the module
-//    (TSpinEditorValues). At the start of each serving round (idle, timer,
-//    render, clock) the window takes up what it has not taken yet: the changes
-//    accepted on other threads. Such a write moves the dial silently: the
-//    value came from the host, and reporting it back later would no longer be
-//    the nested report of a change in progress but a new change of the
-//    parameter. A change written at once counts as taken, so an older value
-//    never overwrites a newer one.
+// protocol's render, mouse and clock requests). The module's handlers publish
+// what they accept (TSpinEditorValues); the window takes up what it has not
+// taken yet, by one route (TakeUp), at two moments:
+//  - at the start of each serving round (idle, timer, render, clock): the
+//    changes accepted on other threads. Such a write moves the dial silently:
+//    the value came from the host, and reporting it back later would no
+//    longer be the nested report of a change in progress but a new change of
+//    the parameter;
+//  - right after a parameter set made on the editor's thread (a press, a
+//    drag, or a host that sets parameters on its window thread), as a write
+//    made at once: the rounded position is written into the dial, whose
+//    change event reaches the module while the set is still in progress, so
+//    the re-entered change only reports the rounded speed to the host (the
+//    echo).
 #include <memory>
 
 #include "gui/FormEditorWindow.h"
 #include "twirlix/SpinEditorValues.h"
-#include "twirlix/TwirlixEditorView.h"
 #include "twirlix/editor/FmTwirlix.h"
 
 namespace nimbrel::twirlix {
 
-class TTwirlixEditorWindow final : public gui::TFormEditorWindow, public ITwirlixEditorView {
+class TTwirlixEditorWindow final : public gui::TFormEditorWindow {
 public:
   // Builds the form (FormCreate included), sets its Module and shows the
   // module's current state.
@@ -36,15 +34,14 @@ public:
 
   TFmTwirlix &Form() { return form_; }
 
-  // ITwirlixEditorView
-  void ShowProcessType(std::int32_t m) override;
-  void ShowCoefficientCount(std::int32_t n) override;
-  void ShowLfoSpeed(float x, float f) override;
+  // After a parameter set on the editor's thread: TakeUp as a write made at
+  // once (the dial echoes it).
+  void ShowAcceptedChanges() override { TakeUp(true); }
 
 private:
-  // On the editor's thread, at the start of a serving round: shows the values
-  // the module accepted that this window has not taken yet.
-  void TakeUp();
+  // On the editor's thread: shows the values the module accepted that this
+  // window has not taken yet; `atOnce` moves the dial with its change event.
+  void TakeUp(bool atOnce);
 
   TTwirlixModule &module_;
   TFmTwirlix &form_; // owned by the adapter
