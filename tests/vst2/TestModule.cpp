@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <thread>
 
 namespace nimbrel::test {
 
@@ -27,6 +28,22 @@ TOptions &Options() {
 std::atomic<int> &Overlaps() {
   static std::atomic<int> overlaps{0};
   return overlaps;
+}
+
+TGate &Gate() {
+  static TGate gate;
+  return gate;
+}
+void TGate::Pass() {
+  if (spent_.exchange(true))
+    return;
+  entered_ = true;
+  while (!released_)
+    std::this_thread::yield();
+}
+void TGate::AwaitEntered() const {
+  while (!entered_)
+    std::this_thread::yield();
 }
 
 namespace {
@@ -134,6 +151,8 @@ public:
     s.OnDestroy = [](vst2::TVSTModule &) { Log().push_back("destroy"); };
     s.OnSampleRateChange = [](vst2::TVSTModule &m, float rate) {
       Log().push_back("rate " + Fmt(rate) + " module " + Fmt(m.SampleRate()));
+      if (Options().setFromRateChange)
+        m.SetParameterAutomated(2, 5.0f);
     };
     s.OnEditOpen = [this](vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
       Log().push_back(std::string("open handler, form ") + (this->EditorForm() ? "set" : "empty"));
@@ -159,6 +178,8 @@ private:
       return;
     }
     Log().push_back("change " + std::to_string(index) + " " + Fmt(value) + (&sender == this ? "" : " foreign"));
+    if (index == Options().holdChangeOf)
+      Gate().Pass();
     if (index == Options().throwInChangeOf)
       throw vst2::EVstError("handler failed");
     if (index == Options().echoFromChangeOf)
@@ -188,6 +209,7 @@ void TModuleTest::SetUp() {
   });
   TTestEditor::Alive() = 0;
   Overlaps() = 0;
+  Gate().Reset();
 }
 
 void TOpenedModuleTest::SetUp() {

@@ -37,6 +37,8 @@ struct TOptions {
   bool attachFails = false;
   bool editOpenReturnsNull = false;
   bool probeOverlap = false;       // change handlers count how often two of them overlap
+  int holdChangeOf = -1;           // this parameter's handler, the first time it runs, waits at Gate()
+  bool setFromRateChange = false;  // the sample-rate handler calls SetParameterAutomated(2, 5)
   bool hasVu = false;              // assign OnGetVU, answering `vu`
   bool noRoutine = false;          // the sheet names no processing routine
   float vu = 0.0f;
@@ -45,6 +47,23 @@ struct TOptions {
 };
 TOptions &Options();
 std::atomic<int> &Overlaps();
+
+// Where a held handler waits (Options().holdChangeOf) until the test lets it go.
+class TGate {
+public:
+  // Disarmed: the handler passes (module construction runs every handler).
+  void Reset() { entered_ = false, released_ = false, spent_ = true; }
+  void Arm() { entered_ = false, released_ = false, spent_ = false; }
+  // In the handler: the first time after Arm only, says it is in and waits.
+  void Pass();
+  // In the test: waits until the handler is in; lets it go.
+  void AwaitEntered() const;
+  void Release() { released_ = true; }
+
+private:
+  std::atomic<bool> entered_{false}, released_{false}, spent_{false};
+};
+TGate &Gate();
 
 // The host the test module is made with (tests/support/RecordingHost.h).
 // Each call also appends "host <opcode> <index> <opt>" to Log() while
