@@ -21,6 +21,8 @@ const std::string &TX11EditorTest::DisplayName() {
   return session_ ? session_->DisplayName() : none;
 }
 
+void TX11EditorTest::StopServer() { session_.reset(); }
+
 void TX11EditorTest::SetUp() {
   ASSERT_NE(session_, nullptr);
   if (session_->CurrentState() == TXvfbSession::TState::kNotInstalled)

@@ -28,6 +28,12 @@ namespace nimbrel::test {
 namespace x11test {
 
 class TX11EditorTest : public ::testing::Test {
+public:
+  // Stops the suite's server now. For a test that ends its process at once
+  // (a watchdog's _exit after a hang), which runs no destructor: without this
+  // the server would outlive the test.
+  static void StopServer();
+
 protected:
   TX11EditorTest(int parentWidth, int parentHeight) : parentWidth_(parentWidth), parentHeight_(parentHeight) {}
 
