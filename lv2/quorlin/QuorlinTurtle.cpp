@@ -26,5 +26,10 @@ void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
 
 int main(int argc, char **argv) {
   using namespace nimbrel::lv2;
-  return RunTurtleTool(argc, argv, {&MakeQuorlin, kQuorlinUri, kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so", &Complete});
+  // Release 2.0, numbered as Twirlix's (lv2/twirlix/TwirlixTurtle.cpp).
+  return RunTurtleTool(argc, argv,
+                       {&MakeQuorlin, kQuorlinUri, kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so",
+                        "Stereo level meter: the audio passes through unchanged while its editor shows the peak or "
+                        "smoothed (RMS) level of each channel on two needle meters.",
+                        2, 0, &Complete});
 }

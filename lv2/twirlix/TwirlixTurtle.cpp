@@ -38,6 +38,14 @@ void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
   for (std::int32_t m = static_cast<std::int32_t>(type.min); m <= static_cast<std::int32_t>(type.max); ++m)
     type.scalePoints.push_back(
         {static_cast<float>(m), DisplayAt(module, twirlix::kParamProcessType, static_cast<float>(m))});
+  // LFO Speed: hertz, as the plug-in labels it for a VST 2 host. (The value is
+  // the speed setting 0..13; the LFO turns at (e^(0.0533 x) - 1) x 13 Hz, the
+  // same figure at both ends of the range, below it between.)
+  d.controls.at(twirlix::kParamLfoSpeed).unit = "units:hz";
+  // TBW spans nearly seven decades (1e-7 .. 0.5) and the programs use 0.01: on
+  // a logarithmic scale that sits at three quarters of a slider's travel, on a
+  // linear one within its first 2 %.
+  d.controls.at(twirlix::kParamTbw).logarithmic = true;
 }
 
 } // namespace
@@ -45,5 +53,13 @@ void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
 
 int main(int argc, char **argv) {
   using namespace nimbrel::lv2;
-  return RunTurtleTool(argc, argv, {&MakeTwirlix, kTwirlixUri, kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so", &Complete});
+  // Release 2.0: the first stable version number (see TPluginDescription);
+  // a release that adds a port raises the minor by 2, any other raises the
+  // micro by 2, and builds between releases carry the odd number in between.
+  return RunTurtleTool(argc, argv,
+                       {&MakeTwirlix, kTwirlixUri, kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
+                        "Stereo spin effect: a frequency shifter that splits the input into quadrature pairs with two "
+                        "polyphase IIR phase splitters and turns them with a 0 to 13 Hz LFO, in ten stereo and mono "
+                        "types.",
+                        2, 0, &Complete});
 }

@@ -147,6 +147,8 @@ public:
   const LilvPlugin *Plugin() { return plugin_; }
   std::uint32_t Port(const std::string &symbol) const { return symbols_.at(symbol); }
   float &Control(const std::string &symbol) { return controls_.at(Port(symbol)); }
+  // The storage connected to port `index` (a control's value, an audio port's frames).
+  float *Storage(std::uint32_t index) { return audio_.at(index).empty() ? &controls_.at(index) : audio_[index].data(); }
   void Activate() {
     lilv_instance_activate(instance_);
     active_ = true;

@@ -17,15 +17,21 @@ namespace {
 // A program's own thread-local lives in static TLS: reading it allocates nothing.
 thread_local bool tCounting = false;
 std::atomic<long> gCounted{0};
+std::atomic<long> gFreed{0};
 
 [[maybe_unused]] void Count() { // unused where a sanitizer owns malloc
   if (tCounting)
     gCounted.fetch_add(1, std::memory_order_relaxed);
 }
+[[maybe_unused]] void CountFree(void *p) {
+  if (tCounting && p != nullptr)
+    gFreed.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
 void CountAllocationsOnThisThread(bool on) { tCounting = on; }
 long CountedAllocations() { return gCounted.load(std::memory_order_relaxed); }
+long CountedFrees() { return gFreed.load(std::memory_order_relaxed); }
 
 #if defined(REALTIME_SANITIZED)
 bool CountingAvailable() { return false; }
@@ -70,6 +76,9 @@ int posix_memalign(void **out, std::size_t alignment, std::size_t size) {
   *out = p;
   return 0;
 }
-void free(void *p) { __libc_free(p); }
+void free(void *p) {
+  nimbrel::test::realtime::CountFree(p);
+  __libc_free(p);
+}
 }
 #endif
