@@ -20,11 +20,11 @@ namespace {
 // The one switch for lv2:hardRTCapable. A plug-in that declares it promises
 // that run() and connect_port() allocate nothing, take no lock and make no
 // system call, so hosts may call them from a hard real-time thread. run()
-// applies a changed control port as one parameter application under the
-// module's application lock today, so the bundles do not declare it yet; set
-// this to true once run() takes no lock. tests/lv2/test_run_realtime.cpp holds
-// the bundles to whichever way it is set.
-constexpr bool kHardRtCapable = false;
+// applies a changed control port as one parameter application, which never
+// waits (vst2/ThreadModel.h): it stores the value and applies what is pending,
+// or leaves it to the thread applying at that moment.
+// tests/lv2/test_run_realtime.cpp holds the bundles to whichever way it is set.
+constexpr bool kHardRtCapable = true;
 
 // A float as a Turtle number that reads back as the same float.
 std::string Number(float value) {
