@@ -189,7 +189,7 @@ bool TVSTModule::SetSampleRate(float rate) {
   TScope scope(threads_);
   if (sampleRate_.exchange(rate, std::memory_order_relaxed) == rate)
     return true;
-  RequestSampleRateChange();
+  RequestSampleRateChange(scope);
   RunApplications(scope);
   return true;
 }

@@ -21,10 +21,21 @@
 //   (or this very thread, further out), the call returns at once and the
 //   applier runs the application before it lets go. So nothing is lost, the
 //   last value wins, handlers never run two at a time, and no thread ever
-//   waits for another's application: the audio thread's setParameter stores
-//   and returns, or applies what is pending itself (a splitter design at most,
-//   bounded). A change reaches the audio by the next block after it is
-//   applied.
+//   waits for another's application. A change reaches the audio by the next
+//   block after it is applied.
+//
+//   The audio threads (every thread that has called a process entry, up to
+//   16) never wait: finding another thread applying, an audio thread leaves
+//   its change to it; applying itself, it runs only what it asked for (its
+//   own value, and what its own handlers ask for), each once, so its
+//   set-parameter call does bounded work: at most its own parameter's
+//   handler (a splitter design, when the host automates Coefficients or TBW
+//   there), never another thread's. Every other thread, a control thread,
+//   takes the control lock (only control threads take it, so they apply one
+//   after the other, as they always did), then waits for an audio thread that
+//   holds the applier's place at that moment (that short, bounded run) and
+//   applies everything pending until nothing is left, what audio threads
+//   left to it included.
 //
 // Program selection
 //   A selection makes the program current and applies its stored values in
@@ -70,10 +81,14 @@
 //   that marshals callbacks to its GUI thread and waits there never waits on
 //   us waiting on it.
 //
-// Locks: the editor lock (editor requests only), and a lock held only to copy
-// a program name. No request can wait on itself: applications never wait,
-// and no application takes the editor lock.
+// Locks: the editor lock (editor requests only), the control lock (control
+// threads' applications only), and a lock held only to copy a program name.
+// Order: editor lock, then control lock. No audio entry takes any of them. No
+// request can wait on itself: a thread that is the applier leaves a nested
+// request to its own run, and no application takes the editor lock or calls
+// the host.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -114,6 +129,9 @@ private:
     int scopes = 0;
     int locks = 0;
     bool inParameterSet = false;
+    // The applications this thread asked for and has not yet seen run: bit i
+    // for parameter i, and the two below (ThreadModel.h, the audio thread).
+    std::uint64_t requests = 0;
     std::vector<TDeferredHostCall> calls;
   };
   static_assert(std::atomic<std::thread::id>::is_always_lock_free);
@@ -138,6 +156,8 @@ public:
   // Set and cleared only by the guard of VstModule.cpp.
   bool InParameterSet() const { return record_.inParameterSet; }
   void SetInParameterSet(bool on) { record_.inParameterSet = on; }
+  // The applications this thread asked for (TVSTModule's request bits).
+  std::uint64_t &Requests() { return record_.requests; }
 
   // Calls the host now, or, while this thread holds a lock of ours, once it
   // holds none.

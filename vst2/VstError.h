@@ -14,5 +14,6 @@ public:
 
 inline constexpr const char *kIndexOutOfBounds = "Index out of bounds";
 inline constexpr const char *kAudioMasterError = "AudioMaster Error";
+inline constexpr const char *kTooManyParameters = "Too many parameters";
 
 } // namespace nimbrel::vst2

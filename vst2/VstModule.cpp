@@ -50,6 +50,9 @@ void TVSTModule::ApplySettings(TModuleSettings settings) {
   }
   const std::size_t programs = settings_.Programs.size();
   const std::size_t params = settings_.ParameterProperties.size();
+  // Each parameter has a request bit of its own (ThreadModel.h).
+  if (params > kMaxParameters)
+    throw EVstError(kTooManyParameters);
   programNames_.clear();
   for (const auto &prog : settings_.Programs)
     programNames_.push_back(Truncated(prog.DisplayName, kMaxProgramNameChars));
@@ -96,6 +99,7 @@ void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
 void TVSTModule::Shutdown() noexcept {
   TScope scope(threads_);
   TScope::TLock<std::recursive_mutex> editor(scope, editorLock_);
+  TScope::TLock<std::recursive_mutex> control(scope, controlLock_);
   const std::thread::id self = std::this_thread::get_id();
   for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())
     if (none == self)
@@ -196,15 +200,27 @@ void TVSTModule::RunParameterHandlers(std::int32_t index, float value) {
 
 // --- Applications (ThreadModel.h) ----------------------------------------------------
 
-void TVSTModule::RequestParameterChange(std::int32_t index) {
+namespace {
+// Request bits beside the parameters' (bit i: parameter i).
+constexpr std::uint64_t kSampleRateRequest = std::uint64_t{1} << 62;
+constexpr std::uint64_t kModuleRequest = std::uint64_t{1} << 63;
+constexpr std::uint64_t kEveryRequest = ~std::uint64_t{0};
+} // namespace
+
+void TVSTModule::RequestParameterChange(TScope &scope, std::int32_t index) {
   parameterPending_[static_cast<std::size_t>(index)].store(true);
+  scope.Requests() |= std::uint64_t{1} << index;
 }
 
-void TVSTModule::RequestSampleRateChange() { sampleRatePending_.store(true); }
+void TVSTModule::RequestSampleRateChange(TScope &scope) {
+  sampleRatePending_.store(true);
+  scope.Requests() |= kSampleRateRequest;
+}
 
 void TVSTModule::RequestModuleChange() {
   TScope scope(threads_);
   modulePending_.store(true);
+  scope.Requests() |= kModuleRequest;
   RunApplications(scope);
 }
 
@@ -217,44 +233,85 @@ bool TVSTModule::ApplicationsPending() const {
   return false;
 }
 
-// Becomes the applier and applies whatever is pending, or leaves it to the
-// thread that is applying (this one too, further out). The flags are set
-// before the attempt and looked at again after letting go (sequentially
-// consistent on both sides), so a request made while this thread was letting
-// go is never left behind. The first error a handler raised reaches the caller
-// after everything pending was applied, as from a handler run directly.
+// Becomes the applier and applies, or leaves the work to the thread applying.
+// The flags are set before the attempt and looked at again after letting go
+// (sequentially consistent on both sides), so a request made while this
+// thread was letting go is never left behind.
+//  - An audio thread never waits: finding another thread applying, it leaves
+//    its change to that one; otherwise it runs only the applications it asked
+//    for, each once (and again those its own handlers asked for meanwhile).
+//  - Every other thread takes the control lock, which only such threads take,
+//    so they apply one after the other; the applier's place it then only has
+//    to wait for while an audio thread holds it (that short, bounded run).
+//    It applies everything pending until nothing is left.
+//  - A thread that is the applier already (a handler's own request) leaves
+//    the request to its own run, further out.
+// The first error a handler raised reaches the caller after the run, as from a
+// handler run directly.
 void TVSTModule::RunApplications(TScope &scope) {
   const std::thread::id self = std::this_thread::get_id();
+  if (applier_.load() == self)
+    return;
   std::exception_ptr failure;
-  for (;;) {
+  if (IsAudioThread(self)) {
     std::thread::id none;
-    if (!applier_.compare_exchange_strong(none, self))
-      break;
-    {
+    if (applier_.compare_exchange_strong(none, self)) {
       const TScope::THeld held(scope);
-      RunPendingApplications(scope, failure);
+      for (std::uint64_t mine; (mine = std::exchange(scope.Requests(), 0)) != 0;)
+        RunPendingApplications(scope, mine, failure);
       applier_.store(std::thread::id());
     }
-    if (!ApplicationsPending())
-      break;
+    scope.Requests() = 0;
+  } else {
+    const TScope::TLock<std::recursive_mutex> control(scope, controlLock_);
+    scope.Requests() = 0;
+    do {
+      for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())
+        std::this_thread::yield();
+      const TScope::THeld held(scope);
+      RunPendingApplications(scope, kEveryRequest, failure);
+      applier_.store(std::thread::id());
+    } while (ApplicationsPending());
   }
   if (failure)
     std::rethrow_exception(failure);
 }
 
-// Each pending application once, with the values current now; again while
-// any came in meanwhile. Each handler's error is trapped, so the others
-// still run; the first is kept in `failure`. A parameter's handlers run as
-// inside a parameter set of this thread's (the re-entry guard), wherever the
-// value came from.
-void TVSTModule::RunPendingApplications(TScope &scope, std::exception_ptr &failure) {
+bool TVSTModule::IsAudioThread(std::thread::id thread) const {
+  for (const auto &slot : audioThreads_)
+    if (slot.load(std::memory_order_relaxed) == thread)
+      return true;
+  return false;
+}
+
+void TVSTModule::NoteAudioThread() {
+  const std::thread::id self = std::this_thread::get_id();
+  if (IsAudioThread(self))
+    return;
+  for (auto &slot : audioThreads_) {
+    std::thread::id none;
+    if (slot.compare_exchange_strong(none, self, std::memory_order_relaxed))
+      return;
+  }
+  // More threads than slots have processed: the others count as control
+  // threads (they apply what they store, waiting their turn).
+}
+
+// Each pending application among `only` once, with the values current now;
+// for a control thread (`only` every request) again while any came in
+// meanwhile.
+// Each handler's error is trapped, so the others still run; the first is kept
+// in `failure`. A parameter's handlers run as inside a parameter set of this
+// thread's (the re-entry guard), wherever the value came from.
+void TVSTModule::RunPendingApplications(TScope &scope, std::uint64_t only, std::exception_ptr &failure) {
   const auto fail = [&failure] {
     if (!failure)
       failure = std::current_exception();
   };
+  const bool once = only != kEveryRequest;
   for (bool ran = true; ran;) {
     ran = false;
-    if (sampleRatePending_.exchange(false)) {
+    if ((only & kSampleRateRequest) != 0 && sampleRatePending_.exchange(false)) {
       ran = true;
       if (settings_.OnSampleRateChange) {
         try {
@@ -265,7 +322,7 @@ void TVSTModule::RunPendingApplications(TScope &scope, std::exception_ptr &failu
       }
     }
     for (std::int32_t i = 0; i < ParameterCount(); ++i) {
-      if (!parameterPending_[static_cast<std::size_t>(i)].exchange(false))
+      if ((only & (std::uint64_t{1} << i)) == 0 || !parameterPending_[static_cast<std::size_t>(i)].exchange(false))
         continue;
       ran = true;
       const bool outer = !scope.InParameterSet();
@@ -278,7 +335,7 @@ void TVSTModule::RunPendingApplications(TScope &scope, std::exception_ptr &failu
       if (outer)
         scope.SetInParameterSet(false);
     }
-    if (modulePending_.exchange(false)) {
+    if ((only & kModuleRequest) != 0 && modulePending_.exchange(false)) {
       ran = true;
       try {
         ApplyModuleChange();
@@ -286,6 +343,8 @@ void TVSTModule::RunPendingApplications(TScope &scope, std::exception_ptr &failu
         fail();
       }
     }
+    if (once)
+      break;
   }
 }
 
@@ -338,7 +397,7 @@ bool TVSTModule::SetParameterOf(std::int32_t index, float value, bool fromSelect
   if (index < 0 || index >= ParameterCount())
     throw EVstError(kIndexOutOfBounds);
   StoreParameter(index, value, !fromSelection);
-  RequestParameterChange(index);
+  RequestParameterChange(scope, index);
   RunApplications(scope);
   ShowAcceptedOnEditorThread();
   return true;
@@ -375,7 +434,7 @@ bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, boo
   StoreParameter(index, value, !fromSelection);
   if (settings_.ParameterProperties[slot].CanBeAutomated)
     scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
-  RequestParameterChange(index);
+  RequestParameterChange(scope, index);
   RunApplications(scope);
   ShowAcceptedOnEditorThread();
   return true;
@@ -485,6 +544,7 @@ void TVSTModule::ApplySelections(std::int32_t program) {
 // --- Audio ------------------------------------------------------------------------------
 
 void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool replacing) noexcept {
+  NoteAudioThread();
   if (frames <= 0 || inputs == nullptr || outputs == nullptr)
     return;
   // Every routine runs with flush-to-zero, denormals-are-zero and full x87

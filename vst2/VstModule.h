@@ -135,6 +135,8 @@ public:
                      float opt = 0.0f);
 
   // --- Parameters, in parameter units -------------------------------------------
+  // A sheet may name up to this many parameters (ApplySettings refuses more).
+  static constexpr std::size_t kMaxParameters = 62;
   std::int32_t ParameterCount() const { return static_cast<std::int32_t>(settings_.ParameterProperties.size()); }
   const TParameterProperties &ParameterProperties(std::int32_t index) const; // "Index out of bounds"
 
@@ -273,11 +275,13 @@ private:
 
   // The applications (ThreadModel.h): what is waiting to be applied, and the
   // one loop that applies it.
-  void RequestParameterChange(std::int32_t index);
-  void RequestSampleRateChange();
+  void RequestParameterChange(TScope &scope, std::int32_t index);
+  void RequestSampleRateChange(TScope &scope);
   void RunApplications(TScope &scope);
-  void RunPendingApplications(TScope &scope, std::exception_ptr &failure);
+  void RunPendingApplications(TScope &scope, std::uint64_t only, std::exception_ptr &failure);
   bool ApplicationsPending() const;
+  bool IsAudioThread(std::thread::id thread) const;
+  void NoteAudioThread();
   // After a parameter set made on the editor's thread: the open editor takes
   // up what the handlers published, as a write made at once.
   void ShowAcceptedOnEditorThread();
@@ -311,6 +315,12 @@ private:
   // for it. Each flag is set by the thread that stored the value and cleared
   // by the thread that applies it.
   std::atomic<std::thread::id> applier_{};
+  // Serialises the applications of the control threads (every thread that
+  // has not processed); no audio thread takes it.
+  std::recursive_mutex controlLock_;
+  // The threads that have called a process entry (ThreadModel.h).
+  static constexpr int kAudioThreads = 16;
+  std::atomic<std::thread::id> audioThreads_[kAudioThreads]{};
   std::unique_ptr<std::atomic<bool>[]> parameterPending_;
   std::atomic<bool> sampleRatePending_{false};
   std::atomic<bool> modulePending_{false};

@@ -8,14 +8,9 @@
 // functions (tests/realtime/CountingAllocator.cpp, CountingWaits.cpp); the
 // bundles bind to its definitions.
 //
-// With steady ports run() must call none of them. With changing ports it must
-// call none of them once the bundle declares lv2:hardRTCapable. Until then the
-// bundle does not declare it for one known reason, which the test checks is
-// still the only one: run() applies a changed port as one parameter
-// application under the module's application lock (a mutex that the editor's
-// changes take too). When run() takes that lock no more, the test fails and
-// says to declare the feature (the one switch: kHardRtCapable in
-// lv2/Lv2Description.cpp), and from then on holds run() to it.
+// Both bundles declare lv2:hardRTCapable: with steady ports and with changing
+// ports alike, run() must call none of them (a changed port is one parameter
+// application, which never waits).
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
@@ -177,7 +172,7 @@ TEST_P(Lv2RunRealtime, RunWithSteadyPortsNeitherAllocatesNorWaits) {
 
 // Every control port through its range and scale points, one change per
 // block, as automation does.
-TEST_P(Lv2RunRealtime, RunWithChangedPortsIsHardRealTimeOnceDeclared) {
+TEST_P(Lv2RunRealtime, RunWithChangedPortsIsHardRealTime) {
   TCounts all;
   long changes = 0;
   const std::uint32_t ports = lilv_plugin_get_num_ports(plugin_);
@@ -194,20 +189,9 @@ TEST_P(Lv2RunRealtime, RunWithChangedPortsIsHardRealTimeOnceDeclared) {
   lilv_node_free(control);
   ASSERT_GT(changes, 2);
 
-  if (Declares(world_, plugin_, LV2_CORE__hardRTCapable)) {
-    EXPECT_EQ(all.Total(), 0) << GetParam().name << " declares lv2:hardRTCapable, but run() with " << changes
-                              << " port changes made " << all.Describe();
-    return;
-  }
-  // Not declared: the known fault must still be the reason, and the only one.
-  std::cout << "[ KNOWN FAULT ] " << GetParam().name << ": no lv2:hardRTCapable yet; run() with " << changes
-            << " port changes made " << all.Describe() << "\n";
-  EXPECT_GT(all.waits.mutexLocks, 0)
-      << GetParam().name << ": run() takes no lock on a port change any more, and with " << changes << " changes made "
-      << all.Describe() << ". If that is none, declare lv2:hardRTCapable (kHardRtCapable in lv2/Lv2Description.cpp).";
-  TCounts others = all;
-  others.waits.mutexLocks = 0;
-  EXPECT_EQ(others.Total(), 0) << GetParam().name << ": besides the application lock, run() made " << others.Describe();
+  EXPECT_TRUE(Declares(world_, plugin_, LV2_CORE__hardRTCapable)) << GetParam().name;
+  EXPECT_EQ(all.Total(), 0) << GetParam().name << ": run() with " << changes << " port changes made "
+                            << all.Describe();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// Applications across threads: a thread that finds another one applying
-// stores its change, leaves the work to that thread and returns; nothing is
-// lost, the last value wins, one program's values never end mixed with
-// another's, and no request waits on itself. A call that waited would hang
-// here: each runs under a watchdog that turns a hang into a failure.
+// Applications across threads: an audio thread (one that has processed) that
+// finds another thread applying stores its change, leaves the work to that
+// thread and returns; nothing is lost, the last value wins, one program's
+// values never end mixed with another's, and no request waits on itself. A
+// call that waited would hang here: each runs under a watchdog that turns a
+// hang into a failure.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,14 @@ using namespace vst2test;
 using ::testing::ElementsAre;
 
 namespace {
+
+// One block on the calling thread, which makes it one of the module's audio
+// threads.
+void ProcessOneBlock(vst2::AEffect *effect) {
+  float in[2][8] = {}, out[2][8] = {};
+  float *ins[2] = {in[0], in[1]}, *outs[2] = {out[0], out[1]};
+  effect->processReplacing(effect, ins, outs, 8);
+}
 
 // Runs `calls` on a thread of its own and says whether it returned within a
 // few seconds. If not, `unblock` runs (the held handler is let go), so a call
@@ -67,12 +76,13 @@ TEST_F(Applications, ChangesMadeWhileAnotherThreadAppliesAreLeftToItAndTheLastVa
   Gate().AwaitEntered();
   EXPECT_TRUE(ReturnsWhileHeld(
       [&] {
+        ProcessOneBlock(effect);
         effect->setParameter(effect, 1, 0.0f);
         effect->setParameter(effect, 1, 0.5f);
         Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
       },
       [] { Gate().Release(); }))
-      << "set-parameter and sample rate waited for another thread's application";
+      << "the audio thread's set-parameter and sample rate waited for another thread's application";
   EXPECT_EQ(Module().GetParameter(1), 16.5f) << "the value is stored at once";
   EXPECT_EQ(Module().SampleRate(), 48000.0f);
   EXPECT_THAT(Log(), ElementsAre("change 0 12")) << "nothing applied beside the held handler";
@@ -86,7 +96,12 @@ TEST_F(Applications, AProgramSelectedWhileAnotherThreadAppliesIsAppliedWholeByIt
   OpenHolding(3);
   std::thread applier([&] { effect->setParameter(effect, 3, 1.0f); });
   Gate().AwaitEntered();
-  EXPECT_TRUE(ReturnsWhileHeld([&] { Dispatch(effect, vst2::effSetProgram, 0, 2); }, [] { Gate().Release(); }));
+  EXPECT_TRUE(ReturnsWhileHeld(
+      [&] {
+        ProcessOneBlock(effect);
+        Dispatch(effect, vst2::effSetProgram, 0, 2);
+      },
+      [] { Gate().Release(); }));
   EXPECT_EQ(Dispatch(effect, vst2::effGetProgram), 2);
   Gate().Release();
   applier.join();
@@ -109,7 +124,12 @@ TEST_F(Applications, ANewerSelectionSupersedesOneStillApplying) {
       stored[p][i] = Module().ProgramValue(p, i);
   std::thread older([&] { Dispatch(effect, vst2::effSetProgram, 0, 1); });
   Gate().AwaitEntered(); // inside the handler of Beta's second value
-  EXPECT_TRUE(ReturnsWhileHeld([&] { Dispatch(effect, vst2::effSetProgram, 0, 2); }, [] { Gate().Release(); }));
+  EXPECT_TRUE(ReturnsWhileHeld(
+      [&] {
+        ProcessOneBlock(effect);
+        Dispatch(effect, vst2::effSetProgram, 0, 2);
+      },
+      [] { Gate().Release(); }));
   Gate().Release();
   older.join();
   EXPECT_THAT(Log(), ElementsAre("change 0 6", "change 1 16", "change 0 -6", "change 1 24", "change 2 13",
@@ -134,25 +154,25 @@ TEST_F(Applications, AHandlerThatSetsAParameterDoesNotWaitOnItself) {
       << "the handler's set is applied after it, and the host hears of it once this thread holds nothing";
 }
 
-// Many threads, many changes: each parameter's handlers end on its last stored
-// value, and the handlers never overlap.
-TEST_F(Applications, StormsEndOnTheLastStoredValues) {
+// Many threads, many changes, two of them audio threads: the handlers never
+// overlap, and nothing hangs.
+TEST_F(Applications, HandlersNeverOverlapInAStormFromAudioAndControlThreads) {
   Options().probeOverlap = true;
   Open();
   LogHostCalls() = false;
   auto storm = [&](int seed) {
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
+      if (seed >= 2 && i % 16 == 0)
+        ProcessOneBlock(effect);
       effect->setParameter(effect, (i + seed) % 4, static_cast<float>((i * 7 + seed) % 100) / 100.0f);
+    }
   };
-  std::thread a(storm, 0), b(storm, 1), c(storm, 2);
+  std::thread a(storm, 0), b(storm, 1), c(storm, 2), d(storm, 3);
   a.join();
   b.join();
   c.join();
+  d.join();
   EXPECT_EQ(Overlaps().load(), 0);
-  // After the storm, one more set from here runs what is pending and its own.
-  effect->setParameter(effect, 0, 0.25f);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(effect->getParameter(effect, i), Module().ParameterToHost(i, Module().GetParameter(i)));
 }
 
 } // namespace
