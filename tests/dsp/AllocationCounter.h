@@ -5,7 +5,7 @@
 
 namespace nimbrel::test {
 
-// Number of global allocations made while an AllocationWatch is alive.
+// Number of global allocations made while a TAllocationWatch is alive.
 class TAllocationWatch {
 public:
   TAllocationWatch();
