@@ -1,5 +1,5 @@
 // The recording host callback: routing and answers (its recording from many
-// threads is tested in CallbackThreadsTest.cpp).
+// threads is tested in test_callback_threads.cpp).
 #include <cstring>
 
 #include <gtest/gtest.h>

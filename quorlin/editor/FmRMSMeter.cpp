@@ -1,4 +1,4 @@
-#include "quorlin/editor/QuorlinGUI.h"
+#include "quorlin/editor/FmRMSMeter.h"
 
 #include "quorlin/QuorlinModule.h"
 #include "quorlin/editor/MeterImages.h"
