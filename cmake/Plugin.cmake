@@ -35,8 +35,11 @@ function(nimbrel_add_plugin target)
     # The private runtime's exception pool is released at unload (see the file).
     target_sources(${target} PRIVATE ${NIMBREL_PLUGIN_SUPPORT_DIR}/RuntimeRelease.cpp)
     set_target_properties(${target} PROPERTIES NIMBREL_PLUGIN_RUNTIME_RELEASE ${NIMBREL_PLUGIN_SUPPORT_DIR}/RuntimeRelease.cpp)
+    # -z now: every symbol is bound when the host loads the plug-in, so no
+    # lazy binding (the dynamic linker's lookup, its lock) runs on the audio
+    # thread's first call into a library function.
     target_link_options(${target} PRIVATE
-      -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL
+      -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,-z,now
       -Wl,--version-script=${NIMBREL_PLUGIN_SUPPORT_DIR}/exports.map)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${NIMBREL_PLUGIN_SUPPORT_DIR}/exports.map)
   else()
