@@ -1,15 +1,25 @@
-# nimbrel_add_plugin(<target> OUTPUT_NAME <name> SOURCES ... LIBS ...)
+# nimbrel_add_plugin(<target> OUTPUT_NAME <name> ENTRY <file> [SOURCES ...] LIBS ...)
 # Builds a VST 2 plug-in as a self-contained shared library without the "lib"
-# prefix into ${NIMBREL_PLUGIN_DIR}. It carries its own copy of the C++ runtime
-# and exports only the two entry names, VSTPluginMain and main. Outside Debug
+# prefix into ${NIMBREL_PLUGIN_DIR}. ENTRY is the file that defines the
+# exported entry; SOURCES are the plug-in's other own files. It carries its own
+# copy of the C++ runtime and exports only the two entry names, VSTPluginMain
+# and main. Outside Debug
 # builds the file is stripped as it is linked (it is what a user installs, and
 # what the tests load); its debug information goes to ${NIMBREL_PLUGIN_DEBUG_DIR}.
 set(NIMBREL_PLUGIN_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/plugin)
 
 function(nimbrel_add_plugin target)
-  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
-  add_library(${target} MODULE ${P_SOURCES})
+  cmake_parse_arguments(P "" "OUTPUT_NAME;ENTRY" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_ENTRY)
+    message(FATAL_ERROR "nimbrel_add_plugin(${target}): ENTRY names the file of the exported entry")
+  endif()
+  add_library(${target} MODULE ${P_ENTRY} ${P_SOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
+  # What nimbrel_plugin_sources hands to the targets built from the same code.
+  list(TRANSFORM P_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  set_target_properties(${target} PROPERTIES
+    NIMBREL_PLUGIN_ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/${P_ENTRY}
+    NIMBREL_PLUGIN_SOURCES "${P_SOURCES}")
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${P_OUTPUT_NAME}
@@ -24,8 +34,12 @@ function(nimbrel_add_plugin target)
   if(NOT WIN32)
     # The private runtime's exception pool is released at unload (see the file).
     target_sources(${target} PRIVATE ${NIMBREL_PLUGIN_SUPPORT_DIR}/RuntimeRelease.cpp)
+    set_target_properties(${target} PROPERTIES NIMBREL_PLUGIN_RUNTIME_RELEASE ${NIMBREL_PLUGIN_SUPPORT_DIR}/RuntimeRelease.cpp)
+    # -z now: every symbol is bound when the host loads the plug-in, so no
+    # lazy binding (the dynamic linker's lookup, its lock) runs on the audio
+    # thread's first call into a library function.
     target_link_options(${target} PRIVATE
-      -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL
+      -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,-z,now
       -Wl,--version-script=${NIMBREL_PLUGIN_SUPPORT_DIR}/exports.map)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${NIMBREL_PLUGIN_SUPPORT_DIR}/exports.map)
   else()
@@ -52,23 +66,27 @@ function(nimbrel_add_plugin target)
   endif()
 endfunction()
 
-# nimbrel_plugin_sources(<out var> <plugin target> [EXCLUDE <regex>])
-# The plug-in target's own sources as absolute paths, for the targets built
-# from the very same code (the LV2 bundles, the fuzz targets); EXCLUDE drops
-# the files whose path matches.
+# nimbrel_plugin_sources(<out var> <plugin target> [ENTRY] [RUNTIME_RELEASE])
+# The plug-in's own sources (SOURCES of nimbrel_add_plugin) as absolute paths,
+# for the targets built from the very same code (the LV2 bundles, the fuzz
+# targets); with ENTRY also its entry file, with RUNTIME_RELEASE also the
+# release of its private runtime (Linux). Each part is named by the plug-in's
+# target, never found by a file-name pattern.
 function(nimbrel_plugin_sources out target)
-  cmake_parse_arguments(S "" "EXCLUDE" "" ${ARGN})
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(dir ${target} SOURCE_DIR)
-  set(result)
-  foreach(src ${sources})
-    if(S_EXCLUDE AND src MATCHES "${S_EXCLUDE}")
-      continue()
+  cmake_parse_arguments(S "ENTRY;RUNTIME_RELEASE" "" "" ${ARGN})
+  get_target_property(result ${target} NIMBREL_PLUGIN_SOURCES)
+  if(NOT result)
+    set(result)
+  endif()
+  if(S_ENTRY)
+    get_target_property(entry ${target} NIMBREL_PLUGIN_ENTRY)
+    list(APPEND result ${entry})
+  endif()
+  if(S_RUNTIME_RELEASE)
+    get_target_property(release ${target} NIMBREL_PLUGIN_RUNTIME_RELEASE)
+    if(release)
+      list(APPEND result ${release})
     endif()
-    if(NOT IS_ABSOLUTE ${src})
-      set(src ${dir}/${src})
-    endif()
-    list(APPEND result ${src})
-  endforeach()
+  endif()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()

@@ -6,10 +6,10 @@
 //  - the x87 precision control: Windows starts every thread at 53 bits, which
 //    silently turns every `extended` computation into double. Code that relies
 //    on extended precision sets 64 bits on entry and restores the host's control
-//    word on exit (PrecisionGuard).
+//    word on exit (TPrecisionGuard).
 //  - denormals: subnormal runs make SSE arithmetic very slow. The audio entries
 //    set flush-to-zero and denormals-are-zero for the block and restore the
-//    host's MXCSR on exit (AudioFpuGuard, which also sets the precision).
+//    host's MXCSR on exit (TAudioFpuGuard, which also sets the precision).
 // On targets without x87 or SSE the guards do nothing.
 #include <cstdint>
 

@@ -20,7 +20,8 @@ struct TTransferArgs {
 
 void TransferOneToOne(const TTransferArgs &args);
 // Destination pixel centres map onto source positions by
-// u = (x - destLeft + 0.5) * srcWidth / destWidth (and likewise for y); a
+// u = sourceRect.Left + (x - destRect.Left + 0.5) * sourceRect.Width() /
+// destRect.Width() (and likewise for y); a
 // destination pixel whose nearest source pixel lies outside the source bitmap
 // is left alone.
 void StretchNearest(const TTransferArgs &args);

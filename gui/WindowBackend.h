@@ -1,9 +1,10 @@
 #pragma once
 // What a form needs of the window system that shows it. One implementation per
-// platform (x11/X11Backend.cpp; Win32 to come) and a headless one for tests
-// and snapshots (HeadlessBackend.h). A backend is created for one form, lives
-// while the form is shown and is driven from the editor's thread only: it has
-// no threads of its own.
+// platform (x11/X11Backend.cpp on Linux, win32/Win32Backend.cpp on Windows; on
+// any other system NoNativeBackend.cpp, which makes none) and a headless one
+// for tests and snapshots (HeadlessBackend.h). A backend is created for one
+// form, lives while the form is shown and is driven from the editor's thread
+// only: it has no threads of its own.
 #include <cstdint>
 #include <memory>
 

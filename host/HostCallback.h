@@ -2,7 +2,7 @@
 // The recording host callback. A plug-in may call its host from any thread and
 // at any time, even from inside its entry point before the host knows its
 // record; every call is logged into the recorder of the plug-in it came from
-// and answered from that plug-in's HostAnswers.
+// and answered from that plug-in's THostAnswers.
 //
 // Routing: a registry maps effect records to recorders. Calls made while the
 // entry point runs (the record is not yet known) go to the recorder of the

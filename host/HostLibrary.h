@@ -9,8 +9,8 @@
 // whose last byte is forced to a terminator; audio calls check the channel
 // buffers against the record's channel counts before the plug-in sees them.
 //
-// Errors are reported as HostError exceptions with a one-line message, or,
-// through TryLoad, as a LoadResult that holds either the plug-in or the message.
+// Errors are reported as EHostError exceptions with a one-line message, or,
+// through TryLoad, as a TLoadResult that holds either the plug-in or the message.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,7 +96,7 @@ class TPlugin {
 public:
   // Loads PATH (dlopen, RTLD_LOCAL | RTLD_NOW), calls its entry point
   // (VSTPluginMain, else main) with our host callback and checks the record.
-  // Throws HostError with a one-line message on every failure.
+  // Throws EHostError with a one-line message on every failure.
   static std::unique_ptr<TPlugin> Load(const std::string &path, const TLoadOptions &options = {});
   // As Load, with the message in the result instead of an exception.
   static TLoadResult TryLoad(const std::string &path, const TLoadOptions &options = {});
@@ -123,7 +123,7 @@ public:
   bool CanReplace() const { return (effect_->flags & vst2::effFlagsCanReplacing) != 0; }
   bool IsClosed() const { return closed_; }
 
-  // The raw dispatcher, for tests. Throws HostError once the plug-in is closed.
+  // The raw dispatcher, for tests. Throws EHostError once the plug-in is closed.
   vst2::VstIntPtr Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0,
                            void *ptr = nullptr, float opt = 0.0f);
 
@@ -147,7 +147,7 @@ public:
   std::optional<std::string> ProgramNameIndexed(vst2::VstInt32 index);
 
   // Parameters. Values are the host's 0..1 scale. An index outside the
-  // record's parameter count throws HostError before the plug-in is called.
+  // record's parameter count throws EHostError before the plug-in is called.
   float Parameter(vst2::VstInt32 index);
   void SetParameter(vst2::VstInt32 index, float value);
   std::string ParameterName(vst2::VstInt32 index);
@@ -176,7 +176,7 @@ public:
   vst2::VstIntPtr ParameterPropertiesAnswer(vst2::VstInt32 index);
 
   // Audio. The buffers must hold at least NumInputs() / NumOutputs() channels
-  // of at least `frames` samples, else HostError. `frames` must be >= 0.
+  // of at least `frames` samples, else EHostError. `frames` must be >= 0.
   void ProcessReplacing(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames);
   void ProcessAccumulating(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames);
 
@@ -204,7 +204,7 @@ private:
   std::string TextRequest(vst2::VstInt32 opcode, vst2::VstInt32 index);
   std::optional<vst2::VstPinProperties> PinRequest(vst2::VstInt32 opcode, vst2::VstInt32 index);
   void CheckBuffers(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames) const;
-  void PrepareCall() const; // the host thread's floating-point setting (LoadOptions)
+  void PrepareCall() const; // the host thread's floating-point setting (TLoadOptions)
 
   std::string path_;
   void *library_ = nullptr;

@@ -19,7 +19,7 @@ std::string Terminated(std::array<char, kTextBuffer> &buf) {
 
 } // namespace
 
-// ---- ChannelBuffers -------------------------------------------------------
+// ---- TChannelBuffers -----------------------------------------------------
 
 TChannelBuffers::TChannelBuffers(int channels, int frames) : frames_(frames < 0 ? 0 : frames) {
   data_.assign(static_cast<std::size_t>(channels < 0 ? 0 : channels),

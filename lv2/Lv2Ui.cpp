@@ -7,8 +7,10 @@
 // the one a VST 2 host shows, and every rule of the module holds unchanged: the
 // meter measures while (and only while) its editor is open. A change made in
 // the editor reaches the module at once (the editor calls it) and the host as a
-// port write, taken from the instance's notices after each idle call (never
-// while the module's control lock is held). Changes made by the host reach the
+// port write, taken from the instance's notices once each idle request has
+// returned, so the host's write function is called while the thread holds none
+// of the module's locks (neither the editor lock that every editor request
+// holds nor the application lock). Changes made by the host reach the
 // module through the control ports and show in the editor as any host change
 // does, so port events are not needed.
 //

@@ -12,10 +12,10 @@
 //                    backend (the parent pointer of effEditOpen is then ignored).
 //                    Answer 1.
 // Every other request is passed to the open editor window (answer 0 without one):
-// kHeadlessRender    ptr -> HeadlessImage; the form is painted and copied into the
+// kHeadlessRender    ptr -> THeadlessImage; the form is painted and copied into the
 //                    caller's buffer (which must hold width x height pixels).
 //                    Answer 1 when copied.
-// kHeadlessMouse     ptr -> HeadlessMouse; one mouse event in client pixels.
+// kHeadlessMouse     ptr -> THeadlessMouse; one mouse event in client pixels.
 // kHeadlessAdvance   value = milliseconds: advance the backend's clock and fire
 //                    the timers that fall due (at most one tick per timer).
 #include <cstdint>
@@ -43,8 +43,8 @@ enum THeadlessMouseKind : std::int32_t { kMouseDown = 1, kMouseMove = 2, kMouseU
 enum THeadlessMouseButton : std::int32_t { kButtonNone = 0, kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 3 };
 
 struct THeadlessMouse {
-  std::int32_t kind;   // HeadlessMouseKind
-  std::int32_t button; // HeadlessMouseButton
+  std::int32_t kind;   // THeadlessMouseKind
+  std::int32_t button; // THeadlessMouseButton
   std::int32_t x;
   std::int32_t y;
 };

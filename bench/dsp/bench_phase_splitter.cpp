@@ -102,12 +102,12 @@ void BM_DesignCoefficients(benchmark::State& state) {
 
 // Counts with their own routine (1, 2, 3, 4, 7, 8, 12) beside counts that run
 // the loop over the sections (9, 11, 13, 16, 24, 32).
-#define SPLITTER_COUNTS \
+#define NIMBREL_SPLITTER_COUNTS \
   Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(7)->Arg(8)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Arg(16)->Arg(24)->Arg(32)
-BENCHMARK(BM_ProcessSample)->SPLITTER_COUNTS;
-BENCHMARK(BM_ProcessBlock)->SPLITTER_COUNTS;
-BENCHMARK(BM_ProcessSamplePairs)->SPLITTER_COUNTS;
-BENCHMARK(BM_ProcessBlocks)->SPLITTER_COUNTS;
+BENCHMARK(BM_ProcessSample)->NIMBREL_SPLITTER_COUNTS;
+BENCHMARK(BM_ProcessBlock)->NIMBREL_SPLITTER_COUNTS;
+BENCHMARK(BM_ProcessSamplePairs)->NIMBREL_SPLITTER_COUNTS;
+BENCHMARK(BM_ProcessBlocks)->NIMBREL_SPLITTER_COUNTS;
 BENCHMARK(BM_DesignCoefficients)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -40,8 +40,8 @@ void RenderSecond(benchmark::State &state, const std::string &path) {
   plugin->Close();
 }
 
-#ifdef HOST_PROBE_PLUGIN
-void BM_RenderProbe(benchmark::State &state) { RenderSecond(state, HOST_PROBE_PLUGIN); }
+#ifdef NIMBREL_HOST_PROBE_PLUGIN
+void BM_RenderProbe(benchmark::State &state) { RenderSecond(state, NIMBREL_HOST_PROBE_PLUGIN); }
 BENCHMARK(BM_RenderProbe)->Arg(32)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 #endif
 

@@ -1,6 +1,6 @@
 #pragma once
 // The vsthost command line: commands, options and their checks. Parsing never
-// touches a file or a plug-in; every mistake is a UsageError with one line.
+// touches a file or a plug-in; every mistake is an EUsageError with one line.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,7 +45,7 @@ struct TOptions {
   std::string pluginDir; // demo: where the plug-ins are (default <bin>/../plugins)
 };
 
-// Parses argv[1..argc-1]. Throws UsageError.
+// Parses argv[1..argc-1]. Throws EUsageError.
 TOptions ParseCommandLine(const std::vector<std::string> &args);
 
 const char *UsageText();

@@ -18,12 +18,12 @@
 
 #include "host/vsthost/Commands.h"
 #include "host/vsthost/EditorSession.h"
-#include "host/vsthost/LfoFrequency.h"
 #include "host/vsthost/Renderer.h"
 #include "host/vsthost/Spectrogram.h"
 #include "host/vsthost/TestSignal.h"
 #include "host/vsthost/ToneShift.h"
 #include "host/vsthost/WavFile.h"
+#include "twirlix/Lfo.h"
 
 namespace nimbrel::vsthost {
 
@@ -110,7 +110,10 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
     const std::string name = plugin->ProgramName();
     const std::string mode = plugin->NumParameters() > 1 ? plugin->ParameterDisplay(1) : "?";
     const std::string coeffs = plugin->ParameterDisplay(0);
-    const double lfo = plugin->NumParameters() > 2 ? LfoFrequency(ParameterUnits(*plugin, 2, 0.0, 13.0)) : 0.0;
+    // The plug-in's own formula (twirlix/Lfo.h), from the LFO Speed it shows.
+    const double lfo = plugin->NumParameters() > 2
+                           ? twirlix::LfoFrequency(static_cast<float>(ParameterUnits(*plugin, 2, 0.0, 13.0)))
+                           : 0.0;
 
     const std::string base = "twirlix-" + std::to_string(p) + "-" + Slug(name);
     const TAudio rendered = Render(*plugin, signal, signal.samples.Frames(), kBlock);

@@ -1,7 +1,7 @@
 #pragma once
 // A plug-in editor opened on the headless backend for the lifetime of the
 // object: selected with kHeadlessSelect, opened with a null parent, closed on
-// destruction. Every way the editor can be missing becomes one HostError line.
+// destruction. Every way the editor can be missing becomes one EHostError line.
 #include <string>
 
 #include "host/HostLibrary.h"

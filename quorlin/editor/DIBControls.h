@@ -6,7 +6,7 @@
 //   TDIBImage           one list picture (or none), top-left or centred, with opacity
 //   TDIBImageList       the pictures, each opaque or drawn through its mask
 // TDIBSettings is the pack's settings holder. It carries nothing and nothing
-// reads it; it stays because the window's published field list (QuorlinGUI.h)
+// reads it; it stays because the window's published field list (FmRMSMeter.h)
 // names one, DIBSettings, between the image list and the meters. The pack's
 // timer is in DIBTimer.h.
 #include "gui/ImageContainer.h"

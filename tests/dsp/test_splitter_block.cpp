@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "SplitterTestSupport.h"
 #include "core/FpuGuard.h"
 #include "dsp/PhaseHalfPi.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace nimbrel::test {
 
@@ -234,19 +234,21 @@ TEST(SplitterBlock, EmptyAndNegativeCountsDoNothing) {
 }
 
 TEST(SplitterBlock, NeverAllocates) {
+  if (!CountingAvailable())
+    GTEST_SKIP() << "a sanitizer's allocator is in place: nothing to count";
   TPhaseHalfPi one, two;
   one.Reserve(32);
   two.Reserve(32);
   const auto in = Noise(1000, 4);
   std::vector<float> a(1000), b(1000), c(1000), d(1000);
-  nimbrel::test::TAllocationWatch watch;
+  const TCountedAllocations counting;
   for (int32_t count : {1, 8, 32}) {
     one.SetCoefficientsByTransition(count, 0.01 / count);
     two.SetCoefficientsByTransition(count, 0.01 / count);
     one.ProcessBlock(in.data(), a.data(), b.data(), 1000);
     TPhaseHalfPi::ProcessBlocks(one, in.data(), a.data(), b.data(), two, in.data(), c.data(), d.data(), 1000);
   }
-  EXPECT_EQ(watch.Count(), 0u);
+  EXPECT_EQ(counting.Count(), 0);
 }
 
 } // namespace

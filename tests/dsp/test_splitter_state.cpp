@@ -9,11 +9,11 @@
 #include <limits>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "SplitterTestSupport.h"
 #include "core/Extended.h"
 #include "dsp/PhaseHalfPi.h"
 #include "dsp/PolyPhaseIIR2Designer.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace nimbrel::test {
 
@@ -271,6 +271,8 @@ TEST_F(RunningSplitter, ReserveKeepsTheRunningState) {
 }
 
 TEST(SplitterAllocation, CoefficientChangesWithinTheReservedCapacityNeverAllocate) {
+  if (!CountingAvailable())
+    GTEST_SKIP() << "a sanitizer's allocator is in place: nothing to count";
   TPhaseHalfPi s;
   s.Reserve(32);
   std::vector<std::vector<double>> designs;
@@ -280,7 +282,7 @@ TEST(SplitterAllocation, CoefficientChangesWithinTheReservedCapacityNeverAllocat
                                                                          0.01 / count));
   }
   float first, second;
-  nimbrel::test::TAllocationWatch watch;
+  const TCountedAllocations counting;
   for (int32_t count = 32; count >= 1; --count) {
     s.SetCoefficients(designs[static_cast<std::size_t>(count - 1)]);
     s.ProcessSample(0.5f, first, second);
@@ -289,16 +291,18 @@ TEST(SplitterAllocation, CoefficientChangesWithinTheReservedCapacityNeverAllocat
     s.SetCoefficientsByTransition(33 - count, 0.01 / (33 - count)); // same count
     s.ProcessSample(0.25f, first, second);
   }
-  EXPECT_EQ(watch.Count(), 0u);
+  EXPECT_EQ(counting.Count(), 0);
 }
 
-TEST(SplitterAllocation, TheWatchSeesAllocations) {
+TEST(SplitterAllocation, TheCountSeesAllocations) {
   // Without Reserve the first coefficient set must allocate: shows that the
-  // watch above would have noticed.
+  // count above would have noticed.
+  if (!CountingAvailable())
+    GTEST_SKIP() << "a sanitizer's allocator is in place: nothing to count";
   TPhaseHalfPi s;
-  nimbrel::test::TAllocationWatch watch;
+  const TCountedAllocations counting;
   s.SetCoefficientsByTransition(8, 0.01 / 8);
-  EXPECT_GT(watch.Count(), 0u);
+  EXPECT_GT(counting.Count(), 0);
 }
 
 // A design installs exactly what the designer writes, whether it is made in

@@ -9,7 +9,7 @@ namespace nimbrel::test {
 
 namespace host_test {
 
-inline std::string Fixture(const std::string &name) { return std::string(HOST_FIXTURE_DIR) + "/" + name + ".so"; }
+inline std::string Fixture(const std::string &name) { return std::string(NIMBREL_HOST_FIXTURE_DIR) + "/" + name + ".so"; }
 
 // A fresh directory under the system's temporary folder, removed afterwards.
 class TScratchDir {

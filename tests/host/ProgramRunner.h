@@ -32,7 +32,7 @@ inline std::string Slurp(const std::string &path) {
 }
 
 inline TRunResult RunVsthost(const std::vector<std::string> &args, const host_test::TScratchDir &dir) {
-  std::vector<std::string> all = {VSTHOST_BINARY};
+  std::vector<std::string> all = {NIMBREL_VSTHOST_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char *> argv;
   for (auto &a : all) argv.push_back(a.data());

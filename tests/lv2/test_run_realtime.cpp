@@ -5,7 +5,7 @@
 // relatives, free; operator new and delete come down to them) and its calls
 // that can wait (mutex, rwlock and condition waits, semaphores, sleeps,
 // yields, raw system calls such as futex waits). The program interposes those
-// functions (tests/realtime/CountingAllocator.cpp, CountingWaits.cpp); the
+// functions (tests/support/CountingAllocator.cpp, CountingWaits.cpp); the
 // bundles bind to its definitions.
 //
 // Both bundles declare lv2:hardRTCapable: with steady ports and with changing
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "tests/lv2/LilvHost.h"
-#include "tests/realtime/CountingAllocator.h"
-#include "tests/realtime/CountingWaits.h"
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/CountingWaits.h"
 #include "tests/support/Signals.h"
 
 namespace nimbrel::test {
@@ -37,7 +37,7 @@ using lv2test::TWorld;
 // What the calling thread did while counting was on.
 struct TCounts {
   long allocations = 0, frees = 0;
-  realtime::TWaitCounts waits;
+  TWaitCounts waits;
 
   long Total() const { return allocations + frees + waits.Total(); }
   std::string Describe() const {
@@ -59,17 +59,17 @@ struct TCounts {
 
 // Counts what the calling thread does in `body`.
 template <class TBody> TCounts Counted(TBody body) {
-  const long allocations = realtime::CountedAllocations(), frees = realtime::CountedFrees();
-  const realtime::TWaitCounts waits = realtime::CountedWaits();
-  realtime::CountAllocationsOnThisThread(true);
-  realtime::CountWaitsOnThisThread(true);
+  const long allocations = CountedAllocations(), frees = CountedFrees();
+  const TWaitCounts waits = CountedWaits();
+  CountAllocationsOnThisThread(true);
+  CountWaitsOnThisThread(true);
   body();
-  realtime::CountWaitsOnThisThread(false);
-  realtime::CountAllocationsOnThisThread(false);
+  CountWaitsOnThisThread(false);
+  CountAllocationsOnThisThread(false);
   TCounts c;
-  c.allocations = realtime::CountedAllocations() - allocations;
-  c.frees = realtime::CountedFrees() - frees;
-  c.waits = realtime::CountedWaits() - waits;
+  c.allocations = CountedAllocations() - allocations;
+  c.frees = CountedFrees() - frees;
+  c.waits = CountedWaits() - waits;
   return c;
 }
 
@@ -111,7 +111,7 @@ struct TCase {
 class Lv2RunRealtime : public testing::TestWithParam<TCase> {
 protected:
   void SetUp() override {
-    if (!realtime::CountingAvailable() || !realtime::CountingWaitsAvailable())
+    if (!CountingAvailable() || !CountingWaitsAvailable())
       GTEST_SKIP() << "a sanitizer's runtime owns malloc and the waiting calls: nothing to count";
     // The counters see this thread's calls ...
     static void *volatile kept = nullptr;

@@ -26,11 +26,11 @@ constexpr quorlin::TMeterRoutine kNone = quorlin::TMeterRoutine::kNone;
 constexpr quorlin::TMeterRoutine kPeak = quorlin::TMeterRoutine::kPeak;
 constexpr quorlin::TMeterRoutine kIIR = quorlin::TMeterRoutine::kIIR;
 
-#define EXPECT_ROUTINE(meter, routine) EXPECT_EQ((meter).Routine(), routine)
+#define NIMBREL_EXPECT_ROUTINE(meter, routine) EXPECT_EQ((meter).Routine(), routine)
 
 TEST(QuorlinModule, CreationLeavesTheMeterClosedInPeakWithLengthFourteen) {
   TMeter meter;
-  EXPECT_ROUTINE(meter, kNone);
+  NIMBREL_EXPECT_ROUTINE(meter, kNone);
   EXPECT_FALSE(meter.Module().RMSMode());
   EXPECT_EQ(meter.Module().SmoothingLength(), 14);
   const quorlin::TIIRCoefficients k = meter.Module().IIRCoefficients();
@@ -45,24 +45,24 @@ TEST(QuorlinModule, ModeChangesWithoutAnEditorKeepTheCopyOnlyRoutine) {
   TMeter meter;
   for (float v : {1.0f, 0.5f, 0.0f, 0.75f}) {
     meter.SetMode(v);
-    EXPECT_ROUTINE(meter, kNone);
+    NIMBREL_EXPECT_ROUTINE(meter, kNone);
     EXPECT_EQ(meter.Module().RMSMode(), v >= 0.5f) << v;
   }
   meter.Dispatch(vst2::effSetProgram, 0, 0); // the current program: nothing changes
   EXPECT_TRUE(meter.Module().RMSMode());
-  EXPECT_ROUTINE(meter, kNone);
+  NIMBREL_EXPECT_ROUTINE(meter, kNone);
   meter.Feed(0.9f, 1024);
   EXPECT_EQ(meter.Module().GetLevel(0), 0.0f);
   EXPECT_EQ(meter.Module().GetLevel(1), 0.0f);
   // The next editor installs the routine of the mode chosen while closed.
   ASSERT_TRUE(meter.OpenEditor());
-  EXPECT_ROUTINE(meter, kIIR);
+  NIMBREL_EXPECT_ROUTINE(meter, kIIR);
 }
 
 TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
   TMeter meter;
   ASSERT_TRUE(meter.OpenEditor());
-  EXPECT_ROUTINE(meter, kPeak);
+  NIMBREL_EXPECT_ROUTINE(meter, kPeak);
   EXPECT_EQ(meter.Probe().module, &meter.Module());
   struct TStep {
     float mode;
@@ -70,19 +70,19 @@ TEST(QuorlinModule, EditorSessionsSelectTheRoutineByMode) {
   } steps[] = {{0.5f, kIIR}, {0.4999f, kPeak}, {1.0f, kIIR}, {1.0f, kIIR}, {0.0f, kPeak}};
   for (const TStep &s : steps) {
     meter.SetMode(s.mode);
-    EXPECT_ROUTINE(meter, s.routine);
+    NIMBREL_EXPECT_ROUTINE(meter, s.routine);
   }
   meter.CloseEditor();
-  EXPECT_ROUTINE(meter, kNone);
+  NIMBREL_EXPECT_ROUTINE(meter, kNone);
   EXPECT_EQ(meter.Probe().alive, 0);
   // The editor itself changes Mode through the framework's automated path.
   ASSERT_TRUE(meter.OpenEditor());
   meter.Module().SetParameterAutomated(0, 1.0f);
-  EXPECT_ROUTINE(meter, kIIR);
+  NIMBREL_EXPECT_ROUTINE(meter, kIIR);
   meter.CloseEditor();
-  EXPECT_ROUTINE(meter, kNone);
+  NIMBREL_EXPECT_ROUTINE(meter, kNone);
   ASSERT_TRUE(meter.OpenEditor());
-  EXPECT_ROUTINE(meter, kIIR);
+  NIMBREL_EXPECT_ROUTINE(meter, kIIR);
 }
 
 TEST(QuorlinModule, EditorModeChangesReachTheHostAsAutomation) {
@@ -110,7 +110,7 @@ TEST(QuorlinModule, EditorsThatCannotBeMadeOrPlacedLeaveTheMeterClosed) {
     EXPECT_FALSE(meter.OpenEditor()) << failure;
     EXPECT_EQ(probe->made, 1);
     EXPECT_EQ(probe->alive, 0);
-    EXPECT_ROUTINE(meter, kNone);
+    NIMBREL_EXPECT_ROUTINE(meter, kNone);
     EXPECT_EQ(meter.Module().EditorForm(), nullptr);
   }
 }
@@ -119,13 +119,13 @@ TEST(QuorlinModule, ClosingWithoutAnEditorDoesNoHarm) {
   TMeter meter;
   EXPECT_EQ(meter.Dispatch(vst2::effEditClose), 0);
   meter.Module().VST2ModuleEditClose(meter.Module()); // the handler itself, no form held
-  EXPECT_ROUTINE(meter, kNone);
+  NIMBREL_EXPECT_ROUTINE(meter, kNone);
   ASSERT_TRUE(meter.OpenEditor());
   meter.CloseEditor();
   meter.CloseEditor();
-  EXPECT_ROUTINE(meter, kNone);
+  NIMBREL_EXPECT_ROUTINE(meter, kNone);
   ASSERT_TRUE(meter.OpenEditor());
-  EXPECT_ROUTINE(meter, kPeak);
+  NIMBREL_EXPECT_ROUTINE(meter, kPeak);
 }
 
 // What each routine does with the levels is the kernels' (test_measuring.cpp):

@@ -4,9 +4,9 @@
 // * LoadMeter: the built plug-in through its exported entry, with the host
 //   library's recording callback; kept loaded for the whole run (its private
 //   runtime's exception pool would otherwise read as a leak).
-// * MeterSession: the plug-in with its editor opened on the headless backend,
+// * TMeterSession: the plug-in with its editor opened on the headless backend,
 //   plus helpers to feed audio, tick the clock and render.
-// * PictureOracle: an editor form made in this process and set directly to a
+// * TPictureOracle: an editor form made in this process and set directly to a
 //   given state (look, needle positions, indicator place and opacity), whose
 //   render is what the plug-in's render must equal in that state; and the
 //   reading of needle positions out of a render by matching each meter's area

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/realtime/CountingAllocator.h"
 #include "tests/realtime/RawPlugin.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace nimbrel::test {
 
@@ -47,12 +47,10 @@ long AudioThreadAllocations(vst2::AEffect *e, int rounds) {
   std::thread audio([&] {
     TBlock block(256);
     Round(e, block, 0); // the first block
-    const long before = CountedAllocations();
-    CountAllocationsOnThisThread(true);
+    const TCountedAllocations counting;
     for (int r = 1; r <= rounds; ++r)
       Round(e, block, r);
-    CountAllocationsOnThisThread(false);
-    counted = CountedAllocations() - before;
+    counted = counting.Count();
   });
   audio.join();
   return counted;
@@ -72,12 +70,14 @@ TEST_P(EntryAllocationThreads, NoAllocationInTheAudioEntriesWithTheEditorOpenOrC
 
   // The counter sees what it should: one allocation on a counting thread.
   static void *volatile kept = nullptr;
-  CountAllocationsOnThisThread(true);
-  const long probeBefore = CountedAllocations();
-  kept = std::malloc(24);
-  CountAllocationsOnThisThread(false);
+  long probe = 0;
+  {
+    const TCountedAllocations counting;
+    kept = std::malloc(24);
+    probe = counting.Count();
+  }
   std::free(kept);
-  ASSERT_EQ(CountedAllocations() - probeBefore, 1);
+  ASSERT_EQ(probe, 1);
 
   EXPECT_EQ(AudioThreadAllocations(e, 200), 0) << "editor closed";
 

@@ -130,10 +130,12 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
     while (!audioDone) {
       const auto openStart = std::chrono::steady_clock::now();
       if (OpenHeadlessEditor(*plugin)) {
-        // Opening holds the plug-in's control lock while the window is made;
-        // the window then stays open, idled like a host's idle timer does,
-        // twice as long, so that the other control threads get the lock
-        // (and write into the open editor) for most of the storm.
+        // Opening holds the plug-in's editor lock while the window is made
+        // (and, for the meter, starts measuring as one parameter application);
+        // the parameter and program threads never wait for the editor lock.
+        // The window then stays open, idled like a host's idle timer does,
+        // twice as long as opening took, so that most of the storm's changes
+        // land while an editor is open and are pulled into it at its idles.
         const auto opened = std::chrono::steady_clock::now();
         const auto keepOpen = std::max<std::chrono::steady_clock::duration>(2 * (opened - openStart),
                                                                             std::chrono::milliseconds(10));
