@@ -30,7 +30,7 @@
 #include <memory>
 #include <vector>
 
-#include "vst2/HeadlessEditor.h"
+#include "vst2/HeadlessDispatch.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::fuzz {
@@ -177,7 +177,7 @@ private:
     void *ptr = Pointer(in, text);
     if (opcode == vst2::effEditOpen) {
       if (in.U8() % 2)
-        Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessSelect, nullptr, 0.0f);
+        Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessSelect, nullptr, 0.0f);
       ptr = nullptr;
     }
     // The headless protocol's pointers are structures holding pointers; it is
@@ -266,7 +266,7 @@ private:
   void Editor(TBytes &in) {
     switch (in.U8() % 6) {
     case 0:
-      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessSelect, nullptr, 0.0f);
+      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessSelect, nullptr, 0.0f);
       Dispatch(vst2::effEditOpen, 0, 0, nullptr, 0.0f);
       break;
     case 1:
@@ -279,22 +279,22 @@ private:
       break;
     }
     case 3: {
-      vst2::THeadlessMouse m{static_cast<std::int32_t>(in.U8() % 4), static_cast<std::int32_t>(in.U8() % 4),
+      plugin::THeadlessMouse m{static_cast<std::int32_t>(in.U8() % 4), static_cast<std::int32_t>(in.U8() % 4),
                             static_cast<std::int32_t>(in.U16() % 600) - 50,
                             static_cast<std::int32_t>(in.U16() % 400) - 50};
-      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessMouse, &m, 0.0f);
+      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessMouse, &m, 0.0f);
       break;
     }
     case 4:
-      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessAdvance, nullptr,
+      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessAdvance, nullptr,
                static_cast<float>(in.U16() % 2000));
       break;
     default: {
       // A render into a buffer of exactly the size announced.
       const std::int32_t w = in.U16() % 520, h = in.U16() % 260;
       std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 1);
-      vst2::THeadlessImage image{pixels.data() + 1, w, h}; // pixel 0 stays below the image
-      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessRender, &image, 0.0f);
+      plugin::THeadlessImage image{pixels.data() + 1, w, h}; // pixel 0 stays below the image
+      Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessRender, &image, 0.0f);
       break;
     }
     }

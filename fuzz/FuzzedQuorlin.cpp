@@ -3,7 +3,8 @@
 #include "lv2/Uris.h"
 #include "quorlin/QuorlinModule.h"
 #include "quorlin/editor/MeterEditorWindow.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::fuzz {
 namespace {

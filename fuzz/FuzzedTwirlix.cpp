@@ -3,7 +3,8 @@
 #include "lv2/Uris.h"
 #include "twirlix/TwirlixModule.h"
 #include "twirlix/editor/TwirlixEditorWindow.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::fuzz {
 namespace {

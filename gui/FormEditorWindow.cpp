@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gui/HeadlessBackend.h"
-#include "vst2/HeadlessEditor.h"
+#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::gui {
 
@@ -53,9 +53,9 @@ void TFormEditorWindow::Idle() {
 std::intptr_t TFormEditorWindow::HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) {
   try {
     switch (request) {
-    case vst2::kHeadlessRender: return Render(ptr);
-    case vst2::kHeadlessMouse: return Mouse(ptr);
-    case vst2::kHeadlessAdvance: return Advance(value);
+    case plugin::kHeadlessRender: return Render(ptr);
+    case plugin::kHeadlessMouse: return Mouse(ptr);
+    case plugin::kHeadlessAdvance: return Advance(value);
     default: return 0;
     }
   } catch (...) {
@@ -64,7 +64,7 @@ std::intptr_t TFormEditorWindow::HeadlessRequest(std::int32_t request, std::intp
 }
 
 std::intptr_t TFormEditorWindow::Render(void *ptr) {
-  auto *image = static_cast<vst2::THeadlessImage *>(ptr);
+  auto *image = static_cast<plugin::THeadlessImage *>(ptr);
   if (!image) return 0;
   form_->Sync();
   form_->Render();
@@ -80,22 +80,22 @@ std::intptr_t TFormEditorWindow::Render(void *ptr) {
 }
 
 std::intptr_t TFormEditorWindow::Mouse(void *ptr) {
-  const auto *m = static_cast<const vst2::THeadlessMouse *>(ptr);
+  const auto *m = static_cast<const plugin::THeadlessMouse *>(ptr);
   if (!m || !backend_ || !backend_->IsHeadless()) return 0;
   TMouseButton button = TMouseButton::mbLeft;
   switch (m->button) {
-  case vst2::kButtonLeft: button = TMouseButton::mbLeft; break;
-  case vst2::kButtonRight: button = TMouseButton::mbRight; break;
-  case vst2::kButtonMiddle: button = TMouseButton::mbMiddle; break;
-  case vst2::kButtonNone:
-    if (m->kind != vst2::kMouseMove) return 0;
+  case plugin::kButtonLeft: button = TMouseButton::mbLeft; break;
+  case plugin::kButtonRight: button = TMouseButton::mbRight; break;
+  case plugin::kButtonMiddle: button = TMouseButton::mbMiddle; break;
+  case plugin::kButtonNone:
+    if (m->kind != plugin::kMouseMove) return 0;
     break;
   default: return 0;
   }
   switch (m->kind) {
-  case vst2::kMouseDown: form_->HandleMouseDown(button, 0, m->x, m->y); break;
-  case vst2::kMouseMove: form_->HandleMouseMove(0, m->x, m->y); break;
-  case vst2::kMouseUp: form_->HandleMouseUp(button, 0, m->x, m->y); break;
+  case plugin::kMouseDown: form_->HandleMouseDown(button, 0, m->x, m->y); break;
+  case plugin::kMouseMove: form_->HandleMouseMove(0, m->x, m->y); break;
+  case plugin::kMouseUp: form_->HandleMouseUp(button, 0, m->x, m->y); break;
   default: return 0;
   }
   return 1;

@@ -9,7 +9,7 @@
 // * Idle (the host's editor-idle call) lets the form take up what changed
 //   elsewhere (TForm::OnSync), serves window events and due timers, and shows
 //   what was repainted.
-// * HeadlessRequest serves the headless protocol (vst2/HeadlessEditor.h):
+// * HeadlessRequest serves the headless protocol (plugin/HeadlessEditor.h):
 //   render into the caller's buffer, inject a mouse event, advance the virtual
 //   clock. Mouse and clock requests need the headless backend.
 //
@@ -26,11 +26,11 @@
 
 #include "gui/Form.h"
 #include "gui/WindowBackend.h"
-#include "vst2/EditorWindow.h"
+#include "plugin/EditorWindow.h"
 
 namespace nimbrel::gui {
 
-class TFormEditorWindow : public vst2::IEditorWindow {
+class TFormEditorWindow : public plugin::IEditorWindow {
 public:
   explicit TFormEditorWindow(std::unique_ptr<TForm> form);
   ~TFormEditorWindow() override;
@@ -42,6 +42,7 @@ public:
   int ClientWidth() const final { return form_->Width(); }
   int ClientHeight() const final { return form_->Height(); }
   bool AttachToParent(void *parent, bool headless) final;
+  std::uintptr_t NativeHandle() const final { return backend_ ? backend_->NativeHandle() : 0; }
   void RequestRepaint() final;
   void Idle() final;
   std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) final;

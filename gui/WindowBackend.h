@@ -30,6 +30,9 @@ public:
   // Show the form's painted buffer; `dirty` (form pixels) is what changed.
   virtual void Present(const TBitmap32 &frame, const TRect &dirty) = 0;
   virtual bool IsHeadless() const = 0;
+  // The backend's own native window (an X11 Window id, an HWND), 0 when it
+  // has none (not attached, headless).
+  virtual std::uintptr_t NativeHandle() const { return 0; }
 };
 
 // The platform's window backend for `form`, or null on a platform without one.

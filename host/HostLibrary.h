@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/HostCallback.h"
-#include "vst2/HeadlessEditor.h"
+#include "vst2/HeadlessDispatch.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::host {
@@ -187,12 +187,12 @@ public:
   void EditorIdle();
   bool EditorIsOpen() const { return editorOpen_; }
 
-  // The headless editor protocol (vst2/HeadlessEditor.h).
+  // The headless editor protocol (plugin/HeadlessEditor.h).
   bool SelectHeadless();
   // Renders the open editor at its current size (from EditorRect, or `width`
   // x `height` when given); nothing when the plug-in declines.
   std::optional<TEditorImage> RenderEditor(int width = 0, int height = 0);
-  bool Mouse(vst2::THeadlessMouseKind kind, vst2::THeadlessMouseButton button, int x, int y);
+  bool Mouse(plugin::THeadlessMouseKind kind, plugin::THeadlessMouseButton button, int x, int y);
   void Click(int x, int y);                       // down, up
   void Drag(int x1, int y1, int x2, int y2, int steps = 8); // down, moves, up
   void AdvanceClock(int milliseconds);

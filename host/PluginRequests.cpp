@@ -228,7 +228,7 @@ void TPlugin::CloseEditor() {
 void TPlugin::EditorIdle() { Dispatch(vst2::effEditIdle); }
 
 bool TPlugin::SelectHeadless() {
-  return Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessSelect) == 1;
+  return Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessSelect) == 1;
 }
 
 std::optional<TEditorImage> TPlugin::RenderEditor(int width, int height) {
@@ -245,9 +245,9 @@ std::optional<TEditorImage> TPlugin::RenderEditor(int width, int height) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
-    vst2::THeadlessImage request{pixels.data(), width, height};
+    plugin::THeadlessImage request{pixels.data(), width, height};
     const bool copied =
-        Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessRender, &request) != 0;
+        Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessRender, &request) != 0;
     const long long reported = static_cast<long long>(request.width) * request.height;
     const bool fits = request.width > 0 && request.height > 0 && reported <= static_cast<long long>(pixels.size());
     if (copied && fits) {
@@ -261,26 +261,26 @@ std::optional<TEditorImage> TPlugin::RenderEditor(int width, int height) {
   return std::nullopt;
 }
 
-bool TPlugin::Mouse(vst2::THeadlessMouseKind kind, vst2::THeadlessMouseButton button, int x, int y) {
-  vst2::THeadlessMouse event{kind, button, x, y};
-  return Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessMouse, &event) != 0;
+bool TPlugin::Mouse(plugin::THeadlessMouseKind kind, plugin::THeadlessMouseButton button, int x, int y) {
+  plugin::THeadlessMouse event{kind, button, x, y};
+  return Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessMouse, &event) != 0;
 }
 
 void TPlugin::Click(int x, int y) {
-  Mouse(vst2::kMouseDown, vst2::kButtonLeft, x, y);
-  Mouse(vst2::kMouseUp, vst2::kButtonLeft, x, y);
+  Mouse(plugin::kMouseDown, plugin::kButtonLeft, x, y);
+  Mouse(plugin::kMouseUp, plugin::kButtonLeft, x, y);
 }
 
 void TPlugin::Drag(int x1, int y1, int x2, int y2, int steps) {
   if (steps < 1) steps = 1;
-  Mouse(vst2::kMouseDown, vst2::kButtonLeft, x1, y1);
+  Mouse(plugin::kMouseDown, plugin::kButtonLeft, x1, y1);
   for (int i = 1; i <= steps; ++i)
-    Mouse(vst2::kMouseMove, vst2::kButtonLeft, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
-  Mouse(vst2::kMouseUp, vst2::kButtonLeft, x2, y2);
+    Mouse(plugin::kMouseMove, plugin::kButtonLeft, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+  Mouse(plugin::kMouseUp, plugin::kButtonLeft, x2, y2);
 }
 
 void TPlugin::AdvanceClock(int milliseconds) {
-  Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessAdvance, nullptr,
+  Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessAdvance, nullptr,
            static_cast<float>(milliseconds));
 }
 

@@ -12,7 +12,7 @@
 #include "core/FpuGuard.h"
 #include "lv2/Uris.h"
 #include "resources/Vendor.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 // that run() and connect_port() allocate nothing, take no lock and make no
 // system call, so hosts may call them from a hard real-time thread. run()
 // applies a changed control port as one parameter application, which never
-// waits (vst2/ThreadModel.h): it stores the value and applies what is pending,
+// waits (plugin/ThreadModel.h): it stores the value and applies what is pending,
 // or leaves it to the thread applying at that moment.
 // tests/lv2/test_run_realtime.cpp holds the bundles to whichever way it is set.
 constexpr bool kHardRtCapable = true;
@@ -249,25 +249,23 @@ std::string Symbol(const std::string &text) {
   return out;
 }
 
-std::string DisplayAt(vst2::TVSTModule &module, std::int32_t index, float value) {
-  vst2::AEffect *e = module.Effect();
+std::string DisplayAt(plugin::TVSTModule &module, std::int32_t index, float value) {
   const float before = module.GetParameter(index);
   const nimbrel::TPrecisionGuard precision;
   module.SetParameterFromHost(index, value);
-  char text[256] = {};
-  e->dispatcher(e, vst2::effGetParamDisplay, index, 0, text, 0.0f);
+  const std::string text = module.ParameterDisplay(index);
   module.SetParameterFromHost(index, before);
   return text;
 }
 
-TPluginDescription DescribeModule(vst2::TVSTModule &module, const std::string &uri) {
-  const vst2::TModuleSettings &s = module.Settings();
+TPluginDescription DescribeModule(plugin::TVSTModule &module, const std::string &uri) {
+  const plugin::TModuleSettings &s = module.Settings();
   TPluginDescription d;
   d.uri = uri;
   d.name = s.EffectName;
   d.vendorName = s.VendorName;
   for (std::int32_t i = 0; i < module.ParameterCount(); ++i) {
-    const vst2::TParameterProperties &p = module.ParameterProperties(i);
+    const plugin::TParameterProperties &p = module.ParameterProperties(i);
     TControlPort c;
     c.symbol = Symbol(p.DisplayName);
     c.name = p.DisplayName;
@@ -277,18 +275,13 @@ TPluginDescription DescribeModule(vst2::TVSTModule &module, const std::string &u
     c.defaultValue = module.GetParameter(i);
     d.controls.push_back(c);
   }
-  vst2::AEffect *e = module.Effect();
   for (int output = 0; output < 2; ++output) {
-    const vst2::VstInt32 count = output ? module.NumOutputs() : module.NumInputs();
-    for (vst2::VstInt32 i = 0; i < count; ++i) {
-      vst2::VstPinProperties pin{};
-      e->dispatcher(e, output ? vst2::effGetOutputProperties : vst2::effGetInputProperties, i, 0, &pin, 0.0f);
+    const std::int32_t count = output ? module.NumOutputs() : module.NumInputs();
+    for (std::int32_t i = 0; i < count; ++i) {
       TAudioPort a;
       a.input = !output;
-      const std::string label(pin.label, strnlen(pin.label, sizeof pin.label));
-      const std::string shortLabel(pin.shortLabel, strnlen(pin.shortLabel, sizeof pin.shortLabel));
-      a.name = !label.empty() ? label : (output ? "Output " : "Input ") + std::to_string(i + 1);
-      a.symbol = Symbol(!shortLabel.empty() ? shortLabel : a.name);
+      a.name = plugin::TVSTModule::ChannelName(!output, i, false);
+      a.symbol = Symbol(plugin::TVSTModule::ChannelName(!output, i, true));
       if (count == 2)
         a.designation = i == 0 ? "pg:left" : "pg:right";
       d.audio.push_back(a);
@@ -319,14 +312,14 @@ int RunTurtleTool(int argc, char **argv, const TTurtleTool &tool) {
     std::fprintf(stderr, "usage: %s BUNDLE_DIR\n", argv[0]);
     return 2;
   }
-  vst2::AEffect *effect = tool.makeEffect();
-  if (effect == nullptr) {
+  plugin::TModulePtr made = tool.makeModule();
+  if (made == nullptr) {
     std::fprintf(stderr, "the module of %s could not be made\n", tool.uri.c_str());
     return 1;
   }
   int rc = 0;
   try {
-    vst2::TVSTModule &module = *vst2::TVSTModule::FromEffect(effect);
+    plugin::TVSTModule &module = *made;
     TPluginDescription d = DescribeModule(module, tool.uri);
     d.uiUri = tool.uiUri;
     d.pluginClass = tool.pluginClass;
@@ -345,7 +338,6 @@ int RunTurtleTool(int argc, char **argv, const TTurtleTool &tool) {
     std::fprintf(stderr, "%s\n", error.what());
     rc = 1;
   }
-  effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
   return rc;
 }
 

@@ -13,10 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace nimbrel::vst2 {
-class TVSTModule;
-struct AEffect;
-}
+#include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
 
@@ -68,11 +65,11 @@ struct TPluginDescription {
 // name, units, min, max, default the current value), the channels (two inputs
 // or two outputs form a stereo group, `Uri#in` and `Uri#out`), and one preset
 // per program (URI `Uri#preset-<label as symbol>`). `uri` names the plug-in.
-TPluginDescription DescribeModule(vst2::TVSTModule &module, const std::string &uri);
+TPluginDescription DescribeModule(plugin::TVSTModule &module, const std::string &uri);
 
 // The module's display text for parameter `index` at `value` (set through the
 // host's path); the current value is put back afterwards.
-std::string DisplayAt(vst2::TVSTModule &module, std::int32_t index, float value);
+std::string DisplayAt(plugin::TVSTModule &module, std::int32_t index, float value);
 
 // A lower-case symbol: letters and digits kept, every other run of characters
 // one '_' (none at either end).
@@ -86,11 +83,11 @@ void WriteBundleTurtle(const TPluginDescription &description, const std::string 
 // What a bundle's build-time Turtle tool says of its plug-in beyond the
 // module's settings.
 struct TTurtleTool {
-  vst2::AEffect *(*makeEffect)(); // the module, made as its entry makes it
+  plugin::TModuleFactory makeModule; // the module (its editor is not needed here)
   std::string uri, uiUri, pluginClass, binary, comment;
   std::int32_t minorVersion, microVersion; // the release (see TPluginDescription)
   // Adds what only the plug-in knows (scale points, enumerations, units).
-  std::function<void(vst2::TVSTModule &, TPluginDescription &)> complete;
+  std::function<void(plugin::TVSTModule &, TPluginDescription &)> complete;
 };
 
 // The whole of a Turtle tool's main(): `tool BUNDLE_DIR` makes the module,

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/FpuGuard.h"
-#include "vst2/VstModule.h"
 
 namespace nimbrel::lv2 {
 namespace {
@@ -21,21 +20,13 @@ std::uint32_t Bits(float value) {
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
                                                     std::int32_t maxBlock) {
   std::unique_ptr<TLv2Instance> self(new TLv2Instance());
-  self->effect_ = edition.createEffect(&HostCallback);
-  if (self->effect_ == nullptr)
+  self->module_ = edition.createModule();
+  if (self->module_ == nullptr)
     return nullptr;
-  self->module_ = vst2::TVSTModule::FromEffect(self->effect_);
-  if (self->module_ == nullptr) {
-    self->effect_->dispatcher(self->effect_, vst2::effClose, 0, 0, nullptr, 0.0f);
-    self->effect_ = nullptr;
-    return nullptr;
-  }
-  // The host's field of the record leads the callback back to this instance.
-  self->effect_->resvd1 = reinterpret_cast<vst2::VstIntPtr>(self.get());
-  vst2::AEffect *e = self->effect_;
-  self->parameters_ = std::max<std::int32_t>(e->numParams, 0);
-  self->inputs_ = std::max<std::int32_t>(e->numInputs, 0);
-  self->outputs_ = std::max<std::int32_t>(e->numOutputs, 0);
+  plugin::TVSTModule &m = *self->module_;
+  self->parameters_ = std::max<std::int32_t>(m.ParameterCount(), 0);
+  self->inputs_ = std::max<std::int32_t>(m.NumInputs(), 0);
+  self->outputs_ = std::max<std::int32_t>(m.NumOutputs(), 0);
   if (maxBlock > 0)
     self->chunk_ = std::min(maxBlock, kMaxChunk);
 
@@ -53,22 +44,25 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
   self->silence_.assign(static_cast<std::size_t>(self->chunk_), 0.0f);
   self->scratch_.assign(static_cast<std::size_t>(self->chunk_), 0.0f);
 
-  // What a VST 2 host does after loading: open, sample rate, block size.
-  e->dispatcher(e, vst2::effOpen, 0, 0, nullptr, 0.0f);
-  e->dispatcher(e, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-  e->dispatcher(e, vst2::effSetBlockSize, 0, self->chunk_, nullptr, 0.0f);
+  // The stream as a host sets it up after loading: sample rate, block size.
+  {
+    const nimbrel::TPrecisionGuard precision;
+    m.SetSampleRate(static_cast<float>(sampleRate));
+    m.SetBlockSize(self->chunk_);
+  }
+  m.AttachHost(self.get());
   return self;
 }
 
+// The module goes first (its OnDestroy may still tell this instance something).
 TLv2Instance::~TLv2Instance() {
-  if (effect_ != nullptr)
-    effect_->dispatcher(effect_, vst2::effClose, 0, 0, nullptr, 0.0f);
+  module_.reset();
   magic_ = 0;
 }
 
 TLv2Instance *TLv2Instance::FromHandle(void *handle) {
   auto *self = static_cast<TLv2Instance *>(handle);
-  return self != nullptr && self->magic_ == kMagic && self->effect_ != nullptr ? self : nullptr;
+  return self != nullptr && self->magic_ == kMagic && self->module_ != nullptr ? self : nullptr;
 }
 
 void TLv2Instance::ConnectPort(std::uint32_t port, void *data) {
@@ -88,19 +82,19 @@ void TLv2Instance::ConnectPort(std::uint32_t port, void *data) {
   // Any other port number: there is no such port; ignored.
 }
 
-void TLv2Instance::Activate() { effect_->dispatcher(effect_, vst2::effMainsChanged, 0, 1, nullptr, 0.0f); }
+void TLv2Instance::Activate() {}
 
-void TLv2Instance::Deactivate() { effect_->dispatcher(effect_, vst2::effMainsChanged, 0, 0, nullptr, 0.0f); }
+void TLv2Instance::Deactivate() {}
 
 void TLv2Instance::Run(std::uint32_t frames) {
+  module_->NoteAudioThread();
   ApplyControls();
   Process(frames);
 }
 
 void TLv2Instance::ApplyControls() {
   // Each changed port is one parameter application, as a VST 2 host's
-  // set-parameter call on its audio thread: it waits at most for another
-  // thread's application in progress, never for the editor.
+  // set-parameter call on its audio thread: it never waits.
   for (std::int32_t i = 0; i < parameters_; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const float *port = controls_[at];
@@ -138,7 +132,7 @@ void TLv2Instance::Process(std::uint32_t frames) {
       outBlock_[c] = audioOut_[c] != nullptr ? audioOut_[c] + at : scratch_.data();
     // A host may hand one buffer as input and as unconnected output's scratch
     // never: scratch is ours alone. Several unconnected outputs share it.
-    effect_->processReplacing(effect_, const_cast<float **>(inBlock_.data()), outBlock_.data(), n);
+    module_->Process(const_cast<float **>(inBlock_.data()), outBlock_.data(), n, true);
     at += static_cast<std::uint32_t>(n);
   }
 }
@@ -154,25 +148,15 @@ bool TLv2Instance::TakeNotice(std::int32_t &index, float &value) {
   return false;
 }
 
-vst2::VstIntPtr NIMBREL_VSTCALL TLv2Instance::HostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
-                                                            vst2::VstInt32 index, vst2::VstIntPtr, void *, float) {
-  switch (opcode) {
-  case vst2::audioMasterVersion:
-    return 2400;
-  case vst2::audioMasterAutomate: {
-    // During construction the record does not lead to an instance yet.
-    auto *self = effect != nullptr ? reinterpret_cast<TLv2Instance *>(effect->resvd1) : nullptr;
-    if (self == nullptr || index < 0 || index >= self->parameters_)
-      return 0;
-    if (self->applying_.load(std::memory_order_acquire) &&
-        pthread_equal(self->applyingThread_.load(std::memory_order_relaxed), pthread_self()))
-      return 0;
-    self->noticed_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
-    return 0;
-  }
-  default:
-    return 0; // no time info, no MIDI, nothing to refresh
-  }
+void TLv2Instance::AutomateParameter(std::int32_t index, float) {
+  if (index < 0 || index >= parameters_)
+    return;
+  // The module's notice about a port change run() is applying is ours, not
+  // its editor's.
+  if (applying_.load(std::memory_order_acquire) &&
+      pthread_equal(applyingThread_.load(std::memory_order_relaxed), pthread_self()))
+    return;
+  noticed_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
 }
 
 } // namespace nimbrel::lv2

@@ -1,12 +1,13 @@
 #pragma once
-// TLv2Instance: one plug-in instance seen through LV2. It drives the module
-// only as a VST 2 host drives it, through the effect record its entry returns
-// (dispatcher, process), with one exception: control ports speak parameter
-// units, and not every value in Min..Max is Min + v x (Max - Min) of some
-// float v on the host's 0..1 scale (LFO Speed 0..13, for one, skips values
-// between 6.5 and 8), so a changed port value goes through the framework's
-// SetParameterFromHost, the set-parameter entry after its mapping: same
-// handlers, same rounding.
+// TLv2Instance: one plug-in instance seen through LV2, the LV2 edition's
+// adapter over the plug-in core (plugin/Module.h), a sibling of the VST 2
+// edition's (vst2/Vst2Effect.h). It makes the module through the plug-in's
+// own factory and drives it through the core's operations. Control ports
+// speak parameter units, and not every value in Min..Max is Min + v x
+// (Max - Min) of some float v on the 0..1 scale (LFO Speed 0..13, for one,
+// skips values between 6.5 and 8), so a changed port value goes to the core's
+// SetParameterFromHost: the same handlers and the same rounding as a VST 2
+// host's set-parameter call.
 //
 // Ports: 0 .. P-1 the parameters (control in), then the inputs, then the
 // outputs (audio).
@@ -24,17 +25,19 @@
 // the block size the module was told (the host's maximum block length when it
 // says so, else kDefaultChunk), so no block is ever larger than that. An
 // unconnected input reads silence, an unconnected output writes into scratch.
-// A run() before activate() processes as well: the module needs no resume.
+// A run() before activate() processes as well: the module needs no resume, so
+// activate() and deactivate() have nothing to do.
 //
 // Editor notices. The module tells its host about changes its editor made
-// (automation notices); those arriving on another thread than a run() that is
-// applying a port are kept per parameter until the editor's UI takes them
-// (TakeNotice) and writes them to the host as port values.
+// (plugin::IHost, which the instance is); those arriving on another thread
+// than a run() that is applying a port are kept per parameter until the
+// editor's UI takes them (TakeNotice) and writes them to the host as port
+// values.
 //
-// Real-time: run() allocates nothing and makes no system call of its own. A
-// changed port is one parameter application, as a VST 2 host's set-parameter
-// call: it waits at most for another thread's application in progress (the
-// framework's threading model, vst2/ThreadModel.h), never for the editor.
+// Real-time: run() takes no lock, allocates nothing and makes no system call.
+// Its thread is one of the module's audio threads from the first run() on: a
+// changed port is one parameter application, which never waits (the core's
+// threading model, plugin/ThreadModel.h).
 #include <pthread.h>
 
 #include <atomic>
@@ -43,15 +46,11 @@
 #include <vector>
 
 #include "lv2/Lv2Edition.h"
-#include "vst2/VstAbi.h"
-
-namespace nimbrel::vst2 {
-class TVSTModule;
-}
+#include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
 
-class TLv2Instance {
+class TLv2Instance final : public plugin::IHost {
 public:
   static constexpr std::uint32_t kMagic = 0x4E4C5632; // "NLV2": instance access checks it
   static constexpr std::int32_t kDefaultChunk = 4096;
@@ -59,7 +58,7 @@ public:
 
   // Null when the module cannot be made. `maxBlock` <= 0: the host said nothing.
   static std::unique_ptr<TLv2Instance> Create(const TLv2Edition &edition, double sampleRate, std::int32_t maxBlock);
-  ~TLv2Instance();
+  ~TLv2Instance() override;
   TLv2Instance(const TLv2Instance &) = delete;
   TLv2Instance &operator=(const TLv2Instance &) = delete;
 
@@ -71,7 +70,7 @@ public:
   void Deactivate();
   void Run(std::uint32_t frames);
 
-  vst2::AEffect *Effect() const { return effect_; }
+  plugin::TVSTModule &Module() const { return *module_; }
   std::int32_t ParameterCount() const { return parameters_; }
   std::int32_t Chunk() const { return chunk_; }
 
@@ -84,15 +83,15 @@ public:
 
 private:
   TLv2Instance() = default;
-  static vst2::VstIntPtr NIMBREL_VSTCALL HostCallback(vst2::AEffect *effect, vst2::VstInt32 opcode,
-                                                      vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
-                                                      float opt);
+  // plugin::IHost: a change the editor made is kept for the UI; the host
+  // shows nothing else of the plug-in than its ports.
+  void AutomateParameter(std::int32_t index, float normalized) override;
+  void UpdateDisplay() override {}
   void ApplyControls();
   void Process(std::uint32_t frames);
 
   std::uint32_t magic_ = kMagic;
-  vst2::AEffect *effect_ = nullptr;
-  vst2::TVSTModule *module_ = nullptr;
+  plugin::TModulePtr module_;
   std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0;
   std::int32_t chunk_ = kDefaultChunk;
 

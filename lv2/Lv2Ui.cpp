@@ -2,47 +2,34 @@
 // by the host's idle calls).
 //
 // The UI reaches the plug-in instance through instance access and opens the
-// module's own editor with the VST 2 open-editor request, in the parent window
-// the host gives; every idle call is the editor-idle request. So the editor is
-// the one a VST 2 host shows, and every rule of the module holds unchanged: the
-// meter measures while (and only while) its editor is open. A change made in
-// the editor reaches the module at once (the editor calls it) and the host as a
-// port write, taken from the instance's notices once each idle request has
-// returned, so the host's write function is called while the thread holds none
-// of the module's locks (neither the editor lock that every editor request
-// holds nor the application lock). Changes made by the host reach the
-// module through the control ports and show in the editor as any host change
-// does, so port events are not needed.
+// module's own editor through the core (TVSTModule::OpenEditor) in the parent
+// window the host gives; every idle call is the core's editor idle. So the
+// editor is the one a VST 2 host shows, and every rule of the module holds
+// unchanged: the meter measures while (and only while) its editor is open. A
+// change made in the editor reaches the module at once (the editor calls it)
+// and the host as a port write, taken from the instance's notices once each
+// idle request has returned, so the host's write function is called while
+// the thread holds none of the module's locks (neither the editor lock that
+// every editor request holds nor the control lock of its applications).
+// Changes made by the host reach the module through the control ports and
+// show in the editor as any host change does, so port events are not needed.
 //
-// The widget handed to the host is the editor's own X11 window: the child that
-// the open request added to the parent window.
+// The widget handed to the host is the editor's own X11 window, which the
+// core gives (TVSTModule::EditorNativeHandle). The UI itself calls no X11
+// function: the editor's window backend takes libX11 when it first opens.
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <vector>
 
-#include "gui/x11/Xlib.h"
+#include "core/FpuGuard.h"
 #include "lv2/Features.h"
 #include "lv2/Lv2Descriptors.h"
 #include "lv2/Lv2Instance.h"
 
 namespace nimbrel::lv2::detail {
 namespace {
-
-std::vector<Window> Children(const gui::xlib::TXlib &x, Display *display, Window parent) {
-  Window root = 0, up = 0, *list = nullptr;
-  unsigned int n = 0;
-  std::vector<Window> children;
-  if (x.QueryTree(display, parent, &root, &up, &list, &n) != 0 && list != nullptr) {
-    children.assign(list, list + n);
-    x.Free(list);
-  }
-  return children;
-}
 
 class TLv2Ui {
 public:
@@ -53,46 +40,34 @@ public:
     // Close the editor only if it is still ours (a second UI may have taken it).
     const void *mine = this;
     if (instance_.EditorOwner().compare_exchange_strong(mine, nullptr)) {
-      vst2::AEffect *e = instance_.Effect();
-      e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+      const nimbrel::TPrecisionGuard precision;
+      instance_.Module().CloseEditor();
     }
-    if (display_ != nullptr)
-      xlib_->CloseDisplay(display_);
   }
 
   // Opens the editor in `parent`; the editor's window, or 0 when none came.
-  Window Open(Window parent, const LV2UI_Resize *resize) {
-    // libX11 as the editor takes it (at the first open, not at load), so a
-    // host that only scans or runs the plug-in never loads it.
-    xlib_ = gui::xlib::Xlib();
-    if (xlib_ == nullptr)
-      return 0;
-    display_ = xlib_->OpenDisplay(nullptr);
-    if (display_ == nullptr)
-      return 0;
-    const std::vector<Window> before = Children(*xlib_, display_, parent);
-    vst2::AEffect *e = instance_.Effect();
+  std::uintptr_t Open(void *parent, const LV2UI_Resize *resize) {
+    const nimbrel::TPrecisionGuard precision;
+    plugin::TVSTModule &module = instance_.Module();
     instance_.EditorOwner().store(this);
-    if (e->dispatcher(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void *>(parent), 0.0f) == 0) {
+    if (!module.OpenEditor(parent)) {
       const void *mine = this;
       instance_.EditorOwner().compare_exchange_strong(mine, nullptr);
       return 0;
     }
-    vst2::ERect *rect = nullptr;
-    if (e->dispatcher(e, vst2::effEditGetRect, 0, 0, &rect, 0.0f) != 0 && rect != nullptr && resize != nullptr)
-      resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
-    const std::vector<Window> after = Children(*xlib_, display_, parent);
-    for (auto it = after.rbegin(); it != after.rend(); ++it)
-      if (std::find(before.begin(), before.end(), *it) == before.end())
-        return *it;
-    return after.empty() ? 0 : after.back();
+    int width = 0, height = 0;
+    if (resize != nullptr && module.EditorSize(width, height))
+      resize->ui_resize(resize->handle, width, height);
+    return module.EditorNativeHandle();
   }
 
   int Idle() {
     if (instance_.EditorOwner().load() != this)
       return 1; // another UI took the editor: this one is done
-    vst2::AEffect *e = instance_.Effect();
-    e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+    {
+      const nimbrel::TPrecisionGuard precision;
+      instance_.Module().EditorIdle();
+    }
     std::int32_t index = 0;
     float value = 0.0f;
     while (instance_.TakeNotice(index, value))
@@ -104,8 +79,6 @@ private:
   TLv2Instance &instance_;
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
-  const gui::xlib::TXlib *xlib_ = nullptr;
-  Display *display_ = nullptr;
 };
 
 int IdleCall(LV2UI_Handle ui) { return ui == nullptr ? 1 : static_cast<TLv2Ui *>(ui)->Idle(); }
@@ -123,10 +96,10 @@ LV2UI_Handle UiInstantiate(const LV2UI_Descriptor *, const char *, const char *,
   const auto *resize = static_cast<const LV2UI_Resize *>(Feature(features, LV2_UI__resize));
   try {
     auto ui = std::make_unique<TLv2Ui>(*instance, write, controller);
-    const Window window = ui->Open(static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent)), resize);
+    const std::uintptr_t window = ui->Open(const_cast<void *>(parent), resize);
     if (window == 0)
       return nullptr;
-    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<std::uintptr_t>(window));
+    *widget = reinterpret_cast<LV2UI_Widget>(window);
     return ui.release();
   } catch (...) {
     return nullptr;

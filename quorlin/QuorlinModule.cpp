@@ -11,14 +11,14 @@ static_assert(std::atomic<float>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 TPMModule::TPMModule(TEditorFactory createEditor) : createEditor_(std::move(createEditor)) {
-  vst2::TModuleSettings s;
-  s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing;
+  plugin::TModuleSettings s;
+  s.Flags = plugin::effFlagsHasEditor | plugin::effFlagsCanReplacing;
   s.Version = "0.0";
   s.EffectName = kQuorlinEffectName;
   s.ProductName = kQuorlinEffectName;
   s.VendorName = kQuorlinVendorName;
   s.VendorVersion = 0;
-  s.PlugCategory = vst2::kPlugCategAnalysis;
+  s.PlugCategory = plugin::kPlugCategAnalysis;
   s.TailSize = 0;
   s.CanDos = {"plugAsChannelInsert", "plugAsSend", "2in2out"};
   s.SampleRate = 44100.0f; // the meter does not use it
@@ -31,21 +31,21 @@ TPMModule::TPMModule(TEditorFactory createEditor) : createEditor_(std::move(crea
   s.OverwritePrograms = false; // the one program keeps Mode 0 for good
   s.Programs = {{"Default"}};
 
-  vst2::TParameterProperties mode;
+  plugin::TParameterProperties mode;
   mode.DisplayName = "Mode";
   mode.Units = "";
   mode.Min = 0.0f;
   mode.Max = 1.0f;
   mode.CanBeAutomated = true;
-  mode.OnParameterChange = vst2::Bind(this, &TPMModule::PMModuleParameterProperties0ParameterChange);
-  mode.OnCustomParameterDisplay = vst2::Bind(this, &TPMModule::PMModuleParameterProperties0CustomParameterDisplay);
+  mode.OnParameterChange = plugin::Bind(this, &TPMModule::PMModuleParameterProperties0ParameterChange);
+  mode.OnCustomParameterDisplay = plugin::Bind(this, &TPMModule::PMModuleParameterProperties0CustomParameterDisplay);
   s.ParameterProperties = {std::move(mode)};
 
-  s.OnCreate = vst2::Bind(this, &TPMModule::VST2ModuleCreate);
-  s.OnEditOpen = vst2::Bind(this, &TPMModule::VST_EditOpen);
-  s.OnEditClose = vst2::Bind(this, &TPMModule::VST2ModuleEditClose);
-  s.OnGetVU = vst2::Bind(this, &TPMModule::VST2ModuleGetVU);
-  s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TPMModule::ProcessBlock>;
+  s.OnCreate = plugin::Bind(this, &TPMModule::VST2ModuleCreate);
+  s.OnEditOpen = plugin::Bind(this, &TPMModule::VST_EditOpen);
+  s.OnEditClose = plugin::Bind(this, &TPMModule::VST2ModuleEditClose);
+  s.OnGetVU = plugin::Bind(this, &TPMModule::VST2ModuleGetVU);
+  s.OnProcess = s.OnProcessReplacing = plugin::Routine<&TPMModule::ProcessBlock>;
   ApplySettings(std::move(s));
 }
 
@@ -137,15 +137,15 @@ void TPMModule::VST2ModuleProcessIIR(const float *const *inputs, float *const *o
 
 // --- Handlers -------------------------------------------------------------------
 
-void TPMModule::VST2ModuleCreate(vst2::TVSTModule &) { SetSmoothingLength(kDefaultSmoothingLength); }
+void TPMModule::VST2ModuleCreate(plugin::TVSTModule &) { SetSmoothingLength(kDefaultSmoothingLength); }
 
 // The factory makes the window and ties it to this module (its timer runs from
 // the start); then the measuring routine goes in by the mode. The framework
 // takes the window as EditorForm only after this handler.
-void TPMModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
+void TPMModule::VST_EditOpen(plugin::TVSTModule &, std::unique_ptr<plugin::IEditorWindow> &gui, void *) {
   if (!createEditor_)
     return;
-  std::unique_ptr<vst2::IEditorWindow> form;
+  std::unique_ptr<plugin::IEditorWindow> form;
   try {
     form = createEditor_(*this);
   } catch (...) {
@@ -159,20 +159,20 @@ void TPMModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWi
 }
 
 // The window (its timer with it) is freed by the framework right after.
-void TPMModule::VST2ModuleEditClose(vst2::TVSTModule &) {
+void TPMModule::VST2ModuleEditClose(plugin::TVSTModule &) {
   measuring_.store(false, std::memory_order_relaxed);
   RequestModuleChange();
 }
 
-void TPMModule::VST2ModuleGetVU(vst2::TVSTModule &, float &) {
+void TPMModule::VST2ModuleGetVU(plugin::TVSTModule &, float &) {
   // The meter reports no VU value: the host's request answers 0.
 }
 
-void TPMModule::PMModuleParameterProperties0ParameterChange(vst2::TVSTModule &, std::int32_t, float &value) {
+void TPMModule::PMModuleParameterProperties0ParameterChange(plugin::TVSTModule &, std::int32_t, float &value) {
   SetRMSMode(value >= 0.5f);
 }
 
-void TPMModule::PMModuleParameterProperties0CustomParameterDisplay(vst2::TVSTModule &, std::int32_t,
+void TPMModule::PMModuleParameterProperties0CustomParameterDisplay(plugin::TVSTModule &, std::int32_t,
                                                                    std::string &text) {
   text = GetParameter(0) >= 0.5f ? "RMS" : "Peak";
 }

@@ -11,7 +11,7 @@
 //   editor opened                      by FRMSMode, as above
 //   editor closed                      VST2ModuleProcessNone
 //
-// How a change travels (the framework's model, vst2/ThreadModel.h):
+// How a change travels (the framework's model, plugin/ThreadModel.h):
 //  - Every change of the settings (the Mode handler, the editor opening and
 //    closing, the smoothing length) stores its value (atomics) and asks for
 //    the module's application (ApplyModuleChange), which the framework runs
@@ -54,7 +54,7 @@
 
 #include "core/TripleBuffer.h"
 #include "quorlin/Measuring.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
 namespace nimbrel::quorlin {
 
@@ -67,9 +67,9 @@ struct TMeterSettings {
   TIIRCoefficients coefficients{};
 };
 
-class TPMModule : public vst2::TVST2Module {
+class TPMModule : public plugin::TVST2Module {
 public:
-  using TEditorFactory = vst2::TEditorFactory<TPMModule>;
+  using TEditorFactory = plugin::TEditorFactory<TPMModule>;
 
   // `createEditor` makes the editor window at the host's open request; without
   // one the module has no editor to show (the open request answers 0).
@@ -105,12 +105,12 @@ public:
   void VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
 
   // --- Handlers bound in the settings ------------------------------------------
-  void VST2ModuleCreate(vst2::TVSTModule &sender);
-  void VST_EditOpen(vst2::TVSTModule &sender, std::unique_ptr<vst2::IEditorWindow> &gui, void *parentWindow);
-  void VST2ModuleEditClose(vst2::TVSTModule &sender);
-  void VST2ModuleGetVU(vst2::TVSTModule &sender, float &vu);
-  void PMModuleParameterProperties0ParameterChange(vst2::TVSTModule &sender, std::int32_t index, float &value);
-  void PMModuleParameterProperties0CustomParameterDisplay(vst2::TVSTModule &sender, std::int32_t index,
+  void VST2ModuleCreate(plugin::TVSTModule &sender);
+  void VST_EditOpen(plugin::TVSTModule &sender, std::unique_ptr<plugin::IEditorWindow> &gui, void *parentWindow);
+  void VST2ModuleEditClose(plugin::TVSTModule &sender);
+  void VST2ModuleGetVU(plugin::TVSTModule &sender, float &vu);
+  void PMModuleParameterProperties0ParameterChange(plugin::TVSTModule &sender, std::int32_t index, float &value);
+  void PMModuleParameterProperties0CustomParameterDisplay(plugin::TVSTModule &sender, std::int32_t index,
                                                           std::string &text);
 
 private:
@@ -142,7 +142,7 @@ private:
 // The module's property sheet values the host sees.
 inline constexpr const char *kQuorlinEffectName = "Quorlin";
 inline constexpr const char *kQuorlinVendorName = "NimbrelAudio";
-inline constexpr vst2::VstInt32 kQuorlinUniqueID = vst2::FourCC('G', 'v', 'r', 'D');
+inline constexpr std::int32_t kQuorlinUniqueID = plugin::FourCC('G', 'v', 'r', 'D');
 inline constexpr std::int32_t kDefaultSmoothingLength = 14;
 
 } // namespace nimbrel::quorlin

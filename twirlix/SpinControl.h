@@ -8,7 +8,7 @@
 //
 // Threads: any host thread, one call at a time: the module calls it only from
 // its change handlers and its create step, which the framework runs one at a
-// time (vst2/ThreadModel.h). Nothing here touches a splitter the audio thread
+// time (plugin/ThreadModel.h). Nothing here touches a splitter the audio thread
 // is using.
 //
 // Decisions where the plug-in's behaviour is open:

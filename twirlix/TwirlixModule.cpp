@@ -23,21 +23,21 @@ constexpr float kStartCoefficients = 8.0f;
 } // namespace
 
 TTwirlixModule::TTwirlixModule(TEditorFactory createEditor) : createEditor_(std::move(createEditor)) {
-  vst2::TModuleSettings s;
-  s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanMono | vst2::effFlagsCanReplacing;
+  plugin::TModuleSettings s;
+  s.Flags = plugin::effFlagsHasEditor | plugin::effFlagsCanMono | plugin::effFlagsCanReplacing;
   s.Version = "1.1";
   s.EffectName = "Twirlix";
   s.ProductName = "Twirlix";
   s.VendorName = "NimbrelAudio";
   s.VendorVersion = 1;
-  s.PlugCategory = vst2::kPlugCategEffect;
+  s.PlugCategory = plugin::kPlugCategEffect;
   s.TailSize = 0;
   s.CanDos = {"plugAsChannelInsert", "plugAsSend", "2in2out"};
   s.SampleRate = 44100.0f;
   s.CurrentProgram = 0;
   s.CurrentProgramName = "Mono Spin";
   s.KeysRequired = false;
-  s.UniqueID = vst2::FourCC('T', 'w', 'r', 'X');
+  s.UniqueID = plugin::FourCC('T', 'w', 'r', 'X');
   s.NumInputs = 2;
   s.NumOutputs = 2;
 
@@ -49,34 +49,34 @@ TTwirlixModule::TTwirlixModule(TEditorFactory createEditor) : createEditor_(std:
        .Units = "",
        .Min = 1.0f,
        .Max = 32.0f,
-       .OnParameterChange = vst2::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange),
+       .OnParameterChange = plugin::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange),
        .OnCustomParameterDisplay =
-           vst2::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties0CustomParameterDisplay)},
+           plugin::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties0CustomParameterDisplay)},
       {.DisplayName = "Process Type",
        .Units = "",
        .Min = 1.0f,
        .Max = 10.0f,
-       .OnParameterChange = vst2::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange),
+       .OnParameterChange = plugin::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange),
        .OnCustomParameterDisplay =
-           vst2::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties1CustomParameterDisplay)},
+           plugin::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties1CustomParameterDisplay)},
       {.DisplayName = "LFO Speed",
        .Units = "Hz",
        .Min = 0.0f,
        .Max = 13.0f,
-       .OnParameterChange = vst2::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties2ParameterChange)},
+       .OnParameterChange = plugin::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties2ParameterChange)},
       {.DisplayName = "TBW",
        .Units = "Rad",
        .Min = kTbwMin,
        .Max = kTbwMax,
-       .OnParameterChange = vst2::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties3ParameterChange)},
+       .OnParameterChange = plugin::Bind(this, &TTwirlixModule::TwirlixModuleParameterProperties3ParameterChange)},
   };
 
-  s.OnCreate = vst2::Bind(this, &TTwirlixModule::VST2ModuleCreate);
-  s.OnDestroy = vst2::Bind(this, &TTwirlixModule::VST2ModuleDestroy);
-  s.OnInitialize = vst2::Bind(this, &TTwirlixModule::VST2ModuleInitialize);
-  s.OnEditOpen = vst2::Bind(this, &TTwirlixModule::VST_EditOpen);
-  s.OnSampleRateChange = vst2::Bind(this, &TTwirlixModule::VST2ModuleSampleRateChange);
-  s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TTwirlixModule::ProcessBlock>;
+  s.OnCreate = plugin::Bind(this, &TTwirlixModule::VST2ModuleCreate);
+  s.OnDestroy = plugin::Bind(this, &TTwirlixModule::VST2ModuleDestroy);
+  s.OnInitialize = plugin::Bind(this, &TTwirlixModule::VST2ModuleInitialize);
+  s.OnEditOpen = plugin::Bind(this, &TTwirlixModule::VST_EditOpen);
+  s.OnSampleRateChange = plugin::Bind(this, &TTwirlixModule::VST2ModuleSampleRateChange);
+  s.OnProcess = s.OnProcessReplacing = plugin::Routine<&TTwirlixModule::ProcessBlock>;
   ApplySettings(std::move(s));
 }
 
@@ -84,7 +84,7 @@ TTwirlixModule::~TTwirlixModule() = default;
 
 // --- Lifecycle --------------------------------------------------------------------
 
-void TTwirlixModule::VST2ModuleCreate(vst2::TVSTModule &) {
+void TTwirlixModule::VST2ModuleCreate(plugin::TVSTModule &) {
   try {
     engine_.CreateSplitters();
     control_.SetTransitionBandwidth(kStartTransitionBandwidth);
@@ -99,9 +99,9 @@ void TTwirlixModule::VST2ModuleCreate(vst2::TVSTModule &) {
   SetLfoSpeed(GetParameter(kParamLfoSpeed));
 }
 
-void TTwirlixModule::VST2ModuleDestroy(vst2::TVSTModule &) { engine_.DestroySplitters(); }
+void TTwirlixModule::VST2ModuleDestroy(plugin::TVSTModule &) { engine_.DestroySplitters(); }
 
-void TTwirlixModule::VST2ModuleInitialize(vst2::TVSTModule &) {
+void TTwirlixModule::VST2ModuleInitialize(plugin::TVSTModule &) {
   try {
     for (int p = 0; p < kProgramCount; ++p)
       for (int i = 0; i < kParameterCount; ++i)
@@ -111,14 +111,14 @@ void TTwirlixModule::VST2ModuleInitialize(vst2::TVSTModule &) {
   }
 }
 
-void TTwirlixModule::VST2ModuleSampleRateChange(vst2::TVSTModule &, float) {
+void TTwirlixModule::VST2ModuleSampleRateChange(plugin::TVSTModule &, float) {
   // The framework has already stored the new rate; SetLfoSpeed reads it.
   SetLfoSpeed(GetParameter(kParamLfoSpeed));
 }
 
 // The window is made by the editor library's factory, which also sets the
 // window's Module once the window stands.
-void TTwirlixModule::VST_EditOpen(vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
+void TTwirlixModule::VST_EditOpen(plugin::TVSTModule &, std::unique_ptr<plugin::IEditorWindow> &gui, void *) {
   if (createEditor_)
     gui = createEditor_(*this);
 }
@@ -132,7 +132,7 @@ void TTwirlixModule::SetLfoSpeed(float x) {
   editorValues_.AcceptSpeed(x, *f);
 }
 
-void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(vst2::TVSTModule &, std::int32_t,
+void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(plugin::TVSTModule &, std::int32_t,
                                                                       float &value) {
   const std::optional<std::int32_t> n = control_.ChangeCoefficients(value);
   if (!n)
@@ -140,7 +140,7 @@ void TTwirlixModule::TwirlixModuleParameterProperties0ParameterChange(vst2::TVST
   editorValues_.AcceptCount(*n);
 }
 
-void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(vst2::TVSTModule &, std::int32_t,
+void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(plugin::TVSTModule &, std::int32_t,
                                                                       float &value) {
   const std::optional<std::int32_t> m = control_.ChangeProcessType(value);
   if (!m)
@@ -148,12 +148,12 @@ void TTwirlixModule::TwirlixModuleParameterProperties1ParameterChange(vst2::TVST
   editorValues_.AcceptType(*m);
 }
 
-void TTwirlixModule::TwirlixModuleParameterProperties2ParameterChange(vst2::TVSTModule &, std::int32_t,
+void TTwirlixModule::TwirlixModuleParameterProperties2ParameterChange(plugin::TVSTModule &, std::int32_t,
                                                                       float &value) {
   SetLfoSpeed(value);
 }
 
-void TTwirlixModule::TwirlixModuleParameterProperties3ParameterChange(vst2::TVSTModule &, std::int32_t,
+void TTwirlixModule::TwirlixModuleParameterProperties3ParameterChange(plugin::TVSTModule &, std::int32_t,
                                                                       float &value) {
   control_.ChangeTransitionBandwidth(value, GetParameter(kParamCoefficients));
 }
@@ -162,7 +162,7 @@ void TTwirlixModule::TwirlixModuleParameterProperties3ParameterChange(vst2::TVST
 
 // The stored count as a whole number. A non-finite value keeps the framework's
 // text ("NAN", "INF").
-void TTwirlixModule::TwirlixModuleParameterProperties0CustomParameterDisplay(vst2::TVSTModule &, std::int32_t,
+void TTwirlixModule::TwirlixModuleParameterProperties0CustomParameterDisplay(plugin::TVSTModule &, std::int32_t,
                                                                              std::string &text) {
   const double n = RoundHalfEven(GetParameter(kParamCoefficients));
   if (!std::isfinite(n))
@@ -173,7 +173,7 @@ void TTwirlixModule::TwirlixModuleParameterProperties0CustomParameterDisplay(vst
 }
 
 // The name of the stored type; empty for a value that rounds outside 0..10.
-void TTwirlixModule::TwirlixModuleParameterProperties1CustomParameterDisplay(vst2::TVSTModule &, std::int32_t,
+void TTwirlixModule::TwirlixModuleParameterProperties1CustomParameterDisplay(plugin::TVSTModule &, std::int32_t,
                                                                              std::string &text) {
   std::string name;
   if (const std::optional<std::int32_t> m =

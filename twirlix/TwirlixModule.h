@@ -4,7 +4,7 @@
 // parameters), binds the parameter change and display handlers, and joins the
 // engine's two sides.
 //
-// How a change travels (the framework's model, vst2/ThreadModel.h):
+// How a change travels (the framework's model, plugin/ThreadModel.h):
 //  - A change handler runs as a parameter application on whatever thread the
 //    host uses, the audio thread included. It does the engine work on
 //    TSpinControl (a splitter design, a process type, an LFO step) and
@@ -38,7 +38,7 @@
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinEditorValues.h"
 #include "twirlix/SpinEngine.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
 namespace nimbrel::twirlix {
 
@@ -49,9 +49,9 @@ enum TTwirlixParameter : std::int32_t {
   kParamTbw = 3,
 };
 
-class TTwirlixModule : public vst2::TVSTModule {
+class TTwirlixModule : public plugin::TVSTModule {
 public:
-  using TEditorFactory = vst2::TEditorFactory<TTwirlixModule>;
+  using TEditorFactory = plugin::TEditorFactory<TTwirlixModule>;
 
   // `createEditor` makes the editor window at the host's open request; without
   // one the module has no editor to show (the open request answers 0).
@@ -70,19 +70,19 @@ public:
   const TSpinEngine &Engine() const { return engine_; }
 
 private:
-  void VST2ModuleCreate(vst2::TVSTModule &sender);
-  void VST2ModuleDestroy(vst2::TVSTModule &sender);
-  void VST2ModuleInitialize(vst2::TVSTModule &sender);
-  void VST2ModuleSampleRateChange(vst2::TVSTModule &sender, float sampleRate);
-  void VST_EditOpen(vst2::TVSTModule &sender, std::unique_ptr<vst2::IEditorWindow> &gui, void *parentWindow);
+  void VST2ModuleCreate(plugin::TVSTModule &sender);
+  void VST2ModuleDestroy(plugin::TVSTModule &sender);
+  void VST2ModuleInitialize(plugin::TVSTModule &sender);
+  void VST2ModuleSampleRateChange(plugin::TVSTModule &sender, float sampleRate);
+  void VST_EditOpen(plugin::TVSTModule &sender, std::unique_ptr<plugin::IEditorWindow> &gui, void *parentWindow);
 
-  void TwirlixModuleParameterProperties0ParameterChange(vst2::TVSTModule &sender, std::int32_t index, float &value);
-  void TwirlixModuleParameterProperties1ParameterChange(vst2::TVSTModule &sender, std::int32_t index, float &value);
-  void TwirlixModuleParameterProperties2ParameterChange(vst2::TVSTModule &sender, std::int32_t index, float &value);
-  void TwirlixModuleParameterProperties3ParameterChange(vst2::TVSTModule &sender, std::int32_t index, float &value);
-  void TwirlixModuleParameterProperties0CustomParameterDisplay(vst2::TVSTModule &sender, std::int32_t index,
+  void TwirlixModuleParameterProperties0ParameterChange(plugin::TVSTModule &sender, std::int32_t index, float &value);
+  void TwirlixModuleParameterProperties1ParameterChange(plugin::TVSTModule &sender, std::int32_t index, float &value);
+  void TwirlixModuleParameterProperties2ParameterChange(plugin::TVSTModule &sender, std::int32_t index, float &value);
+  void TwirlixModuleParameterProperties3ParameterChange(plugin::TVSTModule &sender, std::int32_t index, float &value);
+  void TwirlixModuleParameterProperties0CustomParameterDisplay(plugin::TVSTModule &sender, std::int32_t index,
                                                                std::string &text);
-  void TwirlixModuleParameterProperties1CustomParameterDisplay(vst2::TVSTModule &sender, std::int32_t index,
+  void TwirlixModuleParameterProperties1CustomParameterDisplay(plugin::TVSTModule &sender, std::int32_t index,
                                                                std::string &text);
 
   // The one routine the framework runs, for both audio entries.

@@ -1,34 +1,34 @@
-// The C entries of the effect record. Each finds its module through the
+// The C entries of the effect record. Each finds its adapter through the
 // record and traps every error: nothing escapes into the host.
 #include "vst2/EffectEntries.h"
 #include "core/FpuGuard.h"
-#include "vst2/VstModule.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::vst2 {
 
 struct TEffectEntries {
   static VstIntPtr NIMBREL_VSTCALL Dispatcher(AEffect *effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                               void *ptr, float opt) {
-    TVSTModule *module = TVSTModule::FromEffect(effect);
-    if (module == nullptr)
+    TVst2Effect *adapter = TVst2Effect::FromRecord(effect);
+    if (adapter == nullptr)
       return 0;
     // Full x87 precision for everything a request computes in extended (the
     // parameter mapping, texts, the handlers), whatever the host's thread set.
     const nimbrel::TPrecisionGuard precision;
     if (opcode == effClose) {
-      // The record dies with the module; answer before nothing is left.
-      ReleaseModule(module);
+      // The record dies with the adapter and its module.
+      delete adapter;
       return 1;
     }
     try {
-      return module->Dispatch(opcode, index, value, ptr, opt);
+      return adapter->Dispatch(opcode, index, value, ptr, opt);
     } catch (...) {
       return 0;
     }
   }
 
   static void NIMBREL_VSTCALL SetParameter(AEffect *effect, VstInt32 index, float value) {
-    TVSTModule *module = TVSTModule::FromEffect(effect);
+    plugin::TVSTModule *module = ModuleOf(effect);
     if (module == nullptr)
       return;
     const nimbrel::TPrecisionGuard precision;
@@ -39,7 +39,7 @@ struct TEffectEntries {
   }
 
   static float NIMBREL_VSTCALL GetParameter(AEffect *effect, VstInt32 index) {
-    TVSTModule *module = TVSTModule::FromEffect(effect);
+    plugin::TVSTModule *module = ModuleOf(effect);
     const nimbrel::TPrecisionGuard precision;
     return module == nullptr ? 0.0f : module->HostGetParameter(index);
   }
@@ -48,12 +48,12 @@ struct TEffectEntries {
   // outputs, so both entries behave alike.
   static void NIMBREL_VSTCALL ProcessAccumulating(AEffect *effect, float **inputs, float **outputs,
                                                   VstInt32 frames) {
-    if (TVSTModule *module = TVSTModule::FromEffect(effect))
+    if (plugin::TVSTModule *module = ModuleOf(effect))
       module->Process(inputs, outputs, frames, false);
   }
 
   static void NIMBREL_VSTCALL ProcessReplacing(AEffect *effect, float **inputs, float **outputs, VstInt32 frames) {
-    if (TVSTModule *module = TVSTModule::FromEffect(effect))
+    if (plugin::TVSTModule *module = ModuleOf(effect))
       module->Process(inputs, outputs, frames, true);
   }
 

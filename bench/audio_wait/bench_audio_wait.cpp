@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "bench/Figures.h"
-#include "vst2/HeadlessEditor.h"
+#include "vst2/HeadlessDispatch.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::bench {
@@ -168,7 +168,7 @@ void CycleEditor(const TLoaded &plugin, const std::atomic<bool> &stop, int &cycl
   vst2::AEffect *e = plugin.Effect();
   std::vector<std::uint32_t> pixels;
   while (!stop.load(std::memory_order_relaxed)) {
-    if (vst2::HeadlessDispatch(e, vst2::kHeadlessSelect) != 1 || plugin.Dispatch(vst2::effEditOpen) != 1) {
+    if (vst2::HeadlessDispatch(e, plugin::kHeadlessSelect) != 1 || plugin.Dispatch(vst2::effEditOpen) != 1) {
       std::fprintf(stderr, "the headless editor did not open\n");
       return;
     }
@@ -182,11 +182,11 @@ void CycleEditor(const TLoaded &plugin, const std::atomic<bool> &stop, int &cycl
     const auto closeAt = TClock::now() + kEditorOpenSpan;
     auto next = TClock::now();
     while (TClock::now() < closeAt && !stop.load(std::memory_order_relaxed)) {
-      vst2::HeadlessDispatch(e, vst2::kHeadlessAdvance, std::chrono::milliseconds(kEditorTick).count());
+      vst2::HeadlessDispatch(e, plugin::kHeadlessAdvance, std::chrono::milliseconds(kEditorTick).count());
       plugin.Dispatch(vst2::effEditIdle);
       if (!pixels.empty()) {
-        vst2::THeadlessImage image{pixels.data(), width, height};
-        vst2::HeadlessDispatch(e, vst2::kHeadlessRender, 0, &image);
+        plugin::THeadlessImage image{pixels.data(), width, height};
+        vst2::HeadlessDispatch(e, plugin::kHeadlessRender, 0, &image);
       }
       next += kEditorTick;
       std::this_thread::sleep_until(next);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "quorlin/QuorlinModule.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::bench {
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int kFrames = 512;
 
 // An editor window that does nothing, so the measuring routines are selected.
-class TSilentEditor final : public vst2::IEditorWindow {
+class TSilentEditor final : public plugin::IEditorWindow {
 public:
   int ClientWidth() const override { return 454; }
   int ClientHeight() const override { return 187; }
@@ -29,8 +30,9 @@ public:
 enum class TRoutine { kNone, kPeak, kIIR };
 
 void ProcessBlocks(benchmark::State &state, TRoutine routine, bool inPlace) {
-  auto *module = new quorlin::TPMModule([](quorlin::TPMModule &) { return std::make_unique<TSilentEditor>(); });
-  vst2::AEffect *effect = module->Effect();
+  vst2::AEffect *effect = vst2::CreateEffect<quorlin::TPMModule>(
+      nullptr, vst2::TConnectMode::cmKeepHost,
+      [](quorlin::TPMModule &) -> std::unique_ptr<plugin::IEditorWindow> { return std::make_unique<TSilentEditor>(); });
   if (routine != TRoutine::kNone) {
     effect->setParameter(effect, 0, routine == TRoutine::kIIR ? 1.0f : 0.0f);
     effect->dispatcher(effect, vst2::effEditOpen, 0, 0, nullptr, 0.0f);

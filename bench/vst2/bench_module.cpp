@@ -4,22 +4,23 @@
 
 #include <vector>
 
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::bench {
 
 namespace {
 
-void EmptyRoutine(vst2::TVSTModule &, const float *const *, float *const *, std::int32_t) {}
+void EmptyRoutine(plugin::TVSTModule &, const float *const *, float *const *, std::int32_t) {}
 
-class TBenchModule : public vst2::TVSTModule {
+class TBenchModule : public plugin::TVSTModule {
 public:
   TBenchModule() {
-    vst2::TModuleSettings s;
+    plugin::TModuleSettings s;
     s.Flags = vst2::effFlagsCanReplacing;
     s.Programs = {{"One"}};
     s.ParameterProperties = {{.DisplayName = "Level", .Min = 0.0f, .Max = 10.0f,
-                              .OnParameterChange = [this](vst2::TVSTModule &, std::int32_t, float &v) { last = v; }}};
+                              .OnParameterChange = [this](plugin::TVSTModule &, std::int32_t, float &v) { last = v; }}};
     s.OnProcess = s.OnProcessReplacing = &EmptyRoutine;
     ApplySettings(std::move(s));
   }

@@ -44,6 +44,7 @@ public:
 
   // The child window (an HWND), null before Attach or after the window went.
   void *WindowHandle() const;
+  std::uintptr_t NativeHandle() const override { return reinterpret_cast<std::uintptr_t>(WindowHandle()); }
   // The window class name in use (empty while no window of this DLL exists).
   static const char *ClassName();
 

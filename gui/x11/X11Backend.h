@@ -33,6 +33,7 @@ public:
 
   // The child window's id (0 before Attach or after a failed one).
   unsigned long WindowId() const;
+  std::uintptr_t NativeHandle() const override { return WindowId(); }
 
 private:
   struct TImpl;

@@ -4,16 +4,14 @@
 #include "lv2/Lv2Description.h"
 #include "lv2/Uris.h"
 #include "quorlin/QuorlinModule.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
 namespace {
 
-vst2::AEffect *MakeQuorlin() {
-  return vst2::CreateEffect<quorlin::TPMModule>(nullptr, vst2::TConnectMode::cmKeepHost);
-}
+plugin::TModulePtr MakeQuorlin() { return plugin::MakeModule<quorlin::TPMModule>(); }
 
-void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
+void Complete(plugin::TVSTModule &module, TPluginDescription &d) {
   // Mode: Peak (below 0.5) or RMS, by its display texts.
   TControlPort &mode = d.controls.at(0);
   mode.integer = mode.enumeration = true;

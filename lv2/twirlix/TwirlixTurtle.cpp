@@ -8,19 +8,14 @@
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinTexts.h"
 #include "twirlix/TwirlixModule.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
 namespace {
 
-vst2::VstIntPtr NIMBREL_VSTCALL Host(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void *,
-                                     float) {
-  return opcode == vst2::audioMasterVersion ? 2400 : 0;
-}
+plugin::TModulePtr MakeTwirlix() { return plugin::MakeModule<twirlix::TTwirlixModule>(); }
 
-vst2::AEffect *MakeTwirlix() { return vst2::CreateEffect<twirlix::TTwirlixModule>(&Host); }
-
-void Complete(vst2::TVSTModule &module, TPluginDescription &d) {
+void Complete(plugin::TVSTModule &module, TPluginDescription &d) {
   // Coefficients: the counts its handler accepts, named as the editor names them.
   TControlPort &count = d.controls.at(twirlix::kParamCoefficients);
   count.integer = true;

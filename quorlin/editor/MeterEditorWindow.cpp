@@ -5,7 +5,7 @@ namespace nimbrel::quorlin {
 TMeterEditorWindow::TMeterEditorWindow()
     : gui::TFormEditorWindow(std::make_unique<TFmRMSMeter>()), form_(*FormAs<TFmRMSMeter>()) {}
 
-std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module) {
+std::unique_ptr<plugin::IEditorWindow> CreateMeterEditor(TPMModule &module) {
   auto window = std::make_unique<TMeterEditorWindow>();
   window->Form().AttachModule(&module);
   return window;

@@ -26,6 +26,6 @@ private:
 // The editor library's factory, which the plug-in's entry hands to the
 // module: a window tied to `module`, its refresh timer running. Throws when
 // the window's pictures cannot be had.
-std::unique_ptr<vst2::IEditorWindow> CreateMeterEditor(TPMModule &module);
+std::unique_ptr<plugin::IEditorWindow> CreateMeterEditor(TPMModule &module);
 
 } // namespace nimbrel::quorlin

@@ -10,7 +10,7 @@
 #include "gui/FormEditorWindow.h"
 #include "gui/HeadlessBackend.h"
 #include "gui/Image32.h"
-#include "vst2/HeadlessEditor.h"
+#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::test {
 
@@ -458,14 +458,14 @@ TEST(DialThroughTheEditorWindow, HeadlessMouseTurnsTheDialAndRenderShowsIt) {
   {
     TFormEditorWindow window(std::move(owned));
     ASSERT_TRUE(window.AttachToParent(nullptr, true));
-    vst2::THeadlessMouse down{vst2::kMouseDown, vst2::kButtonLeft, 63, 63};
-    vst2::THeadlessMouse move{vst2::kMouseMove, vst2::kButtonNone, 126, 63};
-    vst2::THeadlessMouse up{vst2::kMouseUp, vst2::kButtonLeft, 126, 63};
-    for (auto *m : {&down, &move, &up}) ASSERT_EQ(window.HeadlessRequest(vst2::kHeadlessMouse, 0, m), 1);
+    plugin::THeadlessMouse down{plugin::kMouseDown, plugin::kButtonLeft, 63, 63};
+    plugin::THeadlessMouse move{plugin::kMouseMove, plugin::kButtonNone, 126, 63};
+    plugin::THeadlessMouse up{plugin::kMouseUp, plugin::kButtonLeft, 126, 63};
+    for (auto *m : {&down, &move, &up}) ASSERT_EQ(window.HeadlessRequest(plugin::kHeadlessMouse, 0, m), 1);
     EXPECT_EQ(dial.Position(), 1016.40625f);
     std::vector<std::uint32_t> pixels(127 * 127);
-    vst2::THeadlessImage image{pixels.data(), 127, 127};
-    ASSERT_EQ(window.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
+    plugin::THeadlessImage image{pixels.data(), 127, 127};
+    ASSERT_EQ(window.HeadlessRequest(plugin::kHeadlessRender, 0, &image), 1);
     TBitmap32 shown(127, 127);
     std::copy(pixels.begin(), pixels.end(), shown.Bits());
     EXPECT_EQ(FrameShown(shown, 63, 63), 49); // trunc(1016.40625 * 63 / 1301)

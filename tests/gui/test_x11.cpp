@@ -16,7 +16,7 @@
 #include "gui/Label.h"
 #include "gui/Timer.h"
 #include "tests/support/X11EditorTest.h"
-#include "vst2/HeadlessEditor.h"
+#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::test {
 
@@ -77,8 +77,8 @@ TEST_F(X11Editor, ScreenshotShowsTheHeadlessRender) {
   TFormEditorWindow headless(std::make_unique<TProbeForm>());
   ASSERT_TRUE(headless.AttachToParent(nullptr, true));
   std::vector<std::uint32_t> pixels(160 * 100);
-  vst2::THeadlessImage image{pixels.data(), 160, 100};
-  ASSERT_EQ(headless.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
+  plugin::THeadlessImage image{pixels.data(), 160, 100};
+  ASSERT_EQ(headless.HeadlessRequest(plugin::kHeadlessRender, 0, &image), 1);
   ASSERT_EQ(screen.Width(), 160);
   ASSERT_EQ(screen.Height(), 100);
   EXPECT_EQ(x11test::CountRgbDifferences(x11test::PixelsOf(screen), pixels), 0);

@@ -12,7 +12,8 @@
 #include "quorlin/QuorlinModule.h"
 #include "tests/support/RecordingHost.h"
 #include "vst2/VstAbi.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::test {
 
@@ -28,7 +29,7 @@ struct TEditorProbe {
   std::atomic<quorlin::TPMModule *> module{nullptr};
 };
 
-class TTestMeterEditor final : public vst2::IEditorWindow {
+class TTestMeterEditor final : public plugin::IEditorWindow {
 public:
   explicit TTestMeterEditor(std::shared_ptr<TEditorProbe> probe) : probe_(std::move(probe)) { ++probe_->alive; }
   ~TTestMeterEditor() override { --probe_->alive; }
@@ -44,7 +45,7 @@ private:
 };
 
 inline quorlin::TPMModule::TEditorFactory TestEditorFactory(std::shared_ptr<TEditorProbe> probe) {
-  return [probe](quorlin::TPMModule &module) -> std::unique_ptr<vst2::IEditorWindow> {
+  return [probe](quorlin::TPMModule &module) -> std::unique_ptr<plugin::IEditorWindow> {
     ++probe->made;
     switch (probe->make) {
     case TEditorProbe::TMake::kNull:
@@ -67,7 +68,7 @@ public:
     effect_ = host_.Make([this](vst2::THostCallback host) {
       return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, TestEditorFactory(probe_));
     });
-    module_ = static_cast<quorlin::TPMModule *>(vst2::TVSTModule::FromEffect(effect_));
+    module_ = static_cast<quorlin::TPMModule *>(vst2::ModuleOf(effect_));
   }
   ~TMeter() { Dispatch(vst2::effClose); }
   TMeter(const TMeter &) = delete;

@@ -26,7 +26,7 @@
 #include "host/HostLibrary.h"
 #include "quorlin/editor/MeterEditorWindow.h"
 #include "quorlin/editor/MeterImages.h"
-#include "vst2/HeadlessEditor.h"
+#include "plugin/HeadlessEditor.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::test {
@@ -86,8 +86,8 @@ public:
     f.Knob.SetTop(s.indicatorTop);
     f.Knob.SetOpacity(static_cast<std::uint8_t>(s.indicatorOpacity));
     TPixels px(static_cast<std::size_t>(kW) * kH);
-    vst2::THeadlessImage image{px.data(), kW, kH};
-    EXPECT_EQ(window_.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
+    plugin::THeadlessImage image{px.data(), kW, kH};
+    EXPECT_EQ(window_.HeadlessRequest(plugin::kHeadlessRender, 0, &image), 1);
     return px;
   }
 
@@ -195,14 +195,14 @@ public:
                        << state.indicatorOpacity;
   }
 
-  void Press(vst2::THeadlessMouseButton button, int x, int y) {
-    ASSERT_TRUE(plugin_->Mouse(vst2::kMouseDown, button, x, y));
+  void Press(plugin::THeadlessMouseButton button, int x, int y) {
+    ASSERT_TRUE(plugin_->Mouse(plugin::kMouseDown, button, x, y));
   }
-  void Release(vst2::THeadlessMouseButton button, int x, int y) {
-    ASSERT_TRUE(plugin_->Mouse(vst2::kMouseUp, button, x, y));
+  void Release(plugin::THeadlessMouseButton button, int x, int y) {
+    ASSERT_TRUE(plugin_->Mouse(plugin::kMouseUp, button, x, y));
   }
   // A press and its release at the same point.
-  void Click(vst2::THeadlessMouseButton button, int x, int y) {
+  void Click(plugin::THeadlessMouseButton button, int x, int y) {
     Press(button, x, y);
     Release(button, x, y);
   }

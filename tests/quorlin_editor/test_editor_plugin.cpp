@@ -92,11 +92,11 @@ TEST(QuorlinEditor, LevelsAcrossTheScaleReachTheirNeedlePositions) {
 TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
   struct TCase {
     bool rms;
-    vst2::THeadlessMouseButton button;
+    plugin::THeadlessMouseButton button;
   };
-  for (const TCase c : {TCase{true, vst2::kButtonLeft}, TCase{true, vst2::kButtonRight}, TCase{true, vst2::kButtonMiddle},
-                       TCase{false, vst2::kButtonLeft}, TCase{false, vst2::kButtonRight},
-                       TCase{false, vst2::kButtonMiddle}}) {
+  for (const TCase c : {TCase{true, plugin::kButtonLeft}, TCase{true, plugin::kButtonRight}, TCase{true, plugin::kButtonMiddle},
+                       TCase{false, plugin::kButtonLeft}, TCase{false, plugin::kButtonRight},
+                       TCase{false, plugin::kButtonMiddle}}) {
     SCOPED_TRACE(std::string(c.rms ? "RMS" : "Peak") + " button " + std::to_string(c.button));
     TMeterSession s(false);
     s.Plugin().SetParameter(0, c.rms ? kPeak : kRms); // start from the other mode
@@ -126,12 +126,12 @@ TEST(QuorlinEditor, APressSwitchesTheMeasuringAtOnce) {
   s.Feed(1.0f, 1.0f, 513);
   s.Tick();
   ASSERT_EQ(s.Needles(), std::make_pair(47, 47));
-  s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Click(plugin::kButtonLeft, kRmsX, kRmsY);
   s.Feed(1.0f, 1.0f, 1024);
   s.Feed(2.0f, 1.0f, 1);
   s.Tick();
   EXPECT_EQ(s.Needles(), std::make_pair(52, 46));
-  s.Click(vst2::kButtonRight, kPeakX, kPeakY);
+  s.Click(plugin::kButtonRight, kPeakX, kPeakY);
   s.Feed(1.0f, 2.0f, 1);
   s.Tick();
   EXPECT_EQ(s.Needles(), std::make_pair(52, 62));
@@ -139,13 +139,13 @@ TEST(QuorlinEditor, APressSwitchesTheMeasuringAtOnce) {
 
 TEST(QuorlinEditor, PressingRmsWhileInRmsSendsItAgainAndChangesNothingElse) {
   TMeterSession s;
-  s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Click(plugin::kButtonLeft, kRmsX, kRmsY);
   s.Feed(1.0f, 0.5f, 512);
   s.Tick();
   const auto before = s.Needles();
   const TPixels shown = s.Render();
   s.Plugin().Callbacks().Clear();
-  s.Click(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Click(plugin::kButtonLeft, kRmsX, kRmsY);
   const auto notices = s.Plugin().Callbacks().Records(vst2::audioMasterAutomate);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].opt, 1.0f);
@@ -170,7 +170,7 @@ TEST(QuorlinEditor, TwoStyleClicksReturnToLookAWithTheSameNeedles) {
   s.Plugin().Click(kStyleX, kStyleY);
   EXPECT_EQ(CountDifferences(s.Render(), lookA), 0);
   // A right click is no click: the look stays.
-  s.Click(vst2::kButtonRight, kStyleX, kStyleY);
+  s.Click(plugin::kButtonRight, kStyleX, kStyleY);
   EXPECT_EQ(CountDifferences(s.Render(), lookA), 0);
 }
 
@@ -201,8 +201,8 @@ TEST(QuorlinEditor, ANewEditorPlacesTheIndicatorByTheMode) {
     s.ExpectShows({TLook::A, needle, needle, top, quorlin::kIndicatorOpacity});
     // The look is not kept from one opening to the next; the indicator follows the mode.
     s.Plugin().Click(kStyleX, kStyleY);
-    s.Press(vst2::kButtonLeft, mode == kRms ? kPeakX : kRmsX, mode == kRms ? kPeakY : kRmsY);
-    s.Release(vst2::kButtonLeft, 0, 0);
+    s.Press(plugin::kButtonLeft, mode == kRms ? kPeakX : kRmsX, mode == kRms ? kPeakY : kRmsY);
+    s.Release(plugin::kButtonLeft, 0, 0);
     s.Close();
     s.Open();
     s.ExpectShows({TLook::A, 0, 0, mode == kRms ? quorlin::kIndicatorTopPeak : quorlin::kIndicatorTopRMS,
@@ -224,10 +224,10 @@ TEST(QuorlinEditor, TheIndicatorFollowsModeChangesMadeByTheHost) {
   s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});
   // After a press the host may move it back; a tick that finds the Mode as
   // the press left it keeps the pressed indicator where it is, dimmed.
-  s.Press(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Press(plugin::kButtonLeft, kRmsX, kRmsY);
   s.Tick();
   s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopRMS, quorlin::kIndicatorOpacityPressed});
-  s.Release(vst2::kButtonLeft, kRmsX, kRmsY);
+  s.Release(plugin::kButtonLeft, kRmsX, kRmsY);
   s.Plugin().SetParameter(0, 0.4999f);
   s.Tick();
   s.ExpectShows({TLook::A, 0, 0, quorlin::kIndicatorTopPeak, quorlin::kIndicatorOpacity});

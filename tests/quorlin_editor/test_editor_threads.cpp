@@ -38,8 +38,8 @@ TEST(QuorlinEditorThreads, AudioRunsWhileTheEditorIsDriven) {
   });
   for (int round = 0; round < 40; ++round) {
     s.Step(40);
-    s.Press(vst2::kButtonLeft, round % 2 ? kRmsX : kPeakX, round % 2 ? kRmsY : kPeakY);
-    s.Release(vst2::kButtonLeft, 0, 0);
+    s.Press(plugin::kButtonLeft, round % 2 ? kRmsX : kPeakX, round % 2 ? kRmsY : kPeakY);
+    s.Release(plugin::kButtonLeft, 0, 0);
     if (round % 7 == 0) {
       s.Step(600);
       s.Plugin().Click(kStyleX, kStyleY);

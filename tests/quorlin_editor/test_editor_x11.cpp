@@ -51,8 +51,8 @@ TEST_F(QuorlinEditorX11, PressOnRmsArrivesAndTheWindowShowsTheHeadlessRender) {
   EXPECT_EQ(screen.Width(), kW);
   EXPECT_EQ(screen.Height(), kH);
 
-  twin.Press(vst2::kButtonRight, kRmsX, kRmsY);
-  twin.Release(vst2::kButtonRight, kRmsX, kRmsY);
+  twin.Press(plugin::kButtonRight, kRmsX, kRmsY);
+  twin.Release(plugin::kButtonRight, kRmsX, kRmsY);
   twin.Feed(0.5f, 2.0f);
   twin.Tick();
   const TPixels headless = twin.Render();

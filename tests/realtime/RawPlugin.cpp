@@ -43,13 +43,13 @@ vst2::VstIntPtr TRawPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index
 }
 
 bool TRawPlugin::OpenHeadlessEditor() const {
-  return vst2::HeadlessDispatch(effect_, vst2::kHeadlessSelect) == 1 && Dispatch(vst2::effEditOpen) == 1;
+  return vst2::HeadlessDispatch(effect_, plugin::kHeadlessSelect) == 1 && Dispatch(vst2::effEditOpen) == 1;
 }
 
 void TRawPlugin::Click(int x, int y) const {
-  for (auto kind : {vst2::kMouseDown, vst2::kMouseUp}) {
-    vst2::THeadlessMouse m{kind, vst2::kButtonLeft, x, y};
-    vst2::HeadlessDispatch(effect_, vst2::kHeadlessMouse, 0, &m);
+  for (auto kind : {plugin::kMouseDown, plugin::kMouseUp}) {
+    plugin::THeadlessMouse m{kind, plugin::kButtonLeft, x, y};
+    vst2::HeadlessDispatch(effect_, plugin::kHeadlessMouse, 0, &m);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vst2/HeadlessEditor.h"
+#include "vst2/HeadlessDispatch.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::test {

@@ -134,8 +134,8 @@ TEST_P(HostHabits, NullPointersWhereverTheInterfacePassesOne) {
   for (vst2::VstInt32 opcode : withPointer)
     for (vst2::VstInt32 index : {0, 1})
       EXPECT_EQ(plugin->Dispatch(opcode, index, 64, nullptr, 0.0f), 0) << "opcode " << opcode;
-  EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessRender, nullptr), 0);
-  EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, vst2::kHeadlessMouse, nullptr), 0);
+  EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessRender, nullptr), 0);
+  EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessMouse, nullptr), 0);
 
   // The buffer arrays of process, and single channels of them.
   TStereo in = Noise(64, 8), out(64);

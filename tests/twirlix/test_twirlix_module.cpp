@@ -13,6 +13,7 @@
 #include "tests/twirlix/SpinReference.h"
 #include "twirlix/Lfo.h"
 #include "twirlix/TwirlixModule.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::test {
 
@@ -35,7 +36,7 @@ std::vector<TShown> gShown;
 
 // Takes up what the module published, as the real window does right after a
 // parameter set made on its thread, and records each value it had not taken.
-class TFakeEditor final : public vst2::IEditorWindow {
+class TFakeEditor final : public plugin::IEditorWindow {
 public:
   explicit TFakeEditor(TTwirlixModule &module) : module_(module), taken_(module.EditorValues()) {}
   int ClientWidth() const override { return 400; }
@@ -60,7 +61,7 @@ private:
   TSpinEditorValues::TSnapshot taken_;
 };
 
-std::unique_ptr<vst2::IEditorWindow> MakeFakeEditor(TTwirlixModule &module) {
+std::unique_ptr<plugin::IEditorWindow> MakeFakeEditor(TTwirlixModule &module) {
   return std::make_unique<TFakeEditor>(module);
 }
 
@@ -70,7 +71,7 @@ protected:
     gShown.clear();
     effect = vst2::CreateEffect<TTwirlixModule>(&TestHost, vst2::TConnectMode::cmRequireHostVersion, &MakeFakeEditor);
     ASSERT_NE(effect, nullptr);
-    module = static_cast<TTwirlixModule *>(vst2::TVSTModule::FromEffect(effect));
+    module = static_cast<TTwirlixModule *>(vst2::ModuleOf(effect));
   }
   void TearDown() override {
     if (effect)

@@ -28,7 +28,7 @@
 #include "resources/DisplayFont.h"
 #include "resources/SpinLayout.h"
 #include "twirlix/editor/FmTwirlix.h"
-#include "vst2/HeadlessEditor.h"
+#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::test {
 
@@ -123,8 +123,8 @@ private:
 
   TPixels Render() {
     TPixels px(static_cast<std::size_t>(twirlix::TFmTwirlix::kClientWidth) * twirlix::TFmTwirlix::kClientHeight);
-    vst2::THeadlessImage image{px.data(), twirlix::TFmTwirlix::kClientWidth, twirlix::TFmTwirlix::kClientHeight};
-    EXPECT_EQ(window_.HeadlessRequest(vst2::kHeadlessRender, 0, &image), 1);
+    plugin::THeadlessImage image{px.data(), twirlix::TFmTwirlix::kClientWidth, twirlix::TFmTwirlix::kClientHeight};
+    EXPECT_EQ(window_.HeadlessRequest(plugin::kHeadlessRender, 0, &image), 1);
     return px;
   }
 
@@ -197,9 +197,9 @@ protected:
     return ::testing::AssertionFailure() << "the dial does not show position " << position;
   }
 
-  void Press(int x, int y, vst2::THeadlessMouseButton button = vst2::kButtonLeft) {
-    ASSERT_TRUE(plugin->Mouse(vst2::kMouseDown, button, x, y));
-    ASSERT_TRUE(plugin->Mouse(vst2::kMouseUp, button, x, y));
+  void Press(int x, int y, plugin::THeadlessMouseButton button = plugin::kButtonLeft) {
+    ASSERT_TRUE(plugin->Mouse(plugin::kMouseDown, button, x, y));
+    ASSERT_TRUE(plugin->Mouse(plugin::kMouseUp, button, x, y));
   }
 
   // Sets parameter `index` in its own units through the host's text request.

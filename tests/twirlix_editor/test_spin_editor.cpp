@@ -75,11 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
 // a press steps from nothing, so a right press wraps to 10, never to type -1.
 TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndPressesStepFromNoIndex) {
   struct TCase {
-    vst2::THeadlessMouseButton button;
+    plugin::THeadlessMouseButton button;
     int sent;
     const char *caption;
   };
-  for (const TCase c : {TCase{vst2::kButtonRight, 10, "old one"}, TCase{vst2::kButtonLeft, 1, "stereo a"}}) {
+  for (const TCase c : {TCase{plugin::kButtonRight, 10, "old one"}, TCase{plugin::kButtonLeft, 1, "stereo a"}}) {
     SCOPED_TRACE(c.caption);
     plugin->CloseEditor();
     SetByText(kProcessType, "0"); // stored, rejected by the module
@@ -97,7 +97,7 @@ TEST_F(SpinEditor, AStoredTypeOutsideTheListKeepsTheDesignCaptionAndPressesStepF
 
 struct TTypePress {
   const char *start; // process type set by the host, as text
-  vst2::THeadlessMouseButton button;
+  plugin::THeadlessMouseButton button;
   int sent;
   const char *caption;
 };
@@ -116,18 +116,18 @@ TEST_P(TypeLabel, PressStepsSendsAndShowsTheType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, TypeLabel,
-                         ::testing::Values(TTypePress{"1", vst2::kButtonRight, 10, "old one"},
-                                           TTypePress{"10", vst2::kButtonLeft, 1, "stereo a"},
-                                           TTypePress{"4", vst2::kButtonLeft, 5, "mono"},
-                                           TTypePress{"7", vst2::kButtonRight, 6, "mono l"},
+                         ::testing::Values(TTypePress{"1", plugin::kButtonRight, 10, "old one"},
+                                           TTypePress{"10", plugin::kButtonLeft, 1, "stereo a"},
+                                           TTypePress{"4", plugin::kButtonLeft, 5, "mono"},
+                                           TTypePress{"7", plugin::kButtonRight, 6, "mono l"},
                                            // Middle: the same type is sent again.
-                                           TTypePress{"8", vst2::kButtonMiddle, 8, "m+s"}));
+                                           TTypePress{"8", plugin::kButtonMiddle, 8, "m+s"}));
 
 // --- Colour label --------------------------------------------------------------
 
 struct TColourPress {
   const char *start; // coefficient count set before the editor opens
-  vst2::THeadlessMouseButton button;
+  plugin::THeadlessMouseButton button;
   int sentCount;     // 0: nothing sent
   int tag;           // the index afterwards: a left press then sends the next count
   const char *caption;
@@ -153,16 +153,16 @@ TEST_P(ColourLabel, PressStepsTheIndexAndShowsTheModulesCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, ColourLabel,
-                         ::testing::Values(TColourPress{"32", vst2::kButtonLeft, 1, 1, "rough"},
-                                           TColourPress{"1", vst2::kButtonRight, 32, 5, "smooth"},
-                                           TColourPress{"8", vst2::kButtonLeft, 16, 4, "soft"},
-                                           TColourPress{"4", vst2::kButtonRight, 1, 1, "rough"},
+                         ::testing::Values(TColourPress{"32", plugin::kButtonLeft, 1, 1, "rough"},
+                                           TColourPress{"1", plugin::kButtonRight, 32, 5, "smooth"},
+                                           TColourPress{"8", plugin::kButtonLeft, 16, 4, "soft"},
+                                           TColourPress{"4", plugin::kButtonRight, 1, 1, "rough"},
                                            // No index for 7: left starts at 1, right at 5.
-                                           TColourPress{"7", vst2::kButtonLeft, 1, 1, "rough"},
-                                           TColourPress{"7", vst2::kButtonRight, 32, 5, "smooth"},
+                                           TColourPress{"7", plugin::kButtonLeft, 1, 1, "rough"},
+                                           TColourPress{"7", plugin::kButtonRight, 32, 5, "smooth"},
                                            // Middle with no index sends nothing; the caption
                                            // still reads the module's count.
-                                           TColourPress{"20", vst2::kButtonMiddle, 0, 0, "untitled"}));
+                                           TColourPress{"20", plugin::kButtonMiddle, 0, 0, "untitled"}));
 
 TEST_F(SpinEditor, ColourIndexIsTheEditorsOwnNotTheHostsCount) {
   SetByText(kCoefficients, "4"); // index 2
@@ -185,7 +185,7 @@ enum class TStep { kNothing, kBack, kForward, kResend };
 struct TFieldPress {
   const char *where;
   int x, y;
-  vst2::THeadlessMouseButton button;
+  plugin::THeadlessMouseButton button;
   TStep step;
 };
 
@@ -196,25 +196,25 @@ std::vector<TFieldPress> PressesOn(const layout::TPictureRect &f) {
   const int cx = (f.Left + f.Right()) / 2, cy = (f.Top + f.Bottom()) / 2;
   const int backX = (back.Left + back.Right()) / 2, forwardX = (forward.Left + forward.Right()) / 2;
   return {
-      {"top left corner", f.Left, f.Top, vst2::kButtonLeft, TStep::kForward},
-      {"bottom left corner", f.Left, f.Bottom(), vst2::kButtonRight, TStep::kBack},
-      {"centre, left", cx, cy, vst2::kButtonLeft, TStep::kForward},
-      {"centre, right", cx, cy, vst2::kButtonRight, TStep::kBack},
-      {"centre, middle", cx, cy, vst2::kButtonMiddle, TStep::kResend},
-      {"divider before the marks", back.Left - 1, cy, vst2::kButtonRight, TStep::kBack},
-      {"back mark centre, left", backX, cy, vst2::kButtonLeft, TStep::kBack},
-      {"back mark top left", back.Left, f.Top, vst2::kButtonMiddle, TStep::kBack},
-      {"back mark bottom right", back.Right(), f.Bottom(), vst2::kButtonLeft, TStep::kBack},
-      {"forward mark centre, right", forwardX, cy, vst2::kButtonRight, TStep::kForward},
-      {"forward mark bottom left", forward.Left, f.Bottom(), vst2::kButtonLeft, TStep::kForward},
-      {"top right corner", f.Right(), f.Top, vst2::kButtonRight, TStep::kForward},
-      {"bottom right corner", f.Right(), f.Bottom(), vst2::kButtonMiddle, TStep::kForward},
-      {"left of the field", f.Left - 1, cy, vst2::kButtonLeft, TStep::kNothing},
-      {"right of the field", f.Right() + 1, cy, vst2::kButtonLeft, TStep::kNothing},
-      {"above the field", cx, f.Top - 1, vst2::kButtonLeft, TStep::kNothing},
-      {"below the field", cx, f.Bottom() + 1, vst2::kButtonRight, TStep::kNothing},
-      {"beyond the top left corner", f.Left - 1, f.Top - 1, vst2::kButtonLeft, TStep::kNothing},
-      {"beyond the bottom right corner", f.Right() + 1, f.Bottom() + 1, vst2::kButtonLeft, TStep::kNothing},
+      {"top left corner", f.Left, f.Top, plugin::kButtonLeft, TStep::kForward},
+      {"bottom left corner", f.Left, f.Bottom(), plugin::kButtonRight, TStep::kBack},
+      {"centre, left", cx, cy, plugin::kButtonLeft, TStep::kForward},
+      {"centre, right", cx, cy, plugin::kButtonRight, TStep::kBack},
+      {"centre, middle", cx, cy, plugin::kButtonMiddle, TStep::kResend},
+      {"divider before the marks", back.Left - 1, cy, plugin::kButtonRight, TStep::kBack},
+      {"back mark centre, left", backX, cy, plugin::kButtonLeft, TStep::kBack},
+      {"back mark top left", back.Left, f.Top, plugin::kButtonMiddle, TStep::kBack},
+      {"back mark bottom right", back.Right(), f.Bottom(), plugin::kButtonLeft, TStep::kBack},
+      {"forward mark centre, right", forwardX, cy, plugin::kButtonRight, TStep::kForward},
+      {"forward mark bottom left", forward.Left, f.Bottom(), plugin::kButtonLeft, TStep::kForward},
+      {"top right corner", f.Right(), f.Top, plugin::kButtonRight, TStep::kForward},
+      {"bottom right corner", f.Right(), f.Bottom(), plugin::kButtonMiddle, TStep::kForward},
+      {"left of the field", f.Left - 1, cy, plugin::kButtonLeft, TStep::kNothing},
+      {"right of the field", f.Right() + 1, cy, plugin::kButtonLeft, TStep::kNothing},
+      {"above the field", cx, f.Top - 1, plugin::kButtonLeft, TStep::kNothing},
+      {"below the field", cx, f.Bottom() + 1, plugin::kButtonRight, TStep::kNothing},
+      {"beyond the top left corner", f.Left - 1, f.Top - 1, plugin::kButtonLeft, TStep::kNothing},
+      {"beyond the bottom right corner", f.Right() + 1, f.Bottom() + 1, plugin::kButtonLeft, TStep::kNothing},
   };
 }
 
@@ -281,7 +281,7 @@ TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
   const int between = (layout::kTypeField.Bottom() + layout::kColourField.Top) / 2;
   for (const auto &[x, y] : {std::pair{126, between}, {layout::kColourField.Left - 5, 64}, {190, between},
                              {200, 26}, {20, 50}, {126, 80}}) {
-    for (vst2::THeadlessMouseButton button : {vst2::kButtonLeft, vst2::kButtonRight}) {
+    for (plugin::THeadlessMouseButton button : {plugin::kButtonLeft, plugin::kButtonRight}) {
       Press(x, y, button);
       EXPECT_TRUE(Notices().empty()) << "press at " << x << "," << y;
     }
@@ -306,15 +306,15 @@ protected:
 TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
   struct TCase {
     int x, y;
-    vst2::THeadlessMouseButton button;
+    plugin::THeadlessMouseButton button;
     bool opens;
   };
   const TCase cases[] = {
-      {345, 9, vst2::kButtonLeft, true},   {440, 9, vst2::kButtonLeft, true},
-      {440, 20, vst2::kButtonLeft, true},  {345, 18, vst2::kButtonRight, true},
-      {400, 15, vst2::kButtonMiddle, true}, {344, 9, vst2::kButtonLeft, false},
-      {441, 15, vst2::kButtonLeft, false}, {400, 8, vst2::kButtonLeft, false},
-      {400, 21, vst2::kButtonLeft, false},
+      {345, 9, plugin::kButtonLeft, true},   {440, 9, plugin::kButtonLeft, true},
+      {440, 20, plugin::kButtonLeft, true},  {345, 18, plugin::kButtonRight, true},
+      {400, 15, plugin::kButtonMiddle, true}, {344, 9, plugin::kButtonLeft, false},
+      {441, 15, plugin::kButtonLeft, false}, {400, 8, plugin::kButtonLeft, false},
+      {400, 21, plugin::kButtonLeft, false},
   };
   std::size_t expected = 0;
   for (const TCase &c : cases) {
@@ -336,7 +336,7 @@ TEST_F(PrintedAreas, TheTypeCaptionPicksARandomTypeNeverTheCurrentOneNorOldOne) 
   int previous = 3;
   for (int i = 0; i < 300; ++i) {
     const int x = 26 + i % 23, y = 23 + (i / 23) % 11; // every point of 26..48 x 23..33
-    Press(x, y, i % 2 ? vst2::kButtonRight : vst2::kButtonLeft);
+    Press(x, y, i % 2 ? plugin::kButtonRight : plugin::kButtonLeft);
     const std::vector<TNotice> notices = Notices();
     ASSERT_EQ(notices.size(), 1u) << "press " << i << " at " << x << "," << y;
     ASSERT_EQ(notices[0].index, kProcessType);
@@ -364,10 +364,10 @@ TEST_F(SpinEditor, DragToAFractionalPositionStoresItAndEchoesTheRoundedOne) {
   OpenEditor();
   ASSERT_TRUE(ShowsDial(50.0f)); // program 0: speed 0.5
   ClearNotices();
-  ASSERT_TRUE(plugin->Mouse(vst2::kMouseDown, vst2::kButtonLeft, 286, 40));
+  ASSERT_TRUE(plugin->Mouse(plugin::kMouseDown, plugin::kButtonLeft, 286, 40));
   EXPECT_TRUE(Notices().empty()) << "a press alone changes nothing";
-  ASSERT_TRUE(plugin->Mouse(vst2::kMouseMove, vst2::kButtonNone, 310, 45)); // up and to the right
-  ASSERT_TRUE(plugin->Mouse(vst2::kMouseUp, vst2::kButtonLeft, 310, 45));
+  ASSERT_TRUE(plugin->Mouse(plugin::kMouseMove, plugin::kButtonNone, 310, 45)); // up and to the right
+  ASSERT_TRUE(plugin->Mouse(plugin::kMouseUp, plugin::kButtonLeft, 310, 45));
 
   // The rounded value is heard first (the echo), the fractional one last.
   const std::vector<TNotice> notices = Notices();

@@ -14,7 +14,7 @@
 #include "host/HostLibrary.h"
 #include "resources/SpinLayout.h"
 #include "tests/support/X11EditorTest.h"
-#include "vst2/HeadlessEditor.h"
+#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::test {
 

@@ -1,5 +1,7 @@
 #include "TestModule.h"
 
+#include "vst2/Vst2Effect.h"
+
 #include <charconv>
 #include <stdexcept>
 #include <thread>
@@ -97,7 +99,7 @@ std::intptr_t TTestEditor::HeadlessRequest(std::int32_t request, std::intptr_t v
 
 namespace {
 
-void CopyRoutine(vst2::TVSTModule &, const float *const *in, float *const *out, std::int32_t n) {
+void CopyRoutine(plugin::TVSTModule &, const float *const *in, float *const *out, std::int32_t n) {
   for (int c = 0; c < 2; ++c)
     for (std::int32_t i = 0; i < n; ++i)
       out[c][i] = in[c][i];
@@ -109,14 +111,14 @@ public:
     const TOptions &o = Options();
     if (o.throwInConstructor)
       throw std::runtime_error("no module");
-    vst2::TModuleSettings s;
-    s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing;
-    s.UniqueID = vst2::FourCC('T', 's', 't', 'M');
+    plugin::TModuleSettings s;
+    s.Flags = plugin::effFlagsHasEditor | plugin::effFlagsCanReplacing;
+    s.UniqueID = plugin::FourCC('T', 's', 't', 'M');
     s.EffectName = "Testmodule";
     s.ProductName = "Not reported";
     s.VendorName = "Test Vendor";
     s.VendorVersion = 3;
-    s.PlugCategory = vst2::kPlugCategEffect;
+    s.PlugCategory = plugin::kPlugCategEffect;
     s.CanDos = o.canDos;
     s.OverwritePrograms = o.overwritePrograms;
     s.Programs = {{"Alpha"}, {"Beta"}, {"Gamma"}};
@@ -127,43 +129,43 @@ public:
         {.DisplayName = "Tiny", .Units = "Rad", .Min = 1.0e-7f, .Max = 0.49999991f, .CanBeAutomated = false},
     };
     for (auto &p : s.ParameterProperties)
-      p.OnParameterChange = vst2::Bind(this, &TTestModule::Change);
-    s.ParameterProperties[1].OnCustomParameterDisplay = [](vst2::TVSTModule &m, std::int32_t, std::string &t) {
+      p.OnParameterChange = plugin::Bind(this, &TTestModule::Change);
+    s.ParameterProperties[1].OnCustomParameterDisplay = [](plugin::TVSTModule &m, std::int32_t, std::string &t) {
       t = "count " + std::to_string(static_cast<int>(m.GetParameter(1)));
     };
     if (!o.longDisplay.empty())
-      s.ParameterProperties[2].OnCustomParameterDisplay = [](vst2::TVSTModule &, std::int32_t, std::string &t) {
+      s.ParameterProperties[2].OnCustomParameterDisplay = [](plugin::TVSTModule &, std::int32_t, std::string &t) {
         t = Options().longDisplay;
       };
-    s.OnInitialize = [this](vst2::TVSTModule &) {
+    s.OnInitialize = [this](plugin::TVSTModule &) {
       Log().push_back("initialize");
       const float values[3][4] = {{0, 8, 0.5f, 0.01f}, {6, 16, 2, 0.1f}, {-6, 24, 13, 0.2f}};
       for (int p = 0; p < 3; ++p)
         for (int i = 0; i < 4; ++i)
           this->SetProgramValue(p, i, values[p][i]);
     };
-    s.OnCreate = [this](vst2::TVSTModule &) {
+    s.OnCreate = [this](plugin::TVSTModule &) {
       Log().push_back("create program " + std::to_string(this->CurrentProgram()));
       if (Options().throwInCreate)
         throw std::runtime_error("create failed");
       Log().push_back("create done");
     };
-    s.OnDestroy = [](vst2::TVSTModule &) { Log().push_back("destroy"); };
-    s.OnSampleRateChange = [](vst2::TVSTModule &m, float rate) {
+    s.OnDestroy = [](plugin::TVSTModule &) { Log().push_back("destroy"); };
+    s.OnSampleRateChange = [](plugin::TVSTModule &m, float rate) {
       Log().push_back("rate " + Fmt(rate) + " module " + Fmt(m.SampleRate()));
       if (Options().setFromRateChange)
         m.SetParameterAutomated(2, 5.0f);
     };
-    s.OnEditOpen = [this](vst2::TVSTModule &, std::unique_ptr<vst2::IEditorWindow> &gui, void *) {
+    s.OnEditOpen = [this](plugin::TVSTModule &, std::unique_ptr<plugin::IEditorWindow> &gui, void *) {
       Log().push_back(std::string("open handler, form ") + (this->EditorForm() ? "set" : "empty"));
       if (!Options().editOpenReturnsNull)
         gui = std::make_unique<TTestEditor>();
     };
-    s.OnEditClose = [this](vst2::TVSTModule &) {
+    s.OnEditClose = [this](plugin::TVSTModule &) {
       Log().push_back(std::string("close handler, form ") + (this->EditorForm() ? "set" : "empty"));
     };
     if (o.hasVu)
-      s.OnGetVU = [](vst2::TVSTModule &, float &vu) { vu = Options().vu; };
+      s.OnGetVU = [](plugin::TVSTModule &, float &vu) { vu = Options().vu; };
     if (!o.noRoutine)
       s.OnProcess = s.OnProcessReplacing = &CopyRoutine;
     this->ApplySettings(std::move(s));
@@ -172,7 +174,7 @@ public:
   ~TTestModule() override { Log().push_back("deleted"); }
 
 private:
-  void Change(vst2::TVSTModule &sender, std::int32_t index, float &value) {
+  void Change(plugin::TVSTModule &sender, std::int32_t index, float &value) {
     if (Options().probeOverlap) {
       ProbeOverlap();
       return;
@@ -181,7 +183,7 @@ private:
     if (index == Options().holdChangeOf)
       Gate().Pass();
     if (index == Options().throwInChangeOf)
-      throw vst2::EVstError("handler failed");
+      throw plugin::EModuleError("handler failed");
     if (index == Options().echoFromChangeOf)
       this->SetParameterAutomated(index, value + 1.0f);
   }
@@ -192,8 +194,8 @@ private:
 vst2::AEffect *MakeEffect(vst2::THostCallback host) {
   return Host().Make([host](vst2::THostCallback) {
     if (Options().variant2)
-      return vst2::CreateEffect<TTestModule<vst2::TVST2Module>>(host);
-    return vst2::CreateEffect<TTestModule<vst2::TVSTModule>>(host);
+      return vst2::CreateEffect<TTestModule<plugin::TVST2Module>>(host);
+    return vst2::CreateEffect<TTestModule<plugin::TVSTModule>>(host);
   });
 }
 

@@ -16,7 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/RecordingHost.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
+#include "vst2/Vst2Effect.h"
 
 namespace nimbrel::test {
 
@@ -73,7 +74,7 @@ bool &LogHostCalls();
 inline std::vector<host::TCallbackRecord> HostCalls() { return Host().Calls().Records(); }
 
 // The editor window the test module opens.
-class TTestEditor : public vst2::IEditorWindow {
+class TTestEditor : public plugin::IEditorWindow {
 public:
   TTestEditor();
   ~TTestEditor() override;
@@ -101,7 +102,7 @@ protected:
   void TearDown() override;
   void Open(); // makes `effect` (after options are set)
   void Close();
-  vst2::TVSTModule &Module() { return *vst2::TVSTModule::FromEffect(effect); }
+  plugin::TVSTModule &Module() { return *vst2::ModuleOf(effect); }
   std::string Text(vst2::VstInt32 opcode, vst2::VstInt32 index);
   vst2::AEffect *effect = nullptr;
 };

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestModule.h"
-#include "vst2/HeadlessEditor.h"
+#include "vst2/HeadlessDispatch.h"
 
 namespace nimbrel::test {
 
@@ -99,18 +99,18 @@ TEST_F(Editor, ClosingThePluginFreesTheWindowWithoutOnEditClose) {
 }
 
 TEST_F(Editor, HeadlessSelectMarksOnlyTheNextOpen) {
-  EXPECT_EQ(vst2::HeadlessDispatch(effect, vst2::kHeadlessRender), 0); // no editor yet
-  EXPECT_EQ(vst2::HeadlessDispatch(effect, vst2::kHeadlessSelect), 1);
+  EXPECT_EQ(vst2::HeadlessDispatch(effect, plugin::kHeadlessRender), 0); // no editor yet
+  EXPECT_EQ(vst2::HeadlessDispatch(effect, plugin::kHeadlessSelect), 1);
   ASSERT_EQ(OpenEditor(), 1); // the parent pointer is ignored
   EXPECT_EQ(Log()[2], "attach null headless");
   std::uint32_t pixels[4];
-  vst2::THeadlessImage image{pixels, 2, 2};
-  EXPECT_EQ(vst2::HeadlessDispatch(effect, vst2::kHeadlessRender, 0, &image), 7);
-  EXPECT_EQ(vst2::HeadlessDispatch(effect, vst2::kHeadlessAdvance, 40), 7);
+  plugin::THeadlessImage image{pixels, 2, 2};
+  EXPECT_EQ(vst2::HeadlessDispatch(effect, plugin::kHeadlessRender, 0, &image), 7);
+  EXPECT_EQ(vst2::HeadlessDispatch(effect, plugin::kHeadlessAdvance, 40), 7);
   EXPECT_EQ(Log()[Log().size() - 2], "headless 2 0 ptr");
   EXPECT_EQ(Log().back(), "headless 4 40");
   // Another vendor's request is not ours.
-  EXPECT_EQ(Dispatch(effect, vst2::effVendorSpecific, 0x12345678, vst2::kHeadlessRender, &image), 0);
+  EXPECT_EQ(Dispatch(effect, vst2::effVendorSpecific, 0x12345678, plugin::kHeadlessRender, &image), 0);
   Dispatch(effect, vst2::effEditClose);
   ClearLog();
   ASSERT_EQ(OpenEditor(), 1);

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "vst2/NumberText.h"
+#include "plugin/NumberText.h"
 
 namespace nimbrel::test {
 
 using nimbrel::extended;
-using vst2::FloatToText;
-using vst2::TextToFloat;
+using plugin::FloatToText;
+using plugin::TextToFloat;
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(NumberText, SeparatorIsTheGivenOne) {
 }
 
 TEST(NumberText, ProgramWithoutSetlocaleUsesPoint) {
-  EXPECT_EQ(vst2::DecimalSeparator(), ".");
+  EXPECT_EQ(plugin::DecimalSeparator(), ".");
   EXPECT_EQ(FloatToText(2.25L), "2.25");
 }
 

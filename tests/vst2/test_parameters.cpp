@@ -86,13 +86,13 @@ TEST_F(Parameters, IndexOutOfBoundsIsAnErrorWithItsMessage) {
     try {
       Module().SetParameter(bad, 1.0f);
       ADD_FAILURE() << "no error for index " << bad;
-    } catch (const vst2::EVstError &e) {
+    } catch (const plugin::EModuleError &e) {
       EXPECT_STREQ(e.what(), "Index out of bounds");
     }
   }
-  EXPECT_THROW(Module().SetProgramValue(0, 4, 1.0f), vst2::EVstError);
-  EXPECT_THROW(Module().SetProgramValue(3, 0, 1.0f), vst2::EVstError);
-  EXPECT_THROW(Module().SetProgramValue(-1, 0, 1.0f), vst2::EVstError);
+  EXPECT_THROW(Module().SetProgramValue(0, 4, 1.0f), plugin::EModuleError);
+  EXPECT_THROW(Module().SetProgramValue(3, 0, 1.0f), plugin::EModuleError);
+  EXPECT_THROW(Module().SetProgramValue(-1, 0, 1.0f), plugin::EModuleError);
   // SetParameterAutomated ignores an index past the list before that.
   EXPECT_NO_THROW(Module().SetParameterAutomated(4, 1.0f));
   EXPECT_TRUE(Log().empty());
@@ -163,7 +163,7 @@ TEST_F(SecondCopyParameters, ReentrySwallowsTheWholeCall) {
   ClearLog();
   Module().SetParameterAutomated(4, 1.0f);
   EXPECT_TRUE(Log().empty());
-  EXPECT_THROW(Module().SetParameterAutomated(-1, 1.0f), vst2::EVstError);
+  EXPECT_THROW(Module().SetParameterAutomated(-1, 1.0f), plugin::EModuleError);
 }
 
 TEST_F(SecondCopyParameters, WithoutOverwriteTheProgramKeepsItsValues) {

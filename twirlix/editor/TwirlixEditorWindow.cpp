@@ -35,7 +35,7 @@ void TTwirlixEditorWindow::TakeUp(bool atOnce) {
 
 // --- The factory the plug-in's entry gives the module --------------------------
 
-std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module) {
+std::unique_ptr<plugin::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module) {
   return std::make_unique<TTwirlixEditorWindow>(module);
 }
 

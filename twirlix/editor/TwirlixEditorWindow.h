@@ -49,6 +49,6 @@ private:
 };
 
 // The editor library's factory, which the plug-in's entry hands to the module.
-std::unique_ptr<vst2::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module);
+std::unique_ptr<plugin::IEditorWindow> CreateTwirlixEditor(TTwirlixModule &module);
 
 } // namespace nimbrel::twirlix

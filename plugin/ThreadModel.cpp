@@ -1,10 +1,10 @@
-#include "vst2/ThreadModel.h"
+#include "plugin/ThreadModel.h"
 
 #include <utility>
 
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 namespace {
 
 // Room for the notices one editor idle call can give (a drag's steps) without
@@ -52,20 +52,20 @@ void TThreadRecords::Flush(TRecord &record) {
   // A call may bring the host back into the module on this thread and keep
   // new calls meanwhile: those go into the emptied list and are made when
   // that inner entry lets go of its locks.
-  std::vector<TDeferredHostCall> calls;
+  std::vector<THostNotice> calls;
   calls.swap(record.calls);
-  for (const TDeferredHostCall &c : calls)
-    module_.CallHost(c.opcode, c.index, c.value, nullptr, c.opt);
+  for (const THostNotice &c : calls)
+    module_.NotifyHost(c);
   calls.clear();
   if (record.calls.empty())
     record.calls.swap(calls); // keep the room
 }
 
-void TThreadRecords::TScope::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt) {
+void TThreadRecords::TScope::NotifyHost(const THostNotice &notice) {
   if (record_.locks > 0)
-    record_.calls.push_back({opcode, index, value, opt});
+    record_.calls.push_back(notice);
   else
-    records_.module_.CallHost(opcode, index, value, nullptr, opt);
+    records_.module_.NotifyHost(notice);
 }
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

@@ -1,27 +1,34 @@
 #pragma once
-// The VST 2 module framework: the base class of a plug-in module, the effect
-// record it hands to the host, and the entry glue.
+// The plug-in core: the base class of a plug-in module, as every plug-in
+// format meets it. A module declares once what the plug-in is (its sheet:
+// parameters with ranges, units and display texts, programs, the processing
+// routine, the editor's events) and serves the operations a host adapter
+// translates its format's requests into: parameters in the host's 0..1 scale
+// or in parameter units, programs, sample rate and block size, a block of
+// audio, the editor opened in a native parent window (its size and native
+// handle), and notices to the host through IHost. The adapters are siblings
+// over it: vst2/ (the VST 2 effect record and its entries) and lv2/ (the LV2
+// plug-in and UI descriptors). The core knows no format.
 //
 // How a plug-in uses it
 // ---------------------
-//   class TMyModule : public vst2::TVSTModule {     // or vst2::TVST2Module
+//   class TMyModule : public plugin::TVSTModule {     // or plugin::TVST2Module
 //   public:
 //     TMyModule() {
-//       vst2::TModuleSettings s;
-//       s.Flags = vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing;
-//       s.UniqueID = vst2::FourCC('A', 'b', 'c', 'd');
+//       plugin::TModuleSettings s;
+//       s.Flags = plugin::effFlagsHasEditor | plugin::effFlagsCanReplacing;
+//       s.UniqueID = plugin::FourCC('A', 'b', 'c', 'd');
 //       s.EffectName = "..."; s.VendorName = "..."; s.CanDos = {"2in2out"};
 //       s.Programs = {{"First"}, {"Second"}};
 //       s.ParameterProperties = {{.DisplayName = "Gain", .Min = 0, .Max = 2,
-//                                 .OnParameterChange = vst2::Bind(this, &TMyModule::GainChange)}};
-//       s.OnCreate = vst2::Bind(this, &TMyModule::VST2ModuleCreate);
-//       s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TMyModule::ProcessBlock>;
+//                                 .OnParameterChange = plugin::Bind(this, &TMyModule::GainChange)}};
+//       s.OnCreate = plugin::Bind(this, &TMyModule::VST2ModuleCreate);
+//       s.OnProcess = s.OnProcessReplacing = plugin::Routine<&TMyModule::ProcessBlock>;
 //       ApplySettings(std::move(s));   // last statement of the constructor
 //     }
 //   };
-//   extern "C" NIMBREL_VST_EXPORT vst2::AEffect *VSTPluginMain(vst2::HostCallback host) {
-//     return vst2::CreateEffect<TMyModule>(host);
-//   }
+// and in the plug-in's entry file, the one factory every format's entry uses
+// (vst2/Vst2Entries.h, lv2/Lv2Entries.h).
 //
 // The processing routine is fixed by the sheet: what a block does is decided
 // by the engine settings the routine takes up at its start (ThreadModel.h).
@@ -29,12 +36,10 @@
 // ApplySettings runs the construction sequence: the sheet is read (programs
 // start with every value 0), the sheet's current program is selected through
 // the ordinary program selection (so every change handler runs once with 0),
-// then OnInitialize, then OnCreate. CreateEffect then connects to the host.
+// then OnInitialize, then OnCreate. No host is attached yet: notices made
+// during construction go nowhere.
 //
-// The record's `object` field leads from the record to its module; `user`
-// belongs to the host and is never written here (see CreateEffect).
-//
-// Plug-in code never sees an opcode: it works through SetParameter,
+// Plug-in code never sees a format: it works through SetParameter,
 // SetParameterAutomated, GetParameter, the program value store,
 // RequestModuleChange (with its ApplyModuleChange), EditorForm and the events
 // of the sheet.
@@ -44,49 +49,45 @@
 // A module's library never links its editor library (which links the module).
 // The module takes a TEditorFactory<TModule> in its constructor; its
 // OnEditOpen handler makes the window with it. The plug-in's entry, which
-// links both, hands the editor library's factory to CreateEffect.
+// links both, hands the editor library's factory to the module.
 //
 // Editor
 // ------
-// effEditOpen calls OnEditOpen; the window it hands back becomes EditorForm
+// OpenEditor calls OnEditOpen; the window it hands back becomes EditorForm
 // only after the handler returns, is attached to the host's window (or, after
-// the headless select request, to none) and asked to repaint. Opening while an
-// editor is open closes the old one first (OnEditClose, free), then opens anew
-// in the parent now given. A window that cannot be attached is closed again at
-// once, OnEditClose included, and the request answers 0. effEditIdle turns
-// the repaint mark into a repaint and forwards the idle call to the window.
-// effEditClose raises OnEditClose, then frees the window; without an editor it
-// does nothing. Closing the plug-in frees an open window without OnEditClose.
+// SelectHeadless, to none) and asked to repaint. Opening while an editor is
+// open closes the old one first (OnEditClose, free), then opens anew in the
+// parent now given. A window that cannot be attached is closed again at once,
+// OnEditClose included, and the request fails. EditorIdle turns the repaint
+// mark into a repaint and forwards the idle call to the window. CloseEditor
+// raises OnEditClose, then frees the window; without an editor it does
+// nothing. Shutting the module down frees an open window without OnEditClose.
 //
 // Host input that is not sound
 // ----------------------------
 // A set-parameter call with an index outside the list or a value that is no
 // finite number is ignored; get-parameter of a bad index answers 0. A sample
 // rate that is not a positive finite number and a block size <= 0 (or beyond
-// 32 bits) are refused (answer 0). A text to parameter that is no number, or
-// whose value lies beyond the float range, answers 0. Texts are copied into
-// host buffers bounded by the sizes in VstAbi.h and read from the host up to
-// 256 bytes; null pointers answer 0. A process call with frames <= 0, a null
-// channel array or a null channel does nothing (the routine never sees one);
-// with no routine in the sheet the replacing entry writes silence. Unknown
-// requests answer 0. The record is invalid once effClose has answered.
+// 32 bits) are refused. A text to parameter that is no number, or whose value
+// lies beyond the float range, is refused. A process call with frames <= 0, a
+// null channel array or a null channel does nothing (the routine never sees
+// one); with no routine in the sheet the replacing call writes silence.
 //
 // Floating-point state
 // --------------------
-// The process entries run the routine under nimbrel::TAudioFpuGuard: flush-to-
-// zero, denormals-are-zero and 64-bit x87 precision for the block, the host
-// thread's MXCSR and x87 control word restored on return.
+// Process runs the routine under nimbrel::TAudioFpuGuard: flush-to-zero,
+// denormals-are-zero and 64-bit x87 precision for the block, the host
+// thread's MXCSR and x87 control word restored on return. The adapters' other
+// entries run under nimbrel::TPrecisionGuard.
 //
 // Threads
 // -------
-// Hosts call the dispatcher and set-parameter from several threads (window
-// thread, automation thread) while the audio thread processes. How changes
-// travel and who may wait for whom is vst2/ThreadModel.h: parameter values are
-// atomics; the change handlers run as applications, one thread at a time,
-// and a thread that finds another one applying leaves its change to it and
-// returns; no audio entry and no set-parameter call waits for anything;
-// editor requests have a lock of their own; the host is never called while a
-// lock of ours is held.
+// Hosts call from several threads (window thread, automation thread) while
+// the audio thread processes. How changes travel and who may wait for whom is
+// plugin/ThreadModel.h: parameter values are atomics; the change handlers run
+// as applications, one thread at a time; an audio thread never waits for
+// anything; editor requests have a lock of their own; the host is never
+// called while a lock of ours is held.
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -98,19 +99,13 @@
 #include <vector>
 
 #include "core/FpuGuard.h"
-#include "vst2/EditorWindow.h"
-#include "vst2/ModuleSettings.h"
-#include "vst2/ThreadModel.h"
-#include "vst2/VstAbi.h"
-#include "vst2/VstError.h"
+#include "plugin/EditorWindow.h"
+#include "plugin/Host.h"
+#include "plugin/ModuleError.h"
+#include "plugin/ModuleSettings.h"
+#include "plugin/ThreadModel.h"
 
-#if defined(_WIN32)
-#define NIMBREL_VST_EXPORT __declspec(dllexport)
-#else
-#define NIMBREL_VST_EXPORT __attribute__((visibility("default")))
-#endif
-
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
 class TVSTModule {
 public:
@@ -119,20 +114,11 @@ public:
   TVSTModule(const TVSTModule &) = delete;
   TVSTModule &operator=(const TVSTModule &) = delete;
 
-  // --- The record and the host ------------------------------------------------
-  AEffect *Effect() { return &effect_; }
-  // The module behind a record, or null for a null or foreign record.
-  static TVSTModule *FromEffect(AEffect *effect);
-
-  // Keep the host callback, then ask the host its version; an answer of 0
-  // (a null callback included) raises "AudioMaster Error".
-  void Connect(THostCallback host);
-  // Keep the host callback without asking anything.
-  void KeepHost(THostCallback host);
-  bool HasHost() const { return host_.load(std::memory_order_acquire) != nullptr; }
-  // Call the host; 0 when no host callback is held. Never throws.
-  VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void *ptr = nullptr,
-                     float opt = 0.0f);
+  // --- The host -----------------------------------------------------------------
+  // The adapter that carries notices to the host (null: none). Attach before
+  // any request is served; detach only where no other thread is inside.
+  void AttachHost(IHost *host) { host_.store(host, std::memory_order_release); }
+  bool HasHost() const;
 
   // --- Parameters, in parameter units -------------------------------------------
   // A sheet may name up to this many parameters (ApplySettings refuses more).
@@ -166,6 +152,17 @@ public:
   // Parameter units to the host's scale: (value - Min) / (Max - Min) in extended
   // precision, rounded to float, clamped to 0..1; 0 for a bad index, NaN or Max == Min.
   float ParameterToHost(std::int32_t index, float value) const;
+  // The host's set-parameter call in its 0..1 scale (mapped by HostToParameter;
+  // a bad index or a value that is no finite number is ignored) and its
+  // get-parameter call (ParameterToHost of the current value).
+  void HostSetParameter(std::int32_t index, float normalized);
+  float HostGetParameter(std::int32_t index) const;
+  // The value's display text: the framework's number text, which the
+  // parameter's OnCustomParameterDisplay may replace. Index in range.
+  std::string ParameterDisplay(std::int32_t index);
+  // A typed value (the system's decimal separator), applied through
+  // SetParameterAutomated; false when the text is no number.
+  bool TextToParameter(std::int32_t index, const std::string &text);
 
   // Asks for the module's own application (ApplyModuleChange), for plug-in
   // code that changes what the handlers change from outside a handler (an
@@ -193,9 +190,27 @@ public:
 
   // --- Audio ----------------------------------------------------------------------
   float SampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
-  VstInt32 BlockSize() const { return blockSize_.load(std::memory_order_relaxed); }
-  VstInt32 NumInputs() const { return effect_.numInputs; }
-  VstInt32 NumOutputs() const { return effect_.numOutputs; }
+  std::int32_t BlockSize() const { return blockSize_.load(std::memory_order_relaxed); }
+  std::int32_t NumInputs() const { return settings_.NumInputs; }
+  std::int32_t NumOutputs() const { return settings_.NumOutputs; }
+  // A rate that is no positive finite number is refused (false); a new rate
+  // runs the sample-rate handler as an application.
+  bool SetSampleRate(float rate);
+  // A size <= 0 or beyond 32 bits is refused (false).
+  bool SetBlockSize(std::int64_t size);
+  // One block: `replacing` for the replacing call (which owes the host
+  // defined output even without a routine). See "Host input" above. Never
+  // throws; the calling thread counts as an audio thread from then on.
+  void Process(float **inputs, float **outputs, std::int32_t frames, bool replacing) noexcept;
+  // The calling thread is one of the module's audio threads from now on (as
+  // after its first Process): for a format whose audio call applies control
+  // changes before it processes.
+  void NoteAudioThread();
+  // The sheet's VU answer (0..1; 0 without OnGetVU).
+  float Vu();
+  // A channel's name as hosts list it: "Input #1", "Output #2" (short: "In1",
+  // "Out2"); index from 0.
+  static std::string ChannelName(bool input, std::int32_t index, bool shortForm);
 
   // --- Editor -----------------------------------------------------------------------
   // The open editor window, or null (also while the open handler runs). Read
@@ -204,6 +219,24 @@ public:
   IEditorWindow *EditorForm() const { return editorForm_.get(); }
   // Ask for a repaint of the editor at the host's next editor-idle call.
   void MarkEditorForRepaint() { repaintMark_.store(true, std::memory_order_release); }
+
+  // The editor requests of a host (each holds the editor lock; the calling
+  // thread becomes the editor's thread for open, idle and the headless
+  // requests). OpenEditor: in the native window `parent` (an X11 Window id,
+  // an HWND), or headless after SelectHeadless; false when there is no editor
+  // or no window could be made. CloseEditor: false without an open editor.
+  bool HasEditor() const;
+  bool OpenEditor(void *parent);
+  bool CloseEditor();
+  bool EditorIdle();
+  // The open editor's size in pixels; false without one.
+  bool EditorSize(int &width, int &height);
+  // The open editor's own native window (X11 Window id, HWND), 0 without one.
+  std::uintptr_t EditorNativeHandle();
+  // The headless protocol (plugin/HeadlessEditor.h): the next OpenEditor
+  // opens on the headless backend; the other requests go to the open window.
+  void SelectHeadless();
+  std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr);
 
   const TModuleSettings &Settings() const { return settings_; }
 
@@ -222,7 +255,6 @@ protected:
   virtual void ApplyModuleChange() {}
 
 private:
-  friend struct TEffectEntries;
   friend class TThreadRecords;
 
   // The open window, on the editor's thread only (the thread of the latest
@@ -241,25 +273,9 @@ private:
     TThreadRecords::TScope::TLock<std::recursive_mutex> lock_;
   };
 
-  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt);
-  void HostSetParameter(VstInt32 index, float normalized);
-  float HostGetParameter(VstInt32 index);
-  void Process(float **inputs, float **outputs, VstInt32 frames, bool replacing) noexcept;
-
-  // Dispatcher helpers, each serving one group of requests.
-  VstIntPtr TextRequest(VstInt32 opcode, VstInt32 index, void *ptr);
-  VstIntPtr ProgramRequest(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr);
-  VstIntPtr EditorRequest(VstInt32 opcode, VstIntPtr value, void *ptr, float opt);
-  VstIntPtr VendorRequest(VstInt32 index, VstIntPtr value, void *ptr, float opt);
-  VstIntPtr DescriptionRequest(VstInt32 opcode, VstInt32 index, void *ptr);
-  bool SetSampleRate(float rate);
-  bool SetBlockSize(VstIntPtr size);
-  bool TextToParameter(VstInt32 index, const char *text);
-  VstIntPtr CanDo(const char *text) const;
-  std::string ParameterDisplay(std::int32_t index);
-
-  bool OpenEditor(void *parent);
-  void CloseEditor(bool raiseOnEditClose);
+  // A notice to the host now; none when no host is attached. Never throws.
+  void NotifyHost(const THostNotice &notice);
+  void CloseEditorLocked(bool raiseOnEditClose);
   void RaiseLifecycle(const TNotifyEvent &event) noexcept;
 
   using TScope = TThreadRecords::TScope;
@@ -281,14 +297,12 @@ private:
   void RunPendingApplications(TScope &scope, std::uint64_t only, std::exception_ptr &failure);
   bool ApplicationsPending() const;
   bool IsAudioThread(std::thread::id thread) const;
-  void NoteAudioThread();
   // After a parameter set made on the editor's thread: the open editor takes
   // up what the handlers published, as a write made at once.
   void ShowAcceptedOnEditorThread();
 
-  AEffect effect_{};
   TModuleSettings settings_;
-  std::atomic<THostCallback> host_{nullptr};
+  std::atomic<IHost *> host_{nullptr};
 
   // Values: current values, and programs x parameters stored values.
   std::unique_ptr<std::atomic<float>[]> currentValues_;
@@ -297,10 +311,9 @@ private:
   std::atomic<std::int32_t> currentProgram_{-1};
 
   std::atomic<float> sampleRate_{44100.0f};
-  std::atomic<VstInt32> blockSize_{1024};
+  std::atomic<std::int32_t> blockSize_{1024};
 
   std::unique_ptr<IEditorWindow> editorForm_;
-  ERect editorRect_{};
   std::atomic<bool> repaintMark_{false};
   std::atomic<std::thread::id> editorThread_{};
   bool headlessNext_ = false;
@@ -342,54 +355,32 @@ protected:
   }
 };
 
+// Releases a module: Shutdown (OnDestroy), then delete.
+struct TModuleRelease {
+  void operator()(TVSTModule *module) const noexcept;
+};
+using TModulePtr = std::unique_ptr<TVSTModule, TModuleRelease>;
+
+// Makes a module of class TModule with `args` (the editor library's factory)
+// under full x87 precision, since construction runs the change handlers and
+// the first designs in extended precision, whatever the host's thread set.
+// Null when construction fails.
+template <class TModule, class... TArgs> TModulePtr MakeModule(TArgs &&...args) noexcept {
+  const nimbrel::TPrecisionGuard precision;
+  try {
+    return TModulePtr(new TModule(std::forward<TArgs>(args)...));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// A plug-in's one way to make its module, editor included (its entry file);
+// every format's entry makes the module through it.
+using TModuleFactory = TModulePtr (*)();
+
 // The seam between a module and its editor library: makes the editor window
 // of `module` (null when none can be had). The module's OnEditOpen handler
 // calls it; the plug-in's entry binds the editor library's factory.
 template <class TModule> using TEditorFactory = std::function<std::unique_ptr<IEditorWindow>(TModule &module)>;
 
-// How the entry glue connects the module to the host.
-enum class TConnectMode {
-  cmRequireHostVersion, // ask the host its version; 0 (or no callback) gives a null record
-  cmKeepHost,           // keep the callback (may be null) and ask nothing
-};
-
-// Releases a module made by CreateEffect: Shutdown, then delete.
-void ReleaseModule(TVSTModule *module) noexcept;
-
-// The entry glue: construct (with `args`, e.g. the editor library's factory),
-// connect, return the record. Any error gives null;
-// a module whose construction finished but whose connection failed is released
-// (OnDestroy runs) before null is returned.
-//
-// Mended host-compatibility fault: the entry used to store the module in the
-// record's `user` field before asking the host its version. That field is the
-// host's own: a host may take a non-null `user` in a callback as its object
-// for the record, and one that does answers the version request of an
-// unknown object with 0, so the entry returned null there and the plug-in
-// could not be loaded. The framework finds its module through `object` only
-// (TVSTModule::FromEffect); `user` stays null until the host sets it.
-template <class TModule, class... TArgs>
-AEffect *CreateEffect(THostCallback host, TConnectMode mode = TConnectMode::cmRequireHostVersion,
-                      TArgs &&...args) noexcept {
-  // Construction runs the change handlers and the first designs in extended
-  // precision, whatever the host's thread set.
-  const nimbrel::TPrecisionGuard precision;
-  TVSTModule *module = nullptr;
-  try {
-    module = new TModule(std::forward<TArgs>(args)...);
-  } catch (...) {
-    return nullptr;
-  }
-  try {
-    if (mode == TConnectMode::cmRequireHostVersion)
-      module->Connect(host);
-    else
-      module->KeepHost(host);
-    return module->Effect();
-  } catch (...) {
-    ReleaseModule(module);
-    return nullptr;
-  }
-}
-
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

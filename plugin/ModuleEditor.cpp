@@ -14,56 +14,20 @@
 // application takes it. Open, idle and the headless requests make the
 // calling thread the editor's thread, the one whose parameter sets the window
 // shows at once (TVSTModule::ShowAcceptedOnEditorThread).
-#include "vst2/HeadlessEditor.h"
-#include "vst2/VstModule.h"
+#include "plugin/Module.h"
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
-VstIntPtr TVSTModule::EditorRequest(VstInt32 opcode, VstIntPtr /*value*/, void *ptr, float /*opt*/) {
-  TScope scope(threads_);
-  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
-  if (opcode == effEditOpen || opcode == effEditIdle)
-    editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
-  switch (opcode) {
-  case effEditGetRect: {
-    auto **rect = static_cast<ERect **>(ptr);
-    if (rect == nullptr)
-      return 0;
-    if (!editorForm_) {
-      *rect = nullptr;
-      return 0;
-    }
-    editorRect_.top = 0;
-    editorRect_.left = 0;
-    editorRect_.bottom = static_cast<std::int16_t>(editorForm_->ClientHeight());
-    editorRect_.right = static_cast<std::int16_t>(editorForm_->ClientWidth());
-    *rect = &editorRect_;
-    return 1;
-  }
-  case effEditOpen:
-    return OpenEditor(ptr) ? 1 : 0;
-  case effEditClose:
-    if (!editorForm_)
-      return 0;
-    CloseEditor(true);
-    return 1;
-  case effEditIdle:
-    if (!editorForm_)
-      return 0;
-    if (repaintMark_.exchange(false, std::memory_order_acq_rel))
-      editorForm_->RequestRepaint();
-    editorForm_->Idle();
-    return 1;
-  default:
-    return 0;
-  }
-}
+bool TVSTModule::HasEditor() const { return (settings_.Flags & effFlagsHasEditor) != 0 && settings_.OnEditOpen; }
 
 bool TVSTModule::OpenEditor(void *parent) {
-  if ((settings_.Flags & effFlagsHasEditor) == 0 || !settings_.OnEditOpen)
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
+  if (!HasEditor())
     return false;
   if (editorForm_)
-    CloseEditor(true);
+    CloseEditorLocked(true);
   const bool headless = headlessNext_;
   headlessNext_ = false;
 
@@ -83,7 +47,7 @@ bool TVSTModule::OpenEditor(void *parent) {
     placed = false;
   }
   if (!placed) {
-    CloseEditor(true);
+    CloseEditorLocked(true);
     return false;
   }
   // A fresh window is painted whole: an older repaint mark is spent.
@@ -92,7 +56,16 @@ bool TVSTModule::OpenEditor(void *parent) {
   return true;
 }
 
-void TVSTModule::CloseEditor(bool raiseOnEditClose) {
+bool TVSTModule::CloseEditor() {
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  if (!editorForm_)
+    return false;
+  CloseEditorLocked(true);
+  return true;
+}
+
+void TVSTModule::CloseEditorLocked(bool raiseOnEditClose) {
   if (!editorForm_)
     return;
   if (raiseOnEditClose && settings_.OnEditClose) {
@@ -105,19 +78,48 @@ void TVSTModule::CloseEditor(bool raiseOnEditClose) {
   editorForm_.reset();
 }
 
-VstIntPtr TVSTModule::VendorRequest(VstInt32 index, VstIntPtr value, void *ptr, float opt) {
-  if (index != kHeadlessVendorCode)
-    return 0;
+bool TVSTModule::EditorIdle() {
   TScope scope(threads_);
   const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
   editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
-  if (value == kHeadlessSelect) {
-    headlessNext_ = true;
-    return 1;
-  }
-  if (!editorForm_ || value < INT32_MIN || value > INT32_MAX)
+  if (!editorForm_)
+    return false;
+  if (repaintMark_.exchange(false, std::memory_order_acq_rel))
+    editorForm_->RequestRepaint();
+  editorForm_->Idle();
+  return true;
+}
+
+bool TVSTModule::EditorSize(int &width, int &height) {
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  if (!editorForm_)
+    return false;
+  width = editorForm_->ClientWidth();
+  height = editorForm_->ClientHeight();
+  return true;
+}
+
+std::uintptr_t TVSTModule::EditorNativeHandle() {
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  return editorForm_ ? editorForm_->NativeHandle() : 0;
+}
+
+void TVSTModule::SelectHeadless() {
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
+  headlessNext_ = true;
+}
+
+std::intptr_t TVSTModule::HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) {
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
+  if (!editorForm_)
     return 0;
-  return editorForm_->HeadlessRequest(static_cast<std::int32_t>(value), HeadlessValueFromOpt(opt), ptr);
+  return editorForm_->HeadlessRequest(request, value, ptr);
 }
 
 // Only on the editor's thread. There the lock is this thread's already when a
@@ -128,4 +130,4 @@ TVSTModule::TEditorAccess::TEditorAccess(TVSTModule &module)
       lock_(scope_, module.editorLock_, std::try_to_lock,
             module.editorThread_.load(std::memory_order_acquire) == std::this_thread::get_id()) {}
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

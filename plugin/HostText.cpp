@@ -1,8 +1,8 @@
-#include "vst2/HostText.h"
+#include "plugin/HostText.h"
 
 #include <cstring>
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
@@ -48,4 +48,4 @@ std::string Truncated(std::string_view text, std::size_t maxChars) {
   return std::string(text);
 }
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

@@ -93,19 +93,11 @@
 #include <thread>
 #include <vector>
 
-#include "vst2/VstAbi.h"
+#include "plugin/Host.h"
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
 class TVSTModule;
-
-// A host call kept until its thread holds no lock of ours.
-struct TDeferredHostCall {
-  VstInt32 opcode;
-  VstInt32 index;
-  VstIntPtr value;
-  float opt;
-};
 
 // What the framework keeps of each thread inside one of a module's entries:
 // the re-entry guard and the host calls waiting for the thread's locks. A
@@ -132,7 +124,7 @@ private:
     // The applications this thread asked for and has not yet seen run: bit i
     // for parameter i, and the two below (ThreadModel.h, the audio thread).
     std::uint64_t requests = 0;
-    std::vector<TDeferredHostCall> calls;
+    std::vector<THostNotice> calls;
   };
   static_assert(std::atomic<std::thread::id>::is_always_lock_free);
 
@@ -159,9 +151,9 @@ public:
   // The applications this thread asked for (TVSTModule's request bits).
   std::uint64_t &Requests() { return record_.requests; }
 
-  // Calls the host now, or, while this thread holds a lock of ours, once it
+  // Tells the host now, or, while this thread holds a lock of ours, once it
   // holds none.
-  void CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, float opt = 0.0f);
+  void NotifyHost(const THostNotice &notice);
 
   // Counts as a lock of ours for the life of the object (the applier's run):
   // host calls made meanwhile wait until this thread holds none.
@@ -215,4 +207,4 @@ private:
   TRecord &record_;
 };
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

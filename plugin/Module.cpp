@@ -1,17 +1,19 @@
-// The module's state: construction, parameters, programs, host connection.
-#include "vst2/VstModule.h"
+// The module's state: construction, parameters, programs, applications,
+// audio, and the notices to the host.
+#include "plugin/Module.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <utility>
 
 #include "core/Extended.h"
 #include "core/FpuGuard.h"
-#include "vst2/EffectEntries.h"
-#include "vst2/HostText.h"
+#include "plugin/HostText.h"
+#include "plugin/NumberText.h"
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 namespace {
 
 constexpr std::size_t kMaxDisplayNameChars = 30;
@@ -21,25 +23,9 @@ constexpr std::size_t kMaxProgramNameChars = 50;
 } // namespace
 
 
-TVSTModule::TVSTModule() {
-  effect_.magic = kEffectMagic;
-  effect_.numPrograms = 0;
-  effect_.numParams = 0;
-  effect_.numInputs = 2;
-  effect_.numOutputs = 2;
-  effect_.ioRatio = 1.0f;
-  effect_.object = this;
-  effect_.version = 1;
-  detail::InstallEffectEntries(effect_);
-}
+TVSTModule::TVSTModule() = default;
 
 TVSTModule::~TVSTModule() = default;
-
-TVSTModule *TVSTModule::FromEffect(AEffect *effect) {
-  if (effect == nullptr || effect->magic != kEffectMagic || effect->object == nullptr)
-    return nullptr;
-  return static_cast<TVSTModule *>(effect->object);
-}
 
 void TVSTModule::ApplySettings(TModuleSettings settings) {
   // Construction runs on one thread; nothing else can reach the module yet.
@@ -52,7 +38,7 @@ void TVSTModule::ApplySettings(TModuleSettings settings) {
   const std::size_t params = settings_.ParameterProperties.size();
   // Each parameter has a request bit of its own (ThreadModel.h).
   if (params > kMaxParameters)
-    throw EVstError(kTooManyParameters);
+    throw EModuleError(kTooManyParameters);
   programNames_.clear();
   for (const auto &prog : settings_.Programs)
     programNames_.push_back(Truncated(prog.DisplayName, kMaxProgramNameChars));
@@ -66,13 +52,6 @@ void TVSTModule::ApplySettings(TModuleSettings settings) {
   for (std::size_t i = 0; i < params; ++i)
     parameterPending_[i].store(false, std::memory_order_relaxed);
 
-  effect_.flags = settings_.Flags;
-  effect_.uniqueID = settings_.UniqueID;
-  effect_.numPrograms = static_cast<VstInt32>(programs);
-  effect_.numParams = static_cast<VstInt32>(params);
-  effect_.numInputs = settings_.NumInputs;
-  effect_.numOutputs = settings_.NumOutputs;
-  effect_.initialDelay = settings_.InitialDelay;
   sampleRate_.store(settings_.SampleRate, std::memory_order_relaxed);
   blockSize_.store(settings_.BlockSize, std::memory_order_relaxed);
 
@@ -114,31 +93,28 @@ void TVSTModule::Shutdown() noexcept {
   editorForm_.reset();
 }
 
-void ReleaseModule(TVSTModule *module) noexcept {
+void TModuleRelease::operator()(TVSTModule *module) const noexcept {
   if (module == nullptr)
     return;
   module->Shutdown();
   delete module;
 }
 
-// --- Host connection -------------------------------------------------------------
+// --- Host notices ----------------------------------------------------------------
 
-void TVSTModule::KeepHost(THostCallback host) { host_.store(host, std::memory_order_release); }
+bool TVSTModule::HasHost() const { return host_.load(std::memory_order_acquire) != nullptr; }
 
-void TVSTModule::Connect(THostCallback host) {
-  KeepHost(host);
-  if (CallHost(audioMasterVersion) == 0)
-    throw EVstError(kAudioMasterError);
-}
-
-VstIntPtr TVSTModule::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt) {
-  const THostCallback host = host_.load(std::memory_order_acquire);
+void TVSTModule::NotifyHost(const THostNotice &notice) {
+  IHost *host = host_.load(std::memory_order_acquire);
   if (host == nullptr)
-    return 0;
+    return;
   try {
-    return host(&effect_, opcode, index, value, ptr, opt);
+    if (notice.kind == THostNotice::kAutomate)
+      host->AutomateParameter(notice.index, notice.value);
+    else
+      host->UpdateDisplay();
   } catch (...) {
-    return 0; // a host callback that throws is treated as no answer
+    // A host that throws is as one that does not answer.
   }
 }
 
@@ -146,7 +122,7 @@ VstIntPtr TVSTModule::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value,
 
 const TParameterProperties &TVSTModule::ParameterProperties(std::int32_t index) const {
   if (index < 0 || index >= ParameterCount())
-    throw EVstError(kIndexOutOfBounds);
+    throw EModuleError(kIndexOutOfBounds);
   return settings_.ParameterProperties[static_cast<std::size_t>(index)];
 }
 
@@ -395,7 +371,7 @@ bool TVSTModule::SetParameterOf(std::int32_t index, float value, bool fromSelect
   if (!guard.Entered())
     return true;
   if (index < 0 || index >= ParameterCount())
-    throw EVstError(kIndexOutOfBounds);
+    throw EModuleError(kIndexOutOfBounds);
   StoreParameter(index, value, !fromSelection);
   RequestParameterChange(scope, index);
   RunApplications(scope);
@@ -416,7 +392,7 @@ void TVSTModule::SetParameterAutomated(std::int32_t index, float value) {
   // made once this thread holds no lock of ours, so a nested call's notice
   // comes before the one of the call it is nested in.
   if (index >= 0 && settings_.ParameterProperties[static_cast<std::size_t>(index)].CanBeAutomated)
-    scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
+    scope.NotifyHost({THostNotice::kAutomate, index, ParameterToHost(index, value)});
 }
 
 // The second copy: guarded as a whole; store, automation notice, change
@@ -429,11 +405,11 @@ bool TVSTModule::SetParameterNotifyingFirst(std::int32_t index, float value, boo
   if (!guard.Entered())
     return true;
   if (index < 0)
-    throw EVstError(kIndexOutOfBounds);
+    throw EModuleError(kIndexOutOfBounds);
   const auto slot = static_cast<std::size_t>(index);
   StoreParameter(index, value, !fromSelection);
   if (settings_.ParameterProperties[slot].CanBeAutomated)
-    scope.CallHost(audioMasterAutomate, index, 0, ParameterToHost(index, value));
+    scope.NotifyHost({THostNotice::kAutomate, index, ParameterToHost(index, value)});
   RequestParameterChange(scope, index);
   RunApplications(scope);
   ShowAcceptedOnEditorThread();
@@ -448,7 +424,7 @@ bool TVSTModule::ApplyParameterFromHost(std::int32_t index, float value, bool fr
   return SetParameterOf(index, value, fromSelection);
 }
 
-void TVSTModule::HostSetParameter(VstInt32 index, float normalized) {
+void TVSTModule::HostSetParameter(std::int32_t index, float normalized) {
   // An index outside the list and a value that is no number are ignored.
   if (index < 0 || index >= ParameterCount() || !std::isfinite(normalized))
     return;
@@ -461,7 +437,23 @@ void TVSTModule::SetParameterFromHost(std::int32_t index, float value) {
   ApplyParameterFromHost(index, value);
 }
 
-float TVSTModule::HostGetParameter(VstInt32 index) { return ParameterToHost(index, GetParameter(index)); }
+float TVSTModule::HostGetParameter(std::int32_t index) const { return ParameterToHost(index, GetParameter(index)); }
+
+std::string TVSTModule::ParameterDisplay(std::int32_t index) {
+  std::string text = FloatToText(GetParameter(index));
+  const TParameterProperties &p = settings_.ParameterProperties[static_cast<std::size_t>(index)];
+  if (p.OnCustomParameterDisplay)
+    p.OnCustomParameterDisplay(*this, index, text);
+  return text;
+}
+
+bool TVSTModule::TextToParameter(std::int32_t index, const std::string &text) {
+  float value = 0.0f;
+  if (!TextToFloat(text, value))
+    return false;
+  SetParameterAutomated(index, value);
+  return true;
+}
 
 // --- Programs -------------------------------------------------------------------------
 
@@ -472,7 +464,7 @@ std::atomic<float> &TVSTModule::ProgramSlot(std::int32_t program, std::int32_t i
 
 void TVSTModule::SetProgramValue(std::int32_t program, std::int32_t index, float value) {
   if (program < 0 || program >= ProgramCount() || index < 0 || index >= ParameterCount())
-    throw EVstError(kIndexOutOfBounds);
+    throw EModuleError(kIndexOutOfBounds);
   ProgramSlot(program, index).store(value, std::memory_order_relaxed);
   // The current program's values are the current parameter values, unless the
   // module keeps its programs apart from them (OverwritePrograms off).
@@ -482,7 +474,7 @@ void TVSTModule::SetProgramValue(std::int32_t program, std::int32_t index, float
 
 float TVSTModule::ProgramValue(std::int32_t program, std::int32_t index) const {
   if (program < 0 || program >= ProgramCount() || index < 0 || index >= ParameterCount())
-    throw EVstError(kIndexOutOfBounds);
+    throw EModuleError(kIndexOutOfBounds);
   return ProgramSlot(program, index).load(std::memory_order_relaxed);
 }
 
@@ -522,7 +514,7 @@ bool TVSTModule::SelectProgram(std::int32_t program) {
     selecting_.store(false);
   }
   MarkEditorForRepaint();
-  scope.CallHost(audioMasterUpdateDisplay);
+  scope.NotifyHost({THostNotice::kUpdateDisplay});
   return true;
 }
 
@@ -543,24 +535,60 @@ void TVSTModule::ApplySelections(std::int32_t program) {
 
 // --- Audio ------------------------------------------------------------------------------
 
-void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool replacing) noexcept {
+bool TVSTModule::SetSampleRate(float rate) {
+  // A rate that is no positive finite number is refused.
+  if (!(rate > 0.0f) || !std::isfinite(rate))
+    return false;
+  // The handler retunes what the parameter handlers tune: an application,
+  // run here or by the thread applying at this moment (ThreadModel.h).
+  TScope scope(threads_);
+  if (sampleRate_.exchange(rate, std::memory_order_relaxed) == rate)
+    return true;
+  RequestSampleRateChange(scope);
+  RunApplications(scope);
+  return true;
+}
+
+bool TVSTModule::SetBlockSize(std::int64_t size) {
+  if (size <= 0 || size > INT32_MAX)
+    return false;
+  blockSize_.store(static_cast<std::int32_t>(size), std::memory_order_relaxed);
+  return true;
+}
+
+std::string TVSTModule::ChannelName(bool input, std::int32_t index, bool shortForm) {
+  const std::string number = std::to_string(index + 1);
+  if (shortForm)
+    return (input ? "In" : "Out") + number;
+  return (input ? "Input #" : "Output #") + number;
+}
+
+float TVSTModule::Vu() {
+  if (!settings_.OnGetVU)
+    return 0.0f;
+  float vu = 0.0f;
+  settings_.OnGetVU(*this, vu);
+  return vu;
+}
+
+void TVSTModule::Process(float **inputs, float **outputs, std::int32_t frames, bool replacing) noexcept {
   NoteAudioThread();
   if (frames <= 0 || inputs == nullptr || outputs == nullptr)
     return;
   // Every routine runs with flush-to-zero, denormals-are-zero and full x87
   // precision, whatever the host thread set; the host's state is back on return.
   const nimbrel::TAudioFpuGuard fpu;
-  for (VstInt32 c = 0; c < effect_.numInputs; ++c)
+  for (std::int32_t c = 0; c < settings_.NumInputs; ++c)
     if (inputs[c] == nullptr)
       return;
-  for (VstInt32 c = 0; c < effect_.numOutputs; ++c)
+  for (std::int32_t c = 0; c < settings_.NumOutputs; ++c)
     if (outputs[c] == nullptr)
       return;
   const TProcessAudioEvent routine = replacing ? settings_.OnProcessReplacing : settings_.OnProcess;
   if (routine == nullptr) {
     // No routine: a replacing call still owes the host defined output.
     if (replacing)
-      for (VstInt32 c = 0; c < effect_.numOutputs; ++c)
+      for (std::int32_t c = 0; c < settings_.NumOutputs; ++c)
         std::fill_n(outputs[c], frames, 0.0f);
     return;
   }
@@ -571,4 +599,4 @@ void TVSTModule::Process(float **inputs, float **outputs, VstInt32 frames, bool 
   }
 }
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

@@ -5,15 +5,15 @@
 #include <stdexcept>
 #include <string>
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
-class EVstError : public std::runtime_error {
+class EModuleError : public std::runtime_error {
 public:
-  explicit EVstError(const std::string &message) : std::runtime_error(message) {}
+  explicit EModuleError(const std::string &message) : std::runtime_error(message) {}
 };
 
 inline constexpr const char *kIndexOutOfBounds = "Index out of bounds";
 inline constexpr const char *kAudioMasterError = "AudioMaster Error";
 inline constexpr const char *kTooManyParameters = "Too many parameters";
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

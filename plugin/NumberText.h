@@ -17,7 +17,7 @@
 
 #include "core/Extended.h"
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
 // The current locale's decimal separator ("." when the locale gives none).
 std::string DecimalSeparator();
@@ -32,4 +32,4 @@ inline std::string FloatToText(nimbrel::extended value) { return FloatToText(val
 bool TextToFloat(std::string_view text, std::string_view separator, float &result);
 inline bool TextToFloat(std::string_view text, float &result) { return TextToFloat(text, DecimalSeparator(), result); }
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

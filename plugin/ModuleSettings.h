@@ -5,7 +5,7 @@
 // parameter descriptions and the event bindings. Nothing here runs by itself.
 //
 // Event handlers are std::function objects bound once, at construction (a
-// lambda capturing `this`, or vst2::Bind below); the audio path never creates
+// lambda capturing `this`, or plugin::Bind below); the audio path never creates
 // or copies one. The processing routines are plain function pointers (see
 // TProcessAudioEvent), fixed by the sheet.
 #include <cstdint>
@@ -14,10 +14,34 @@
 #include <string>
 #include <vector>
 
-#include "vst2/EditorWindow.h"
-#include "vst2/VstAbi.h"
+#include "plugin/EditorWindow.h"
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
+
+// The description's flags word: what the plug-in offers its host. The names
+// and bits are those of the host interface's flags the plug-ins were made
+// for; every format's adapter reads them.
+enum TModuleFlags : std::int32_t {
+  effFlagsHasEditor = 1 << 0,
+  effFlagsCanMono = 1 << 3,
+  effFlagsCanReplacing = 1 << 4,
+};
+
+// The plug-in's category, as hosts sort plug-ins.
+enum TPlugCategory : std::int32_t {
+  kPlugCategUnknown = 0,
+  kPlugCategEffect = 1,
+  kPlugCategSynth = 2,
+  kPlugCategAnalysis = 3,
+};
+
+// A unique ID from four characters, the first in the most significant byte.
+constexpr std::int32_t FourCC(char a, char b, char c, char d) {
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
+                                   (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
+                                   (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
+                                   static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
+}
 
 class TVSTModule;
 
@@ -42,7 +66,7 @@ using TGetVUEvent = std::function<void(TVSTModule &sender, float &vu)>;
 // > 0, arrays and their first NumInputs / NumOutputs channels never null: the
 // framework's entries have checked them). It writes every output sample; what
 // it does is decided by the engine settings it takes up at its start
-// (ThreadModel.h). Use vst2::Routine<&TMyModule::Method> to turn a
+// (ThreadModel.h). Use plugin::Routine<&TMyModule::Method> to turn a
 // member function `void Method(const float *const *in, float *const *out,
 // std::int32_t frames)` into one.
 using TProcessAudioEvent = void (*)(TVSTModule &module, const float *const *inputs, float *const *outputs,
@@ -83,25 +107,25 @@ struct TProgramSettings {
 // renames nothing). Answering from them instead would change what every host
 // already sees of both plug-ins.
 struct TModuleSettings {
-  VstInt32 Flags = 0;              // effFlags* bits
+  std::int32_t Flags = 0;              // effFlags* bits
   std::string Version = "1.0";     // not reported (see above)
   std::string EffectName{};          // also the answer to the product-string request
   std::string ProductName{};         // not reported (see above)
   std::string VendorName{};
-  VstInt32 VendorVersion = 0;
-  VstPlugCategory PlugCategory = kPlugCategUnknown;
-  VstInt32 TailSize = 0;
+  std::int32_t VendorVersion = 0;
+  TPlugCategory PlugCategory = kPlugCategUnknown;
+  std::int32_t TailSize = 0;
   std::vector<std::string> CanDos{}; // texts of the plug-in can-do list, e.g. "2in2out"
   float SampleRate = 44100.0f;
-  VstInt32 BlockSize = 1024;
+  std::int32_t BlockSize = 1024;
   std::int32_t CurrentProgram = 0; // selected once the sheet is read (ignored when out of range)
   std::string CurrentProgramName{};  // not reported, renames nothing (see above)
   bool KeysRequired = false;       // false: the keys-required request answers 1
-  VstInt32 UniqueID = 0;           // FourCC(...)
-  VstInt32 NumInputs = 2;
-  VstInt32 NumOutputs = 2;
-  VstInt32 InitialDelay = 0;
-  VstInt32 VstVersion = 2400;      // answer to effGetVstVersion
+  std::int32_t UniqueID = 0;           // FourCC(...)
+  std::int32_t NumInputs = 2;
+  std::int32_t NumOutputs = 2;
+  std::int32_t InitialDelay = 0;
+  std::int32_t VstVersion = 2400;      // answer to effGetVstVersion
   bool OverwritePrograms = true;   // false: parameter changes leave the programs' stored values alone
   TAutomationStyle AutomationStyle = TAutomationStyle::asSetThenNotify;
 
@@ -133,13 +157,13 @@ void RoutineThunk(TVSTModule &module, const float *const *inputs, float *const *
 } // namespace detail
 
 // A member-function processing routine as a TProcessAudioEvent:
-//   s.OnProcess = s.OnProcessReplacing = vst2::Routine<&TMyModule::ProcessBlock>;
+//   s.OnProcess = s.OnProcessReplacing = plugin::Routine<&TMyModule::ProcessBlock>;
 template <auto Method> inline constexpr TProcessAudioEvent Routine = &detail::RoutineThunk<Method>;
 
 // Binds a member-function handler to its object, for any event type above:
-//   p.OnParameterChange = vst2::Bind(this, &TMyModule::Param0Change);
+//   p.OnParameterChange = plugin::Bind(this, &TMyModule::Param0Change);
 template <class TModuleClass, class R, class... A> auto Bind(TModuleClass *object, R (TModuleClass::*method)(A...)) {
   return [object, method](A... args) -> R { return (object->*method)(std::forward<A>(args)...); };
 }
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

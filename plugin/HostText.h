@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
 inline constexpr std::size_t kHostTextReadLimit = 256;
 
@@ -22,4 +22,4 @@ bool ReadFromHost(const char *text, std::string &result, std::size_t limit = kHo
 // `text` cut to at most `maxChars` characters (UTF-8 sequences kept whole).
 std::string Truncated(std::string_view text, std::size_t maxChars);
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

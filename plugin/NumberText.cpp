@@ -1,4 +1,4 @@
-#include "vst2/NumberText.h"
+#include "plugin/NumberText.h"
 
 #include <charconv>
 #include <clocale>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 namespace {
 
 constexpr int kSignificantDigits = 15;
@@ -157,4 +157,4 @@ bool TextToFloat(std::string_view text, std::string_view separator, float &resul
   return true;
 }
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin

@@ -5,7 +5,7 @@
 // (a form on the X11, Win32 or headless backend).
 #include <cstdint>
 
-namespace nimbrel::vst2 {
+namespace nimbrel::plugin {
 
 class IEditorWindow {
 public:
@@ -20,6 +20,10 @@ public:
   // could be made (no display, say): the framework then frees the form and
   // answers the open request with 0.
   virtual bool AttachToParent(void *parent, bool headless) = 0;
+
+  // The window's own native window (an X11 Window id, an HWND) once attached;
+  // 0 headless or without one.
+  virtual std::uintptr_t NativeHandle() const { return 0; }
 
   // Mark the whole window for repainting at the next chance.
   virtual void RequestRepaint() = 0;
@@ -40,4 +44,4 @@ public:
   virtual std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) = 0;
 };
 
-} // namespace nimbrel::vst2
+} // namespace nimbrel::plugin
