@@ -102,8 +102,6 @@ void TModuleRelease::operator()(TVSTModule *module) const noexcept {
 
 // --- Host notices ----------------------------------------------------------------
 
-bool TVSTModule::HasHost() const { return host_.load(std::memory_order_acquire) != nullptr; }
-
 void TVSTModule::NotifyHost(const THostNotice &notice) {
   IHost *host = host_.load(std::memory_order_acquire);
   if (host == nullptr)
@@ -505,12 +503,13 @@ bool TVSTModule::SelectProgram(std::int32_t program) {
       return false;
   } while (!currentProgram_.compare_exchange_weak(current, program));
   TScope scope(threads_);
-  selectionPending_.store(program);
+  selectionPending_.store(true);
   // The flag is looked at again after letting go, so a selection handed over
-  // while this thread was finishing is never left behind.
-  while (selectionPending_.load() >= 0 && !selecting_.exchange(true)) {
-    for (std::int32_t p; (p = selectionPending_.exchange(-1)) >= 0;)
-      ApplySelections(p);
+  // while this thread was finishing is never left behind. What is applied is
+  // the current program at that moment: the newest selection's.
+  while (selectionPending_.load() && !selecting_.exchange(true)) {
+    while (selectionPending_.exchange(false))
+      ApplySelection(CurrentProgram());
     selecting_.store(false);
   }
   MarkEditorForRepaint();
@@ -520,10 +519,10 @@ bool TVSTModule::SelectProgram(std::int32_t program) {
 
 // The program's stored values in index order; a newer selection waiting
 // stops this one before its next value (the caller's loop starts it).
-void TVSTModule::ApplySelections(std::int32_t program) {
+void TVSTModule::ApplySelection(std::int32_t program) {
   try {
     for (std::int32_t i = 0; i < ParameterCount(); ++i) {
-      if (selectionPending_.load() >= 0)
+      if (selectionPending_.load())
         return;
       if (!ApplyParameterFromHost(i, ProgramSlot(program, i).load(std::memory_order_relaxed), true))
         return;

@@ -118,7 +118,6 @@ public:
   // The adapter that carries notices to the host (null: none). Attach before
   // any request is served; detach only where no other thread is inside.
   void AttachHost(IHost *host) { host_.store(host, std::memory_order_release); }
-  bool HasHost() const;
 
   // --- Parameters, in parameter units -------------------------------------------
   // A sheet may name up to this many parameters (ApplySettings refuses more).
@@ -287,7 +286,7 @@ private:
   bool SetParameterNotifyingFirst(std::int32_t index, float value, bool fromSelection);
   bool ApplyParameterFromHost(std::int32_t index, float value, bool fromSelection = false);
   std::atomic<float> &ProgramSlot(std::int32_t program, std::int32_t index) const;
-  void ApplySelections(std::int32_t program);
+  void ApplySelection(std::int32_t program);
 
   // The applications (ThreadModel.h): what is waiting to be applied, and the
   // one loop that applies it.
@@ -337,10 +336,10 @@ private:
   std::unique_ptr<std::atomic<bool>[]> parameterPending_;
   std::atomic<bool> sampleRatePending_{false};
   std::atomic<bool> modulePending_{false};
-  // Program selections: whether a thread is applying one, and the newest
-  // program still to apply (-1: none).
+  // Program selections: whether a thread is applying one, and whether a
+  // selection (of the current program) is still to apply.
   std::atomic<bool> selecting_{false};
-  std::atomic<std::int32_t> selectionPending_{-1};
+  std::atomic<bool> selectionPending_{false};
 };
 
 // The second framework copy: VST version 2300, SetParameterAutomated guarded

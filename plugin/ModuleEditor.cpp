@@ -1,5 +1,5 @@
-// The editor lifecycle: open, placement, idle, close, and the headless
-// protocol that reaches the window through the vendor-specific request.
+// The editor lifecycle: open, placement, idle, close, size and native handle,
+// and the headless protocol's requests.
 //
 // Opening while an editor is already open closes the old one first (its
 // OnEditClose runs) and then opens a new window inside the parent now given:
@@ -7,7 +7,7 @@
 // would be lost to the user. Closing without an open editor does nothing.
 // A window that cannot be placed (AttachToParent fails or throws) is closed at
 // once by the ordinary close path, OnEditClose included, so whatever the open
-// handler started (timers, measuring) is undone, and the request answers 0.
+// handler started (timers, measuring) is undone, and the open fails.
 //
 // Every editor request holds the editor lock for its whole length (opening
 // decodes pictures for tens of milliseconds); no audio entry and no parameter
