@@ -2,7 +2,7 @@
 # Both LV2 bundles in jalv, headless: a private JACK server with the dummy
 # driver (no sound card), jalv's console driving each plug-in: list the
 # presets, apply one, set a control, and the plug-in runs in the JACK cycle
-# meanwhile; the console's answers are checked.   tests/lv2/hosts/jalv.sh
+# meanwhile; the console's answers are checked, and that nothing complained.   tests/lv2/hosts/jalv.sh
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 export JACK_DEFAULT_SERVER=nimbrel-lv2-$$
@@ -19,6 +19,12 @@ session() { # URI COMMANDS... : one command a second, then end of input
 expect() { # TEXT FILE
   grep -qF -- "$1" "$2" || { echo "jalv: missing '$1'" >&2; cat "$2" >&2; exit 1; }
 }
+quiet() { # FILE : neither jalv nor lilv complained about the bundle
+  if grep -i -E 'warn|error|fail|unknown|invalid' "$1"; then
+    echo "jalv: complaints above" >&2
+    exit 1
+  fi
+}
 
 session "$TWIRLIX" presets "preset $TWIRLIX#preset-old_spin" controls "set lfo_speed 3" controls >"$WORK/twirlix.txt"
 cat "$WORK/twirlix.txt"
@@ -29,9 +35,11 @@ done
 expect "process_type = 10.000000" "$WORK/twirlix.txt" # Old Spin applied
 expect "lfo_speed = 1.700000" "$WORK/twirlix.txt"
 expect "lfo_speed = 3.000000" "$WORK/twirlix.txt"
+quiet "$WORK/twirlix.txt"
 
 session "$QUORLIN" presets "preset $QUORLIN#preset-default" "set mode 1" controls >"$WORK/quorlin.txt"
 cat "$WORK/quorlin.txt"
 expect "$QUORLIN#preset-default (Default)" "$WORK/quorlin.txt"
 expect "mode = 1.000000" "$WORK/quorlin.txt"
+quiet "$WORK/quorlin.txt"
 echo "jalv: both plug-ins loaded, presets listed and applied, controls set"
