@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gui/FormEditorWindow.h"
-#include "quorlin/editor/QuorlinGUI.h"
+#include "quorlin/editor/FmRMSMeter.h"
 
 namespace nimbrel::quorlin {
 
