@@ -10,11 +10,11 @@
 namespace nimbrel::plugin {
 
 // The plug-in's module with its editor, or null when it cannot be made.
-TModulePtr CreatePluginModule();
+TModulePtr CreatePluginModule() noexcept;
 
 } // namespace nimbrel::plugin
 
 #define NIMBREL_PLUGIN_MODULE(ModuleClass, editorFactory)                                                     \
-  nimbrel::plugin::TModulePtr nimbrel::plugin::CreatePluginModule() {                                           \
+  nimbrel::plugin::TModulePtr nimbrel::plugin::CreatePluginModule() noexcept {                                  \
     return nimbrel::plugin::MakeModule<ModuleClass>(editorFactory);                                           \
   }
