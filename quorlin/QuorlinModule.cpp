@@ -2,12 +2,9 @@
 
 #include <utility>
 
-#include "quorlin/PassThrough.h"
-
 namespace nimbrel::quorlin {
 
 // The audio thread must never wait on these.
-static_assert(std::atomic<float>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 TPMModule::TPMModule(TEditorFactory createEditor) : createEditor_(std::move(createEditor)) {
@@ -59,12 +56,6 @@ float TPMModule::GetLevel(std::int32_t index) const {
   return FLevel[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
 
-float TPMModule::IIRState(std::int32_t index) const {
-  if (index < 0 || index >= kChannels)
-    return 0.0f;
-  return FIIRState[static_cast<std::size_t>(index)];
-}
-
 void TPMModule::SetRMSMode(bool value) {
   FRMSMode.store(value, std::memory_order_relaxed);
   RequestModuleChange();
@@ -81,58 +72,14 @@ void TPMModule::SetSmoothingLength(std::int32_t value) {
 // The module's application: the settings from the state as it is now (mode,
 // smoothing length, whether an editor is open), published whole.
 void TPMModule::ApplyModuleChange() {
-  const std::int32_t length = FSmoothingLength.load(std::memory_order_relaxed);
-  if (length != designedLength_) {
-    settings_.coefficients = IIRCoefficientsForLength(length);
-    designedLength_ = length;
-  }
-  if (!measuring_.load(std::memory_order_relaxed))
-    settings_.routine = TMeterRoutine::kNone;
-  else
-    settings_.routine = FRMSMode.load(std::memory_order_relaxed) ? TMeterRoutine::kIIR : TMeterRoutine::kPeak;
-  exchange_.Publish(settings_);
+  control_.Publish(MeterRoutineFor(measuring_.load(std::memory_order_relaxed), FRMSMode.load(std::memory_order_relaxed)),
+                   FSmoothingLength.load(std::memory_order_relaxed));
 }
 
-// --- Processing routines --------------------------------------------------------
+// --- Audio ------------------------------------------------------------------------
 
-// The settings are taken up once, here, at the start of a block; the routine
-// reads the same publication for the whole block.
 void TPMModule::ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  exchange_.TakeUp();
-  switch (exchange_.Front().routine) {
-  case TMeterRoutine::kNone:
-    VST2ModuleProcessNone(inputs, outputs, sampleFrames);
-    break;
-  case TMeterRoutine::kPeak:
-    VST2ModuleProcessPeak(inputs, outputs, sampleFrames);
-    break;
-  case TMeterRoutine::kIIR:
-    VST2ModuleProcessIIR(inputs, outputs, sampleFrames);
-    break;
-  }
-}
-
-void TPMModule::VST2ModuleProcessNone(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  PassChannelsThrough(inputs, outputs, kChannels, sampleFrames);
-}
-
-void TPMModule::VST2ModuleProcessPeak(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  float left = FLevel[0].load(std::memory_order_relaxed);
-  float right = FLevel[1].load(std::memory_order_relaxed);
-  FollowPeakBlockStereo(inputs[0], inputs[1], sampleFrames, left, right);
-  FLevel[0].store(left, std::memory_order_relaxed);
-  FLevel[1].store(right, std::memory_order_relaxed);
-  PassChannelsThrough(inputs, outputs, kChannels, sampleFrames);
-}
-
-void TPMModule::VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames) {
-  const TIIRCoefficients k = exchange_.Front().coefficients;
-  float left = FLevel[0].load(std::memory_order_relaxed);
-  float right = FLevel[1].load(std::memory_order_relaxed);
-  FollowSmoothedPeakBlockStereo(inputs[0], inputs[1], sampleFrames, k, FIIRState[0], FIIRState[1], left, right);
-  FLevel[0].store(left, std::memory_order_relaxed);
-  FLevel[1].store(right, std::memory_order_relaxed);
-  PassChannelsThrough(inputs, outputs, kChannels, sampleFrames);
+  engine_.ProcessBlock(inputs, outputs, sampleFrames);
 }
 
 // --- Handlers -------------------------------------------------------------------
@@ -174,7 +121,7 @@ void TPMModule::PMModuleParameterProperties0ParameterChange(plugin::TVSTModule &
 
 void TPMModule::PMModuleParameterProperties0CustomParameterDisplay(plugin::TVSTModule &, std::int32_t,
                                                                    std::string &text) {
-  text = GetParameter(0) >= 0.5f ? "RMS" : "Peak";
+  text = GetParameter(kParamMode) >= 0.5f ? "RMS" : "Peak";
 }
 
 } // namespace nimbrel::quorlin

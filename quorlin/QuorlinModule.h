@@ -1,8 +1,11 @@
 #pragma once
-// TPMModule: the stereo level meter on the VST 2 framework. It passes both
-// channels through unchanged in every state and, while its editor is open,
+// TPMModule: the stereo level meter's module on the plug-in core. It passes
+// both channels through unchanged in every state and, while its editor is open,
 // follows the level of each channel: the plain peak ("Peak") or the peak of a
 // one-pole smoothed copy ("RMS"). With the editor closed it measures nothing.
+// The module gives the host the description (identity, flags, the one program,
+// the Mode parameter), binds the handlers, keeps the state they change and
+// publishes what follows from it; the engine (MeterEngine.h) runs the blocks.
 //
 // Routine selection (the rule; the routine is part of the meter's settings):
 //   module loaded                      VST2ModuleProcessNone
@@ -17,15 +20,16 @@
 //    the module's application (ApplyModuleChange), which the framework runs
 //    one at a time, here or on the thread applying at that moment; it builds
 //    the whole settings from the stored state (the routine the rule gives and
-//    the smoothing coefficients) and publishes them. The framework runs the
-//    one routine ProcessBlock, which takes the settings up once, at the start
-//    of each block, and runs the chosen routine for the whole block on that
-//    one publication; that is the one place where the routine is chosen.
-//  - The levels travel the other way: relaxed atomics, loaded into locals at
-//    the start of a block and stored once at its end, so the per-sample loops
-//    touch no atomic; the editor reads them at its ticks. FRMSMode is an
-//    atomic too: the editor's mode indicator follows it at its ticks. The
-//    filter states belong to the audio thread alone.
+//    the smoothing coefficients, TMeterControl) and publishes them. The
+//    framework runs the one routine ProcessBlock, which hands the block to the
+//    engine (TMeterEngine): it takes the settings up once, at the start of
+//    each block, and runs the chosen routine for the whole block on that one
+//    publication; that is the one place where the routine is chosen.
+//  - The levels travel the other way: FLevel, relaxed atomics the engine's
+//    routines store once per block; the editor reads them at its ticks
+//    (GetLevel). FRMSMode is an atomic too: the editor's mode indicator
+//    follows it at its ticks. The filter states, FIIRState, belong to the
+//    audio thread alone. The module owns both and lends them to its engine.
 //
 // The editor window comes from a factory given at construction (the editor
 // library's CreateMeterEditor, bound by the plug-in's entry); the module's
@@ -46,25 +50,18 @@
 //    that never settles, and -1 a division by zero).
 //  - A NaN or an infinite sample never becomes a level, nor a filter state
 //    (see Measuring.h).
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "core/TripleBuffer.h"
-#include "quorlin/Measuring.h"
+#include "quorlin/MeterEngine.h"
 #include "plugin/Module.h"
 
 namespace nimbrel::quorlin {
 
-// Which routine a block runs.
-enum class TMeterRoutine : std::uint8_t { kNone, kPeak, kIIR };
-
-// The meter's settings, as a block takes them up.
-struct TMeterSettings {
-  TMeterRoutine routine = TMeterRoutine::kNone;
-  TIIRCoefficients coefficients{};
+enum TQuorlinParameter : std::int32_t {
+  kParamMode = 0,
 };
 
 class TPMModule : public plugin::TVST2Module {
@@ -86,23 +83,8 @@ public:
   // it and recomputes the smoothing coefficients.
   void SetSmoothingLength(std::int32_t value);
 
-  // Safe on any thread.
+  // The mode the editor's indicator shows; safe on any thread.
   bool RMSMode() const { return FRMSMode.load(std::memory_order_relaxed); }
-  std::int32_t SmoothingLength() const { return FSmoothingLength.load(std::memory_order_relaxed); }
-  // The settings last published: what the next block takes up. Read them where
-  // no change can run at the same time.
-  const TMeterSettings &PublishedSettings() const { return settings_; }
-  TIIRCoefficients IIRCoefficients() const { return settings_.coefficients; }
-  // The smoothing filter's state of a channel (0 for another index). Owned by
-  // the audio thread: read it only where no block can run at the same time.
-  float IIRState(std::int32_t index) const;
-
-  // --- Processing routines ------------------------------------------------------
-  // One block each, both channels present and frames > 0 (the framework's
-  // entries have checked).
-  void VST2ModuleProcessNone(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
-  void VST2ModuleProcessPeak(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
-  void VST2ModuleProcessIIR(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
 
   // --- Handlers bound in the settings ------------------------------------------
   void VST2ModuleCreate(plugin::TVSTModule &sender);
@@ -114,27 +96,29 @@ public:
                                                           std::string &text);
 
 private:
-  static constexpr std::int32_t kChannels = 2;
+  static constexpr std::int32_t kChannels = kMeterChannels;
 
-  // The one routine the framework runs: takes up the settings, runs theirs.
+  // The one routine the framework runs, for both audio entries: the engine's
+  // block (the settings taken up, their routine run).
   void ProcessBlock(const float *const *inputs, float *const *outputs, std::int32_t sampleFrames);
   // The module's application: the routine by the rule and the coefficients
   // for the stored length, then the whole settings out.
   void ApplyModuleChange() override;
 
   // Module state, all zero when the object is made.
-  std::array<float, kChannels> FIIRState{};
-  std::array<std::atomic<float>, kChannels> FLevel{};
+  TMeterFilterStates FIIRState{};
+  TMeterLevels FLevel{};
   std::atomic<std::int32_t> FSmoothingLength{0};
   std::atomic<bool> FRMSMode{false};
 
-  // Whether an editor is open; the control side's copy of the settings and
-  // the length its coefficients were made for (changed only inside the
-  // module's application).
+  // Whether an editor is open (read only inside the module's application).
   std::atomic<bool> measuring_{false};
-  TMeterSettings settings_;
-  std::int32_t designedLength_ = 0;
-  nimbrel::TTripleBuffer<TMeterSettings> exchange_{TMeterSettings{}};
+
+  // The engine's two sides: the audio side on the levels and filter states
+  // above, the control side that publishes to it (changed only inside the
+  // module's application).
+  TMeterEngine engine_{FLevel, FIIRState};
+  TMeterControl control_{engine_};
 
   TEditorFactory createEditor_;
 };

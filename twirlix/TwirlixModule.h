@@ -58,18 +58,14 @@ public:
   explicit TTwirlixModule(TEditorFactory createEditor = {});
   ~TTwirlixModule() override;
 
+  // What the editor shows, as the handlers last accepted it; any thread.
+  TSpinEditorValues::TSnapshot EditorValues() const { return editorValues_.Read(); }
+
+private:
   // The LFO speed: step for the frequency of x at the current sample rate, and
   // the editor's dial and Hz label.
   void SetLfoSpeed(float x);
 
-  // What the editor shows, as the handlers last accepted it; any thread.
-  TSpinEditorValues::TSnapshot EditorValues() const { return editorValues_.Read(); }
-
-  float TransitionBandwidth() const { return control_.TransitionBandwidth(); }
-  // The engine's audio side, for tests: read it only while no block runs.
-  const TSpinEngine &Engine() const { return engine_; }
-
-private:
   void VST2ModuleCreate(plugin::TVSTModule &sender);
   void VST2ModuleDestroy(plugin::TVSTModule &sender);
   void VST2ModuleInitialize(plugin::TVSTModule &sender);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/HostLibrary.h"
+#include "quorlin/MeterEngine.h"
 #include "quorlin/QuorlinModule.h"
 
 namespace nimbrel::bench {
@@ -60,21 +61,22 @@ void BM_QuorlinTinyInput(benchmark::State &state) {
 }
 BENCHMARK(BM_QuorlinTinyInput)->ArgName("subnormal")->Arg(kSilence)->Arg(kSubnormalRun);
 
-// The meter's measuring routines on silence, with the levels at 0 or decayed
+// The meter's engine running its Peak or RMS routine (argument 0, RMS at the
+// default smoothing length) on silence, with the levels at 0 or decayed
 // as far as they go (argument 1): a level left in the subnormal range would
 // make every decay step slow arithmetic.
 void BM_MeterDecayedLevel(benchmark::State &state) {
-  quorlin::TPMModule meter;
+  quorlin::TMeterLevels levels{};
+  quorlin::TMeterFilterStates states{};
+  quorlin::TMeterEngine meter(levels, states);
+  quorlin::TMeterControl control(meter);
   const bool smoothed = state.range(0) != 0;
+  control.Publish(smoothed ? quorlin::TMeterRoutine::kIIR : quorlin::TMeterRoutine::kPeak,
+                  quorlin::kDefaultSmoothingLength);
   std::vector<float> l(kBlock, 0.0f), r(kBlock, 0.0f), ol(kBlock), orr(kBlock);
   const float *in[2] = {l.data(), r.data()};
   float *out[2] = {ol.data(), orr.data()};
-  auto run = [&] {
-    if (smoothed)
-      meter.VST2ModuleProcessIIR(in, out, kBlock);
-    else
-      meter.VST2ModuleProcessPeak(in, out, kBlock);
-  };
+  auto run = [&] { meter.ProcessBlock(in, out, kBlock); };
   if (state.range(1) != 0) {
     l[0] = r[0] = 1.0f;
     run();
@@ -82,7 +84,7 @@ void BM_MeterDecayedLevel(benchmark::State &state) {
     for (int i = 0; i < 12000000 / kBlock; ++i) // beyond the ~8.7 million samples to the smallest normal
       run();
   }
-  state.counters["level"] = meter.GetLevel(0);
+  state.counters["level"] = levels[0].load();
   for (auto _ : state) {
     run();
     benchmark::DoNotOptimize(ol.data());

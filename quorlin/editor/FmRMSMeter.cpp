@@ -108,7 +108,7 @@ void TFmRMSMeter::Press(int indicatorTop, float mode) {
   // The window is tied to its module before it can receive input; the check
   // only keeps a window made without one (tests, previews) harmless.
   if (Module)
-    Module->SetParameterAutomated(0, mode);
+    Module->SetParameterAutomated(kParamMode, mode);
 }
 
 void TFmRMSMeter::IPeakMouseDown(gui::TControl &, gui::TMouseButton, gui::TShiftState, int, int) {

@@ -84,7 +84,7 @@ public:
                            void *ptr = nullptr, float opt = 0.0f) {
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
   }
-  void SetMode(float normalized) { effect_->setParameter(effect_, 0, normalized); }
+  void SetMode(float normalized) { effect_->setParameter(effect_, quorlin::kParamMode, normalized); }
   bool OpenEditor() { return Dispatch(vst2::effEditOpen) == 1; }
   void CloseEditor() { Dispatch(vst2::effEditClose); }
 
@@ -103,8 +103,28 @@ public:
     }
   }
 
-  // The routine the next block runs.
-  quorlin::TMeterRoutine Routine() const { return module_->PublishedSettings().routine; }
+  // The routine the next block runs, seen from outside: one frame of a value
+  // above both levels goes through the record. The plain follower takes that
+  // value as the level; the smoothing filter (at a length above 1: it mixes
+  // the value with a state below it) makes the level something else; the copy
+  // alone leaves the levels where they were. It moves the levels, by a
+  // factor of 4 or so each time.
+  quorlin::TMeterRoutine ProbeRoutine() {
+    const float before[2] = {module_->GetLevel(0), module_->GetLevel(1)};
+    float probe = std::max(before[0], before[1]) * 4.0f + 1.0f;
+    float out[2];
+    Process(&probe, &probe, &out[0], &out[1], 1);
+    if (out[0] != probe || out[1] != probe)
+      throw std::logic_error("the meter changed the signal");
+    const float after[2] = {module_->GetLevel(0), module_->GetLevel(1)};
+    if (after[0] == before[0] && after[1] == before[1])
+      return quorlin::TMeterRoutine::kNone;
+    if (after[0] == probe && after[1] == probe)
+      return quorlin::TMeterRoutine::kPeak;
+    if (after[0] != probe && after[1] != probe && after[0] != before[0] && after[1] != before[1])
+      return quorlin::TMeterRoutine::kIIR;
+    throw std::logic_error("the channels ran different routines");
+  }
 
 private:
   TRecordingHost host_; // outlives the record

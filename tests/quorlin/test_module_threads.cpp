@@ -71,11 +71,11 @@ TEST(QuorlinThreads, ProcessingModeChangesAndLevelReadsRunTogether) {
   reader.join();
   EXPECT_EQ(corruptBlocks, 0);
   EXPECT_EQ(badReadings, 0);
+  EXPECT_GT(meter.Module().GetLevel(0), 0.0f) << "blocks were measured";
   // The control thread ended open, in RMS (step 2000): that routine is in force.
   EXPECT_NE(meter.Module().EditorForm(), nullptr);
   EXPECT_TRUE(meter.Module().RMSMode());
-  EXPECT_EQ(meter.Routine(), quorlin::TMeterRoutine::kIIR);
-  EXPECT_GT(meter.Module().GetLevel(0), 0.0f) << "blocks were measured";
+  EXPECT_EQ(meter.ProbeRoutine(), quorlin::TMeterRoutine::kIIR);
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 // TTwirlixModule in-process, driven through its effect record's entries as a
-// host would, with a stand-in editor that records what the module shows. This
-// is where the engine's inner state (splitter counts, LFO step) is visible.
+// host would, with a stand-in editor that records what the module shows. What
+// the handlers leave in the engine (splitter designs, process type, LFO step
+// and rotator) is seen in the audio: every block through the record is
+// compared bit for bit with the reference model (SpinReference.h) set to what
+// the module should have accepted, from the same start and the same input.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dsp/PolyPhaseIIR2Designer.h"
+#include "core/FpuGuard.h"
+#include "tests/support/Signals.h"
 #include "tests/twirlix/SpinReference.h"
 #include "twirlix/Lfo.h"
 #include "twirlix/TwirlixModule.h"
@@ -82,41 +87,42 @@ protected:
     return effect->dispatcher(effect, op, index, value, ptr, opt);
   }
   bool SetText(int index, std::string text) { return Dispatch(vst2::effString2Parameter, index, 0, text.data()) == 1; }
-  // One small block, so that the audio side takes up the published settings.
-  void Block() {
-    std::vector<float> l(16, 0.1f), r(16, -0.1f), ol(16), orr(16);
-    float *in[2] = {l.data(), r.data()};
+  // One block of noise through the record and through the reference; true
+  // when every output sample has the reference's bits. So the audio side has
+  // taken up the published settings and shows them.
+  bool Block(int frames = 64) {
+    const std::vector<float> l = Noise(static_cast<std::size_t>(frames), ++seed, 1.5f);
+    const std::vector<float> r = Noise(static_cast<std::size_t>(frames), ++seed, 1.5f);
+    std::vector<float> ol(l.size()), orr(r.size()), rl(l.size()), rr(r.size());
+    const float *in[2] = {l.data(), r.data()};
     float *out[2] = {ol.data(), orr.data()};
-    effect->processReplacing(effect, in, out, 16);
+    effect->processReplacing(effect, const_cast<float **>(in), out, frames);
+    {
+      nimbrel::TAudioFpuGuard fpu;
+      ref.Run(l.data(), r.data(), rl.data(), rr.data(), frames);
+    }
+    return std::memcmp(ol.data(), rl.data(), ol.size() * sizeof(float)) == 0 &&
+           std::memcmp(orr.data(), rr.data(), orr.size() * sizeof(float)) == 0;
   }
-  int Count(int splitter) { return module->Engine().Splitter(splitter)->NumberOfCoefficients(); }
 
   vst2::AEffect *effect = nullptr;
   TTwirlixModule *module = nullptr;
+  // What creation should leave: 8 coefficients designed for TBW 0.01 (as the
+  // single-precision value), "mono" (5), LFO Speed 0.5 at 44100 Hz stepping
+  // the rotator from its start components (0, 1).
+  spintest::TSpinReference ref{8, 5, 0.5f};
+  std::uint32_t seed = 0;
 };
 
 TEST_F(TwirlixModuleTest, CreateStepState) {
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(module->TransitionBandwidth()), 0x3C23D70Au);
-  Block();
-  double expected[8];
-  ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(
-      expected, 8, static_cast<double>(static_cast<long double>(0.01f) / 8)));
-  for (int k = 0; k < 2; ++k) {
-    ASSERT_EQ(Count(k), 8);
-    for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(module->Engine().Splitter(k)->Coefficients()[i], expected[i]);
-  }
-  EXPECT_EQ(module->Engine().ProcessType(), 5);
-  // The stored speed 0.5 (0.35 Hz) is applied at the end of creation; the
-  // rotator starts from its start components.
-  TLfoStep step;
-  ASSERT_TRUE(LfoStepFor(LfoFrequency(0.5f), 44100.0f, step));
-  EXPECT_EQ(module->Engine().LfoStep().LfoStepCos, step.LfoStepCos);
-  EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, step.LfoStepSin);
-  EXPECT_NE(module->Engine().LfoStep().LfoStepSin, 0.0);
-  // After the first block of 16 frames the rotator has turned from (0, 1).
-  EXPECT_LT(module->Engine().Lfo().LfoSin, 0.0);
-  EXPECT_LT(module->Engine().Lfo().LfoCos, 1.0);
+  for (int frames : {16, 1, 300})
+    EXPECT_TRUE(Block(frames)) << frames << " frames";
+  // The rotator has turned from (0, 1): the step for 0.35 Hz is not (1, 0).
+  EXPECT_LT(ref.lfoSin, 0.0);
+  EXPECT_LT(ref.lfoCos, 1.0);
+  char text[64] = {};
+  Dispatch(vst2::effGetParamDisplay, kParamCoefficients, 0, text);
+  EXPECT_STREQ(text, "8");
 }
 
 // The host's text reaches the handlers as the very value typed (a half stays
@@ -124,58 +130,63 @@ TEST_F(TwirlixModuleTest, CreateStepState) {
 // the audio side takes up what the handlers accepted at its next block. Which
 // values the handlers accept is the control side's table (test_spin_engine.cpp);
 // here one rejection per parameter shows that a rejected value does not reach
-// the audio side either. Applied in this order.
+// the audio side either. Applied in this order; the reference is designed
+// again whenever the count or the TBW in force changes.
 TEST_F(TwirlixModuleTest, TypedValuesReachTheAudioSide) {
   const struct {
     int index;
     const char *text;
     int count, type;
+    float tbw;
   } steps[] = {
-      {0, "16.5", 16, 5}, {0, "23.5", 24, 5},  {0, "17", 24, 5}, // rejected: the splitters keep 24
-      {1, "5.5", 24, 6},  {1, "10.5", 24, 10}, {1, "11", 24, 10}, // rejected
-      {0, "20", 24, 10},                                           // rejected, but stored
-      {3, "0.02", 20, 10},                                         // the TBW change designs the stored 20
-      {3, "0.5", 20, 10},                                          // rejected
+      {0, "16.5", 16, 5, 0.01f}, {0, "23.5", 24, 5, 0.01f},  {0, "17", 24, 5, 0.01f}, // rejected: the splitters keep 24
+      {1, "5.5", 24, 6, 0.01f},  {1, "10.5", 24, 10, 0.01f}, {1, "11", 24, 10, 0.01f}, // rejected
+      {0, "20", 24, 10, 0.01f},                                                       // rejected, but stored
+      {3, "0.02", 20, 10, 0.02f},                                // the TBW change designs the stored 20
+      {3, "0.5", 20, 10, 0.02f},                                 // rejected
   };
+  int count = 8;
+  float tbw = 0.01f;
+  ASSERT_TRUE(Block());
   for (const auto &s : steps) {
     EXPECT_TRUE(SetText(s.index, s.text));
-    Block();
-    EXPECT_EQ(Count(0), s.count) << s.index << " = " << s.text;
-    EXPECT_EQ(Count(1), s.count) << s.index << " = " << s.text;
-    EXPECT_EQ(module->Engine().ProcessType(), s.type) << s.index << " = " << s.text;
+    if (s.count != count || s.tbw != tbw)
+      ref.Design(s.count, s.tbw);
+    count = s.count;
+    tbw = s.tbw;
+    ref.type = s.type;
+    EXPECT_TRUE(Block()) << s.index << " = " << s.text;
   }
-  EXPECT_EQ(module->TransitionBandwidth(), 0.02f);
 }
 
 TEST_F(TwirlixModuleTest, HostNormalizedValues) {
+  ASSERT_TRUE(Block());
   effect->setParameter(effect, kParamProcessType, 0.5f); // 5.5 -> 6 "mono l"
   effect->setParameter(effect, kParamCoefficients, 0.5f); // 16.5 -> 16
-  Block();
-  EXPECT_EQ(module->Engine().ProcessType(), 6);
-  EXPECT_EQ(Count(0), 16);
-  // Out-of-range and NaN host values: rejected, nothing poisoned.
+  ref.type = 6;
+  ref.Design(16, 0.01f);
+  EXPECT_TRUE(Block());
+  // Out-of-range and NaN host values: rejected, nothing poisoned. The one
+  // value taken is LFO Speed 7 on the host's scale, 91 in units (the speed has
+  // no range test); the NaN after it is refused.
   for (float v : {-3.0f, 7.0f, std::nanf("")})
     for (int p = 0; p < 4; ++p)
       effect->setParameter(effect, p, v);
-  Block();
-  EXPECT_EQ(Count(0), 16);
-  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().LfoStepCos));
-  EXPECT_TRUE(std::isfinite(module->Engine().LfoStep().LfoStepSin));
+  ref.Speed(91.0f, 44100.0f);
+  EXPECT_TRUE(Block());
+  EXPECT_TRUE(Block(500));
 }
 
 TEST_F(TwirlixModuleTest, SampleRateChangeKeepsTheFrequency) {
+  ASSERT_TRUE(Block());
   SetText(kParamLfoSpeed, "13");
   Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
-  Block();
-  TLfoStep expected;
-  ASSERT_TRUE(LfoStepFor(13.0f, 48000.0f, expected));
-  EXPECT_EQ(module->Engine().LfoStep().LfoStepCos, expected.LfoStepCos);
-  EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, expected.LfoStepSin);
+  ref.Speed(13.0f, 48000.0f);
+  EXPECT_TRUE(Block());
   // A rate of 0 or NaN keeps the step rather than poisoning it.
   for (float rate : {0.0f, std::nanf(""), -44100.0f}) {
     Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-    Block();
-    EXPECT_EQ(module->Engine().LfoStep().LfoStepSin, expected.LfoStepSin) << rate;
+    EXPECT_TRUE(Block()) << rate;
   }
 }
 
