@@ -23,9 +23,8 @@ public:
   T &Back() { return slots_[back_]; }
 
   void Publish() {
-    back_ = static_cast<std::uint8_t>(middle_.exchange(static_cast<std::uint8_t>(back_ | kFresh),
-                                                       std::memory_order_acq_rel) &
-                                      kIndex);
+    back_ = static_cast<std::uint8_t>(
+        middle_.exchange(static_cast<std::uint8_t>(back_ | kFresh), std::memory_order_acq_rel) & kIndex);
   }
   void Publish(const T &value) {
     Back() = value;
@@ -46,9 +45,9 @@ private:
   static constexpr std::uint8_t kFresh = 0x4;
 
   T slots_[3];
-  std::uint8_t back_ = 0;                // the writer's slot
-  std::uint8_t front_ = 1;               // the reader's slot
-  std::atomic<std::uint8_t> middle_{2};  // the slot in between, and whether it is new
+  std::uint8_t back_ = 0;               // the writer's slot
+  std::uint8_t front_ = 1;              // the reader's slot
+  std::atomic<std::uint8_t> middle_{2}; // the slot in between, and whether it is new
 };
 
 } // namespace nimbrel

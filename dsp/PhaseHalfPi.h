@@ -64,7 +64,7 @@ public:
   // keep their values); the same count only replaces the coefficients and the
   // filter carries on with its state. False, changing nothing, for a refused
   // request.
-  bool SetCoefficients(const double* values, int32_t count);
+  bool SetCoefficients(const double *values, int32_t count);
   bool SetCoefficients(std::span<const double> values);
 
   // Designs `count` coefficients for `transition` (TPolyphaseIir2Designer) and
@@ -78,22 +78,20 @@ public:
   void Reserve(int32_t capacity);
 
   // Filters one sample through the routine chosen for the current count.
-  void ProcessSample(float input, float& first, float& second) {
-    (this->*processSample_)(input, first, second);
-  }
+  void ProcessSample(float input, float &first, float &second) { (this->*processSample_)(input, first, second); }
 
   // Filters `count` samples: first[k], second[k] are what the k-th of `count`
   // ProcessSample calls would give, and the state is left as those calls leave
   // it. `input` may be the same array as `first` or `second`. A count of 0 or
   // less does nothing.
-  void ProcessBlock(const float* input, float* first, float* second, int32_t count);
+  void ProcessBlock(const float *input, float *first, float *second, int32_t count);
 
   // ProcessBlock for two splitters over `count` samples each, their work
   // interleaved. Equal to one ProcessBlock call per splitter (for the same
   // splitter passed twice: one after the other). Each input may be one of its
   // own splitter's outputs, not one of the other splitter's.
-  static void ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float* firstOne, float* secondOne,
-                            TPhaseHalfPi& two, const float* inputTwo, float* firstTwo, float* secondTwo,
+  static void ProcessBlocks(TPhaseHalfPi &one, const float *inputOne, float *firstOne, float *secondOne,
+                            TPhaseHalfPi &two, const float *inputTwo, float *firstTwo, float *secondTwo,
                             int32_t count);
 
   // Samples per chunk of the block routines' scratch; longer blocks run chunk by chunk.
@@ -114,23 +112,23 @@ public:
 private:
   friend class TBlockRun;
 
-  using TRoutine = void (TPhaseHalfPi::*)(float, float&, float&);
+  using TRoutine = void (TPhaseHalfPi::*)(float, float &, float &);
 
   // Selects the per-sample routine for the current count; run whenever the
   // count changes, never per sample.
   void ChooseProcessRoutine();
 
-  void ProcessNothing(float input, float& first, float& second);
-  void ProcessOne(float input, float& first, float& second);
+  void ProcessNothing(float input, float &first, float &second);
+  void ProcessOne(float input, float &first, float &second);
   // Two sections or more: N sections fully unrolled, or for N == kLoop the
   // loop over the current count (the counts without a routine of their own).
   static constexpr int32_t kLoop = 0;
-  template <int32_t N> void ProcessCascades(float input, float& first, float& second);
+  template <int32_t N> void ProcessCascades(float input, float &first, float &second);
 
-  double* StageInputData(int32_t phase) { return state_.data() + (2 * phase) * stride_; }
-  double* StageOutputData(int32_t phase) { return state_.data() + (2 * phase + 1) * stride_; }
-  const double* StageInputData(int32_t phase) const { return state_.data() + (2 * phase) * stride_; }
-  const double* StageOutputData(int32_t phase) const { return state_.data() + (2 * phase + 1) * stride_; }
+  double *StageInputData(int32_t phase) { return state_.data() + (2 * phase) * stride_; }
+  double *StageOutputData(int32_t phase) { return state_.data() + (2 * phase + 1) * stride_; }
+  const double *StageInputData(int32_t phase) const { return state_.data() + (2 * phase) * stride_; }
+  const double *StageOutputData(int32_t phase) const { return state_.data() + (2 * phase + 1) * stride_; }
 
   // The block routines' working storage: the inputs of sections 0 and 1, and
   // two regions of section outputs that successive groups of sections write in

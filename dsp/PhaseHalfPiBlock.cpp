@@ -38,17 +38,17 @@ public:
 
   // One splitter's view for one chunk.
   struct TLane {
-    TPhaseHalfPi* splitter;
-    const double* a;
+    TPhaseHalfPi *splitter;
+    const double *a;
     int32_t count;
     int32_t phase; // the phase of the chunk's first sample
-    double* x[2];  // state arrays by phase
-    double* y[2];
-    double* input[2];  // sample 0 of the inputs of sections 0 and 1
-    double* region[2]; // sample 0 of the first buffer of each output region
+    double *x[2];  // state arrays by phase
+    double *y[2];
+    double *input[2];  // sample 0 of the inputs of sections 0 and 1
+    double *region[2]; // sample 0 of the first buffer of each output region
   };
 
-  static TLane LaneOf(TPhaseHalfPi& s) {
+  static TLane LaneOf(TPhaseHalfPi &s) {
     TLane lane{};
     lane.splitter = &s;
     lane.a = s.CoefficientData();
@@ -75,8 +75,8 @@ public:
   static constexpr int32_t kSkew = 2;
 
   template <int S, bool First, int Lanes>
-  static void Group(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
-                    const double (&a)[Lanes][S], extended offset, int32_t m) {
+  static void Group(const double *const (&in)[Lanes][2], double *const (&out)[Lanes], const double (&a)[Lanes][S],
+                    extended offset, int32_t m) {
     constexpr int32_t kSpan = ((S + 1) / 2 - 1) * kSkew;
     const auto all = [&]<int... I>(std::integer_sequence<int, I...>, int32_t t) {
       (GroupStep<I, S, First, Lanes>(in, out, a, offset, t - (I / 2) * kSkew), ...);
@@ -96,18 +96,17 @@ public:
   }
 
   template <int I, int S, bool First, int Lanes>
-  static void GroupStep(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
-                        const double (&a)[Lanes][S], extended offset, int32_t k) {
-    [&]<int... L>(std::integer_sequence<int, L...>) {
-      (LaneStep<I, S, First, Lanes, L>(in, out, a, offset, k), ...);
-    }(std::make_integer_sequence<int, Lanes>{});
+  static void GroupStep(const double *const (&in)[Lanes][2], double *const (&out)[Lanes], const double (&a)[Lanes][S],
+                        extended offset, int32_t k) {
+    [&]<int... L>(std::integer_sequence<int, L...>) { (LaneStep<I, S, First, Lanes, L>(in, out, a, offset, k), ...); }
+    (std::make_integer_sequence<int, Lanes>{});
   }
 
   template <int I, int S, bool First, int Lanes, int L>
-  static void LaneStep(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
-                       const double (&a)[Lanes][S], extended offset, int32_t k) {
-    const double* source = I < 2 ? in[L][I] : out[L] + (I - 2) * kLength;
-    double* target = out[L] + I * kLength;
+  static void LaneStep(const double *const (&in)[Lanes][2], double *const (&out)[Lanes], const double (&a)[Lanes][S],
+                       extended offset, int32_t k) {
+    const double *source = I < 2 ? in[L][I] : out[L] + (I - 2) * kLength;
+    double *target = out[L] + I * kLength;
     if constexpr (First && I < 2)
       target[k] = detail::OffsetSection(source[k], target[k - 2], a[L][I], source[k - 2], offset);
     else
@@ -115,14 +114,14 @@ public:
   }
 
   template <int I, int S, bool First, int Lanes>
-  static void GroupStepWithin(const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
+  static void GroupStepWithin(const double *const (&in)[Lanes][2], double *const (&out)[Lanes],
                               const double (&a)[Lanes][S], extended offset, int32_t k, int32_t m) {
     if (k >= 0 && k < m)
       GroupStep<I, S, First, Lanes>(in, out, a, offset, k);
   }
 
   template <int S, int Lanes>
-  static void DispatchGroup(bool first, const double* const (&in)[Lanes][2], double* const (&out)[Lanes],
+  static void DispatchGroup(bool first, const double *const (&in)[Lanes][2], double *const (&out)[Lanes],
                             const TLane (&lanes)[Lanes], int32_t from, extended offset, int32_t m) {
     double a[Lanes][S];
     for (int l = 0; l < Lanes; ++l)
@@ -135,28 +134,43 @@ public:
   }
 
   template <int Lanes>
-  static void RunGroup(int32_t width, bool first, const double* const (&in)[Lanes][2],
-                       double* const (&out)[Lanes], const TLane (&lanes)[Lanes], int32_t from, extended offset,
-                       int32_t m) {
+  static void RunGroup(int32_t width, bool first, const double *const (&in)[Lanes][2], double *const (&out)[Lanes],
+                       const TLane (&lanes)[Lanes], int32_t from, extended offset, int32_t m) {
     static_assert(TPhaseHalfPi::kGroupWidth == 8, "the widths dispatched here");
     switch (width) {
-    case 1: DispatchGroup<1, Lanes>(first, in, out, lanes, from, offset, m); break;
-    case 2: DispatchGroup<2, Lanes>(first, in, out, lanes, from, offset, m); break;
-    case 3: DispatchGroup<3, Lanes>(first, in, out, lanes, from, offset, m); break;
-    case 4: DispatchGroup<4, Lanes>(first, in, out, lanes, from, offset, m); break;
-    case 5: DispatchGroup<5, Lanes>(first, in, out, lanes, from, offset, m); break;
-    case 6: DispatchGroup<6, Lanes>(first, in, out, lanes, from, offset, m); break;
-    case 7: DispatchGroup<7, Lanes>(first, in, out, lanes, from, offset, m); break;
-    default: DispatchGroup<8, Lanes>(first, in, out, lanes, from, offset, m); break;
+    case 1:
+      DispatchGroup<1, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    case 2:
+      DispatchGroup<2, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    case 3:
+      DispatchGroup<3, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    case 4:
+      DispatchGroup<4, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    case 5:
+      DispatchGroup<5, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    case 6:
+      DispatchGroup<6, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    case 7:
+      DispatchGroup<7, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
+    default:
+      DispatchGroup<8, Lanes>(first, in, out, lanes, from, offset, m);
+      break;
     }
   }
 
   // The inputs of sections 0 and 1 for the chunk, with their input states in
   // the leading slots: the samples as the sections see them, and the same
   // stream delayed by one sample (the previous input first).
-  static void LoadInputs(const TLane& lane, const float* input, int32_t m) {
-    double* in0 = lane.input[0];
-    double* in1 = lane.input[1];
+  static void LoadInputs(const TLane &lane, const float *input, int32_t m) {
+    double *in0 = lane.input[0];
+    double *in1 = lane.input[1];
     const int32_t p = lane.phase;
     in0[-2] = lane.x[p][0];
     in0[-1] = lane.x[1 - p][0];
@@ -172,8 +186,7 @@ public:
 
   // Writes the states that a group's section `section` leaves (its last value
   // of each phase) back into the state arrays.
-  static void StoreState(const TLane& lane, int32_t section, const double* source, const double* target,
-                         int32_t m) {
+  static void StoreState(const TLane &lane, int32_t section, const double *source, const double *target, int32_t m) {
     const int32_t last = (lane.phase + m - 1) & 1;
     lane.x[last][section] = source[m - 1];
     lane.x[1 - last][section] = source[m - 2];
@@ -182,14 +195,14 @@ public:
   }
 
   template <int Lanes>
-  static void Chunk(const TLane (&lanes)[Lanes], const float* const (&input)[Lanes], float* const (&first)[Lanes],
-                    float* const (&second)[Lanes], int32_t m) {
+  static void Chunk(const TLane (&lanes)[Lanes], const float *const (&input)[Lanes], float *const (&first)[Lanes],
+                    float *const (&second)[Lanes], int32_t m) {
     constexpr int32_t kWidth = TPhaseHalfPi::kGroupWidth;
     const int32_t n = lanes[0].count;
     const extended offset = detail::OffsetForCount(n);
-    const double* in[Lanes][2];
-    double* out[Lanes];
-    const double* last[Lanes][2] = {};
+    const double *in[Lanes][2];
+    double *out[Lanes];
+    const double *last[Lanes][2] = {};
     for (int l = 0; l < Lanes; ++l) {
       LoadInputs(lanes[l], input[l], m);
       in[l][0] = lanes[l].input[0];
@@ -199,7 +212,7 @@ public:
     for (int32_t from = 0; from < n; from += kWidth, region ^= 1) {
       const int32_t width = std::min(kWidth, n - from);
       for (int l = 0; l < Lanes; ++l) {
-        const TLane& lane = lanes[l];
+        const TLane &lane = lanes[l];
         out[l] = lane.region[region];
         for (int32_t s = 0; s < width; ++s) {
           out[l][s * kLength - 2] = lane.y[lane.phase][from + s];
@@ -209,7 +222,7 @@ public:
       RunGroup<Lanes>(width, from == 0, in, out, lanes, from, offset, m);
       for (int l = 0; l < Lanes; ++l) {
         for (int32_t s = 0; s < width; ++s) {
-          const double* source = s < 2 ? in[l][s] : out[l] + (s - 2) * kLength;
+          const double *source = s < 2 ? in[l][s] : out[l] + (s - 2) * kLength;
           StoreState(lanes[l], from + s, source, out[l] + s * kLength, m);
         }
         // The last two sections so far feed the next group and, at the end,
@@ -227,20 +240,20 @@ public:
     }
     for (int l = 0; l < Lanes; ++l) {
       // One section: the second output is the previous input.
-      const double* firstStream = n == 1 ? lanes[l].region[0] : last[l][0];
-      const double* secondStream = n == 1 ? lanes[l].input[1] : last[l][1];
+      const double *firstStream = n == 1 ? lanes[l].region[0] : last[l][0];
+      const double *secondStream = n == 1 ? lanes[l].input[1] : last[l][1];
       for (int32_t k = 0; k < m; ++k) {
         first[l][k] = float(firstStream[k]);
         second[l][k] = float(secondStream[k]);
       }
-      TPhaseHalfPi& s = *lanes[l].splitter;
+      TPhaseHalfPi &s = *lanes[l].splitter;
       s.previousInput_ = lanes[l].input[0][m - 1];
       s.phase_ = (lanes[l].phase + m) & 1;
     }
   }
 };
 
-void TPhaseHalfPi::ProcessBlock(const float* input, float* first, float* second, int32_t count) {
+void TPhaseHalfPi::ProcessBlock(const float *input, float *first, float *second, int32_t count) {
   if (count <= 0)
     return;
   if (NumberOfCoefficients() <= kLargestCountSampleBySample) {
@@ -254,15 +267,15 @@ void TPhaseHalfPi::ProcessBlock(const float* input, float* first, float* second,
   for (int32_t at = 0, m = 0; at < count; at += m) {
     m = std::min(kBlockChunk, count - at);
     const TBlockRun::TLane lanes[1] = {TBlockRun::LaneOf(*this)};
-    const float* const in[1] = {input + at};
-    float* const one[1] = {first + at};
-    float* const two[1] = {second + at};
+    const float *const in[1] = {input + at};
+    float *const one[1] = {first + at};
+    float *const two[1] = {second + at};
     TBlockRun::Chunk<1>(lanes, in, one, two, m);
   }
 }
 
-void TPhaseHalfPi::ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float* firstOne, float* secondOne,
-                                 TPhaseHalfPi& two, const float* inputTwo, float* firstTwo, float* secondTwo,
+void TPhaseHalfPi::ProcessBlocks(TPhaseHalfPi &one, const float *inputOne, float *firstOne, float *secondOne,
+                                 TPhaseHalfPi &two, const float *inputTwo, float *firstTwo, float *secondTwo,
                                  int32_t count) {
   if (count <= 0)
     return;
@@ -283,9 +296,9 @@ void TPhaseHalfPi::ProcessBlocks(TPhaseHalfPi& one, const float* inputOne, float
   for (int32_t at = 0, m = 0; at < count; at += m) {
     m = std::min(kBlockChunk, count - at);
     const TBlockRun::TLane lanes[2] = {TBlockRun::LaneOf(one), TBlockRun::LaneOf(two)};
-    const float* const in[2] = {inputOne + at, inputTwo + at};
-    float* const firsts[2] = {firstOne + at, firstTwo + at};
-    float* const seconds[2] = {secondOne + at, secondTwo + at};
+    const float *const in[2] = {inputOne + at, inputTwo + at};
+    float *const firsts[2] = {firstOne + at, firstTwo + at};
+    float *const seconds[2] = {secondOne + at, secondTwo + at};
     TBlockRun::Chunk<2>(lanes, in, firsts, seconds, m);
   }
 }

@@ -57,8 +57,7 @@ TTransitionParameters TPolyphaseIir2Designer::TransitionParameters(double transi
   const double e = double((extended(1) - r) * extended(0.5) / (extended(1) + r));
   const double e2 = double(extended(e) * e);
   const double e4 = double(extended(e2) * e2);
-  const double q =
-      double(extended(e) * (((extended(150) * e4 + 15) * e4 + 2) * e4 + 1));
+  const double q = double(extended(e) * (((extended(150) * e4 + 15) * e4 + 2) * e4 + 1));
   return {k, q};
 }
 
@@ -68,8 +67,7 @@ double TPolyphaseIir2Designer::NumeratorSeries(double q, int32_t order, int32_t 
   for (int32_t j = 0; j <= kMaxSeriesIndex; ++j) {
     const int32_t harmonic = Product32(2 * j + 1, c);
     const double power = IntegerPower(q, j * (j + 1));
-    const double term =
-        double(std::sin((extended(harmonic) * kPi) / extended(order)) * sign * power);
+    const double term = double(std::sin((extended(harmonic) * kPi) / extended(order)) * sign * power);
     sum = double(extended(sum) + term);
     if (!(std::fabs(term) > kSeriesEnd)) // a NaN term ends the series too
       break;
@@ -84,8 +82,7 @@ double TPolyphaseIir2Designer::DenominatorSeries(double q, int32_t order, int32_
   for (int32_t j = 1; j <= kMaxSeriesIndex; ++j) {
     const int32_t harmonic = Product32(2 * j, c);
     const double power = IntegerPower(q, j * j);
-    const double term =
-        double(std::cos((extended(harmonic) * kPi) / extended(order)) * power * sign);
+    const double term = double(std::cos((extended(harmonic) * kPi) / extended(order)) * power * sign);
     sum = double(extended(sum) + term);
     if (!(std::fabs(term) > kSeriesEnd))
       break;
@@ -98,21 +95,17 @@ double TPolyphaseIir2Designer::CoefficientAt(int32_t index, int32_t order, doubl
   const int32_t c = index + 1;
   const double numer = double(FourthRoot(q) * NumeratorSeries(q, order, c));
   const double denom = double(extended(DenominatorSeries(q, order, c)) + extended(0.5));
-  const double w =
-      double((extended(numer) * numer) / (extended(denom) * denom));
-  const double x = double(
-      std::sqrt((extended(1) - extended(w) * k) * (extended(1) - extended(w) / k)) /
-      (extended(1) + w));
+  const double w = double((extended(numer) * numer) / (extended(denom) * denom));
+  const double x =
+      double(std::sqrt((extended(1) - extended(w) * k) * (extended(1) - extended(w) / k)) / (extended(1) + w));
   return double((extended(1) - x) / (extended(1) + x));
 }
 
 bool TPolyphaseIir2Designer::CanDesign(int32_t count, double transition) {
-  return count >= 1 && count <= (std::numeric_limits<int32_t>::max() - 1) / 2 && transition > 0.0 &&
-         transition < 0.5;
+  return count >= 1 && count <= (std::numeric_limits<int32_t>::max() - 1) / 2 && transition > 0.0 && transition < 0.5;
 }
 
-bool TPolyphaseIir2Designer::DesignCoefficients(double* coefficients, int32_t count,
-                                                double transition) {
+bool TPolyphaseIir2Designer::DesignCoefficients(double *coefficients, int32_t count, double transition) {
   if (coefficients == nullptr || !CanDesign(count, transition))
     return false;
   const TTransitionParameters p = TransitionParameters(transition);

@@ -34,7 +34,7 @@ public:
   // the quarter-period relation holds from transition/2 to 0.5 - transition/2).
   // Returns false and writes nothing for a null array or a request that
   // CanDesign refuses.
-  static bool DesignCoefficients(double* coefficients, int32_t count, double transition);
+  static bool DesignCoefficients(double *coefficients, int32_t count, double transition);
 
   // Whether a request can be designed: a count of at least 1 and small enough
   // that the filter order 2*count+1 stays within 32 bits, and a transition

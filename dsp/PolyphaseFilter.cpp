@@ -7,7 +7,7 @@
 
 namespace nimbrel::dsp {
 
-bool TPolyPhaseFilter::AcceptableCoefficients(const double* values, int32_t count) {
+bool TPolyPhaseFilter::AcceptableCoefficients(const double *values, int32_t count) {
   if (values == nullptr || count < 1)
     return false;
   for (int32_t i = 0; i < count; ++i)
@@ -33,13 +33,12 @@ void TPolyPhaseFilter::ResizeCoefficients(int32_t count) {
   coefficients_.resize(static_cast<std::size_t>(count)); // within capacity: no allocation
 }
 
-void TPolyPhaseFilter::CopyCoefficients(const double* values) {
+void TPolyPhaseFilter::CopyCoefficients(const double *values) {
   // memmove: the caller may pass our own coefficients back in.
-  std::memmove(coefficients_.data(), values,
-               static_cast<std::size_t>(numberOfCoefficients_) * sizeof(double));
+  std::memmove(coefficients_.data(), values, static_cast<std::size_t>(numberOfCoefficients_) * sizeof(double));
 }
 
-const double* TPolyPhaseFilter::Design(int32_t count, double transition) {
+const double *TPolyPhaseFilter::Design(int32_t count, double transition) {
   if (count > capacity_ || !TPolyphaseIir2Designer::DesignCoefficients(designScratch_.data(), count, transition))
     return nullptr;
   return designScratch_.data();

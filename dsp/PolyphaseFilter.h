@@ -21,8 +21,8 @@ namespace nimbrel::dsp {
 
 class TPolyPhaseFilter {
 public:
-  TPolyPhaseFilter(const TPolyPhaseFilter&) = delete;
-  TPolyPhaseFilter& operator=(const TPolyPhaseFilter&) = delete;
+  TPolyPhaseFilter(const TPolyPhaseFilter &) = delete;
+  TPolyPhaseFilter &operator=(const TPolyPhaseFilter &) = delete;
 
   int32_t NumberOfCoefficients() const { return numberOfCoefficients_; }
   std::span<const double> Coefficients() const {
@@ -37,7 +37,7 @@ protected:
 
   // True when `count` values at `values` may be installed: a non-null array,
   // a count of at least 1 and finite values only.
-  static bool AcceptableCoefficients(const double* values, int32_t count);
+  static bool AcceptableCoefficients(const double *values, int32_t count);
   // Grows the coefficient storage and the design scratch to `capacity`. Never
   // shrinks. May throw std::bad_alloc, and then changes nothing observable.
   void ReserveCoefficients(int32_t capacity);
@@ -45,12 +45,12 @@ protected:
   void ResizeCoefficients(int32_t count);
   // Copies NumberOfCoefficients values into the coefficient array; `values`
   // may be the array itself.
-  void CopyCoefficients(const double* values);
+  void CopyCoefficients(const double *values);
   // Designs `count` coefficients for `transition` into the design scratch and
   // returns them; null when the designer refuses the request or the count
   // exceeds the capacity.
-  const double* Design(int32_t count, double transition);
-  const double* CoefficientData() const { return coefficients_.data(); }
+  const double *Design(int32_t count, double transition);
+  const double *CoefficientData() const { return coefficients_.data(); }
 
 private:
   std::vector<double> coefficients_;

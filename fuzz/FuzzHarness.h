@@ -190,9 +190,9 @@ private:
 
   // Text requests with buffers of the exact sizes the interface names.
   void Texts(TBytes &in) {
-    static const vst2::VstInt32 kOut[] = {vst2::effGetProgramName, vst2::effGetParamLabel, vst2::effGetParamDisplay,
-                                          vst2::effGetParamName,   vst2::effGetEffectName,  vst2::effGetVendorString,
-                                          vst2::effGetProductString, vst2::effGetProgramNameIndexed};
+    static const vst2::VstInt32 kOut[] = {
+        vst2::effGetProgramName, vst2::effGetParamLabel,   vst2::effGetParamDisplay,  vst2::effGetParamName,
+        vst2::effGetEffectName,  vst2::effGetVendorString, vst2::effGetProductString, vst2::effGetProgramNameIndexed};
     static const vst2::VstInt32 kIn[] = {vst2::effSetProgramName, vst2::effString2Parameter, vst2::effCanDo};
     const std::uint8_t which = in.U8();
     if (which % 2) {
@@ -280,8 +280,8 @@ private:
     }
     case 3: {
       plugin::THeadlessMouse m{static_cast<std::int32_t>(in.U8() % 4), static_cast<std::int32_t>(in.U8() % 4),
-                            static_cast<std::int32_t>(in.U16() % 600) - 50,
-                            static_cast<std::int32_t>(in.U16() % 400) - 50};
+                               static_cast<std::int32_t>(in.U16() % 600) - 50,
+                               static_cast<std::int32_t>(in.U16() % 400) - 50};
       Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessMouse, &m, 0.0f);
       break;
     }

@@ -10,7 +10,7 @@ struct TFuzzedPlugin {
   // Makes the module as the plug-in's exported entry makes it (the fuzzer
   // links the module's sources, not the entry, whose `main` would clash).
   vst2::AEffect *(*make)(vst2::THostCallback host);
-  const char *lv2Uri;   // the LV2 edition's URIs
+  const char *lv2Uri; // the LV2 edition's URIs
   const char *lv2UiUri;
 };
 

@@ -1,9 +1,9 @@
 // The meter, for its fuzz targets (fuzz_quorlin, fuzz_lv2_quorlin).
 #include "fuzz/FuzzedPlugin.h"
 #include "lv2/Uris.h"
+#include "plugin/Module.h"
 #include "quorlin/QuorlinModule.h"
 #include "quorlin/editor/MeterEditorWindow.h"
-#include "plugin/Module.h"
 #include "vst2/Vst2Effect.h"
 
 namespace nimbrel::fuzz {

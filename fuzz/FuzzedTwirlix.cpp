@@ -1,9 +1,9 @@
 // The spin plug-in, for its fuzz targets (fuzz_twirlix, fuzz_lv2_twirlix).
 #include "fuzz/FuzzedPlugin.h"
 #include "lv2/Uris.h"
+#include "plugin/Module.h"
 #include "twirlix/TwirlixModule.h"
 #include "twirlix/editor/TwirlixEditorWindow.h"
-#include "plugin/Module.h"
 #include "vst2/Vst2Effect.h"
 
 namespace nimbrel::fuzz {

@@ -9,7 +9,8 @@ namespace nimbrel::gui {
 
 TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
   SetSize(width, height); // all pixels 0
-  if (fill != 0) Clear(fill);
+  if (fill != 0)
+    Clear(fill);
 }
 
 TBitmap32::TBitmap32(const TBitmap32 &other)
@@ -34,7 +35,8 @@ TBitmap32 &TBitmap32::operator=(const TBitmap32 &other) {
 }
 
 void TBitmap32::AssignPixels(const TBitmap32 &source) {
-  if (this == &source) return;
+  if (this == &source)
+    return;
   width_ = source.width_;
   height_ = source.height_;
   pixels_ = source.pixels_;
@@ -43,8 +45,10 @@ void TBitmap32::AssignPixels(const TBitmap32 &source) {
 }
 
 void TBitmap32::AssignPixels(TSharedBitmap picture) {
-  if (picture && picture.get() == this) return;
-  if (picture && picture->shared_) picture = picture->shared_; // show the pixels' owner directly
+  if (picture && picture.get() == this)
+    return;
+  if (picture && picture->shared_)
+    picture = picture->shared_; // show the pixels' owner directly
   width_ = picture ? picture->width_ : 0;
   height_ = picture ? picture->height_ : 0;
   pixels_ = {};
@@ -61,8 +65,10 @@ void TBitmap32::MakePrivate() {
 void TBitmap32::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (width > kMaxSide || height > kMaxSide) throw std::length_error("bitmap size out of range");
-  if (width == 0 || height == 0) width = height = 0;
+  if (width > kMaxSide || height > kMaxSide)
+    throw std::length_error("bitmap size out of range");
+  if (width == 0 || height == 0)
+    width = height = 0;
   if (width != width_ || height != height_) {
     width_ = width;
     height_ = height;
@@ -73,12 +79,14 @@ void TBitmap32::SetSize(int width, int height) {
 }
 
 TColor32 TBitmap32::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    return 0;
   return Bits()[static_cast<std::size_t>(y) * width_ + x];
 }
 
 void TBitmap32::SetPixel(int x, int y, TColor32 c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    return;
   Bits()[static_cast<std::size_t>(y) * width_ + x] = c;
 }
 
@@ -116,7 +124,8 @@ void TBitmap32::Clear(TColor32 c) {
 
 void TBitmap32::FillRect(const TRect &logical, TColor32 c) {
   const TRect r = Intersect(clip_, logical.Offset(origin_.X, origin_.Y));
-  for (int y = r.Top; y < r.Bottom; ++y) std::fill(ScanLine(y) + r.Left, ScanLine(y) + r.Right, c);
+  for (int y = r.Top; y < r.Bottom; ++y)
+    std::fill(ScanLine(y) + r.Left, ScanLine(y) + r.Right, c);
 }
 
 void TBitmap32::FillRectBlend(const TRect &logical, TColor32 c) {
@@ -124,20 +133,23 @@ void TBitmap32::FillRectBlend(const TRect &logical, TColor32 c) {
   const std::uint32_t a = AlphaOf(c);
   for (int y = r.Top; y < r.Bottom; ++y) {
     TColor32 *row = ScanLine(y);
-    for (int x = r.Left; x < r.Right; ++x) row[x] = BlendPixel(c, row[x], a);
+    for (int x = r.Left; x < r.Right; ++x)
+      row[x] = BlendPixel(c, row[x], a);
   }
 }
 
 void TBitmap32::BlendCoverage(int x, int y, const std::uint8_t *coverage, int width, int height, int stride,
                               TColor32 color) {
-  if (!coverage || width <= 0 || height <= 0) return;
+  if (!coverage || width <= 0 || height <= 0)
+    return;
   const TRect placed = TRect{x, y, x + width, y + height}.Offset(origin_.X, origin_.Y);
   const TRect r = Intersect(clip_, placed);
   const std::uint32_t colorAlpha = AlphaOf(color);
   for (int dy = r.Top; dy < r.Bottom; ++dy) {
     const std::uint8_t *cov = coverage + static_cast<std::ptrdiff_t>(dy - placed.Top) * stride - placed.Left;
     TColor32 *row = ScanLine(dy);
-    for (int dx = r.Left; dx < r.Right; ++dx) row[dx] = BlendPixel(color, row[dx], MulDiv255(cov[dx], colorAlpha));
+    for (int dx = r.Left; dx < r.Right; ++dx)
+      row[dx] = BlendPixel(color, row[dx], MulDiv255(cov[dx], colorAlpha));
   }
 }
 
@@ -147,8 +159,10 @@ void TBitmap32::DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src) co
 
 void TBitmap32::DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src, TDrawMode mode,
                        std::uint8_t masterAlpha) const {
-  if (Empty() || target.Empty() || dst.IsEmpty() || src.IsEmpty()) return;
-  if (&target == this && target.shared_) target.MakePrivate(); // a draw onto itself reads what it writes
+  if (Empty() || target.Empty() || dst.IsEmpty() || src.IsEmpty())
+    return;
+  if (&target == this && target.shared_)
+    target.MakePrivate(); // a draw onto itself reads what it writes
   TTransferArgs args;
   args.source = this;
   args.sourceRect = src;
@@ -170,8 +184,10 @@ void TBitmap32::DrawTo(TBitmap32 &target, int x, int y) const {
 }
 
 void TBitmap32::CopyTo(TBitmap32 &target, int x, int y) const {
-  if (Empty() || target.Empty()) return;
-  if (&target == this && target.shared_) target.MakePrivate();
+  if (Empty() || target.Empty())
+    return;
+  if (&target == this && target.shared_)
+    target.MakePrivate();
   TTransferArgs args;
   args.source = this;
   args.sourceRect = BoundsRect();

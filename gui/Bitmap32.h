@@ -80,7 +80,8 @@ public:
   TRect BoundsRect() const { return RectOfSize(width_, height_); }
 
   TColor32 *Bits() {
-    if (shared_) MakePrivate();
+    if (shared_)
+      MakePrivate();
     return pixels_.data();
   }
   const TColor32 *Bits() const { return shared_ ? shared_->Bits() : pixels_.data(); }
@@ -115,8 +116,7 @@ public:
   // Blend `color` over a coverage map (0..255 per pixel, row stride `stride`)
   // whose top-left corner lies at the logical point (x, y); a pixel's alpha is
   // coverage x colour alpha / 255. Used for anti-aliased text.
-  void BlendCoverage(int x, int y, const std::uint8_t *coverage, int width, int height, int stride,
-                     TColor32 color);
+  void BlendCoverage(int x, int y, const std::uint8_t *coverage, int width, int height, int stride, TColor32 color);
 
   // Draw the source rectangle `src` of this bitmap onto the rectangle `dst`
   // (logical coordinates of `target`) in this bitmap's draw mode. Equal sizes
@@ -125,8 +125,7 @@ public:
   void DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src) const;
   // The same with an explicit draw mode and master alpha instead of this
   // bitmap's own.
-  void DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src, TDrawMode mode,
-              std::uint8_t masterAlpha) const;
+  void DrawTo(TBitmap32 &target, const TRect &dst, const TRect &src, TDrawMode mode, std::uint8_t masterAlpha) const;
   // The whole bitmap, 1:1, with its top-left corner at the logical (x, y).
   void DrawTo(TBitmap32 &target, int x, int y) const;
   // The whole bitmap, 1:1 and opaque whatever DrawMode says.

@@ -28,10 +28,13 @@ THoverState &Hover() {
 // A bound of the out-of-range message as a whole number: nearest, halves to
 // even, within the 32-bit range.
 long long WholeBound(extended v) {
-  if (std::isnan(v)) return 0;
+  if (std::isnan(v))
+    return 0;
   const extended r = std::nearbyint(v);
-  if (r >= 2147483647.0L) return 2147483647LL;
-  if (r <= -2147483648.0L) return -2147483648LL;
+  if (r >= 2147483647.0L)
+    return 2147483647LL;
+  if (r <= -2147483648.0L)
+    return -2147483648LL;
   return static_cast<long long>(r);
 }
 
@@ -44,15 +47,18 @@ long long WholeBound(extended v) {
 // ---- pointer angles ------------------------------------------------------------------
 
 void TDialPointerAngles::SetStart(int value) {
-  if (value < 0 || value > 359) throw EGuiError("Start must be 0..359");
+  if (value < 0 || value > 359)
+    throw EGuiError("Start must be 0..359");
   start_ = value;
   Changed();
 }
 
 void TDialPointerAngles::SetRange(int value) {
-  if (value < 1 || value > 360) throw EGuiError("Range must be 1..360");
+  if (value < 1 || value > 360)
+    throw EGuiError("Range must be 1..360");
   range_ = value;
-  if (resolution_ < range_) SetResolution(range_);
+  if (resolution_ < range_)
+    SetResolution(range_);
   Changed();
 }
 
@@ -114,55 +120,69 @@ TTimer *TDial32::HoverTimer() { return Hover().timer; }
 void TDial32::SettingsChanged() { Invalidate(); }
 
 void TDial32::SetAutoSize(bool value) {
-  if (value == autoSize_) return;
+  if (value == autoSize_)
+    return;
   autoSize_ = value;
-  if (autoSize_) SizeToFrame();
+  if (autoSize_)
+    SizeToFrame();
   SettingsChanged();
 }
 
 void TDial32::SetTransparent(bool value) {
-  if (value == transparent_) return;
+  if (value == transparent_)
+    return;
   transparent_ = value;
   SettingsChanged();
 }
 
 void TDial32::SetPosition(float value) {
-  if (std::isnan(value)) return;
-  if (value < min_) value = min_;
-  else if (value > max_) value = max_;
-  if (value == position_) return;
+  if (std::isnan(value))
+    return;
+  if (value < min_)
+    value = min_;
+  else if (value > max_)
+    value = max_;
+  if (value == position_)
+    return;
   position_ = value;
-  if (!Loading() && OnChange) OnChange(*this);
+  if (!Loading() && OnChange)
+    OnChange(*this);
   SettingsChanged();
 }
 
 void TDial32::SetMax(float value) {
-  if (value == max_) return;
+  if (value == max_)
+    return;
   if (std::isnan(value) || (value < min_ && !Loading()))
     OutOfRange(WholeBound(static_cast<extended>(min_) + 1), 2147483647LL);
   max_ = value;
-  if (position_ > max_) position_ = max_;
+  if (position_ > max_)
+    position_ = max_;
   SettingsChanged();
 }
 
 void TDial32::SetMin(float value) {
-  if (value == min_) return;
+  if (value == min_)
+    return;
   if (std::isnan(value) || (value > max_ && !Loading()))
     OutOfRange(-2147483647LL, WholeBound(static_cast<extended>(max_) - 1));
   min_ = value;
-  if (position_ < min_) position_ = min_;
+  if (position_ < min_)
+    position_ = min_;
   SettingsChanged();
 }
 
 void TDial32::SetNumGlyphs(int value) {
-  if (value == numGlyphs_) return;
+  if (value == numGlyphs_)
+    return;
   numGlyphs_ = value;
   SizeToFrame();
   SettingsChanged();
 }
 
 void TDial32::SetStitchKind(TStitchKind value) {
-  if (value == stitchKind_) return;
+  if (value == stitchKind_)
+    return;
   stitchKind_ = value;
   SizeToFrame();
   SettingsChanged();
@@ -180,33 +200,42 @@ void TDial32::ColorChanged() { SettingsChanged(); }
 void TDial32::FontChanged() { SettingsChanged(); }
 
 void TDial32::EnabledChanged() {
-  if (!Enabled()) dragging_ = false;
+  if (!Enabled())
+    dragging_ = false;
 }
 
 void TDial32::SizeToFrame() {
-  if (numGlyphs_ < 1) return;
+  if (numGlyphs_ < 1)
+    return;
   int w = strip_.Width(), h = strip_.Height();
-  if (stitchKind_ == skHorizontal) w /= numGlyphs_;
-  else h /= numGlyphs_;
+  if (stitchKind_ == skHorizontal)
+    w /= numGlyphs_;
+  else
+    h /= numGlyphs_;
   Buffer().SetSize(w, h);
   SetWidth(w);
   SetHeight(h);
 }
 
 int TDial32::FrameIndex() const {
-  if (numGlyphs_ < 1) return -1;
+  if (numGlyphs_ < 1)
+    return -1;
   const extended span = static_cast<extended>(max_) + 1 - static_cast<extended>(min_);
   const extended q = (static_cast<extended>(position_) - static_cast<extended>(min_)) / span * numGlyphs_;
-  if (!std::isfinite(q) || q < 0) return 0;
-  if (q >= numGlyphs_) return numGlyphs_ - 1;
+  if (!std::isfinite(q) || q < 0)
+    return 0;
+  if (q >= numGlyphs_)
+    return numGlyphs_ - 1;
   return static_cast<int>(std::trunc(q));
 }
 
 void TDial32::PaintBuffer() {
   TBitmap32 &buffer = Buffer();
   buffer.Font = Font();
-  if (transparent_) PaintParentBackground(buffer);
-  else buffer.FillRect(buffer.BoundsRect(), Opaque(Color()));
+  if (transparent_)
+    PaintParentBackground(buffer);
+  else
+    buffer.FillRect(buffer.BoundsRect(), Opaque(Color()));
 
   const int i = FrameIndex();
   if (i >= 0 && !strip_.Empty()) {
@@ -221,12 +250,14 @@ void TDial32::PaintBuffer() {
     }
     strip_.DrawTo(buffer, ClientRect(), src);
   }
-  if (OnPaint) OnPaint(*this, buffer);
+  if (OnPaint)
+    OnPaint(*this, buffer);
 }
 
 void TDial32::PaintParentBackground(TBitmap32 &buffer) {
   TControl *parent = Parent();
-  if (!parent) return;
+  if (!parent)
+    return;
   buffer.SaveState();
   buffer.MoveOrigin(-Left(), -Top());
   buffer.IntersectClipRect(parent->ClientRect());
@@ -236,9 +267,12 @@ void TDial32::PaintParentBackground(TBitmap32 &buffer) {
 }
 
 float TDial32::NormalizeAngle(float angle) {
-  if (!std::isfinite(angle)) return 0; // would never leave the loops
-  while (angle < 0) angle = static_cast<float>(static_cast<extended>(angle) + 360);
-  while (angle >= 360) angle = static_cast<float>(static_cast<extended>(angle) - 360);
+  if (!std::isfinite(angle))
+    return 0; // would never leave the loops
+  while (angle < 0)
+    angle = static_cast<float>(static_cast<extended>(angle) + 360);
+  while (angle >= 360)
+    angle = static_cast<float>(static_cast<extended>(angle) - 360);
   return angle;
 }
 
@@ -248,15 +282,17 @@ float TDial32::ValueAtPoint(int x, int y) const {
   const float pointerAngle = static_cast<float>(radians * (180.0L / nimbrel::kPi));
   const float rel = NormalizeAngle(static_cast<float>(static_cast<extended>(pointerAngle) - pointerAngles_.Start()));
   const float span = static_cast<float>(static_cast<extended>(max_) - static_cast<extended>(min_) + 1);
-  const float value = static_cast<float>(static_cast<extended>(min_) + static_cast<extended>(rel) *
-                                                                           static_cast<extended>(span) /
-                                                                           static_cast<extended>(pointerAngles_.Range()));
-  if (value > max_ || value < min_) return position_;
+  const float value =
+      static_cast<float>(static_cast<extended>(min_) + static_cast<extended>(rel) * static_cast<extended>(span) /
+                                                           static_cast<extended>(pointerAngles_.Range()));
+  if (value > max_ || value < min_)
+    return position_;
   return value;
 }
 
 void TDial32::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button != TMouseButton::mbLeft || !Enabled()) return;
+  if (button != TMouseButton::mbLeft || !Enabled())
+    return;
   SetFocus();
   dragging_ = true;
   Click();
@@ -265,23 +301,29 @@ void TDial32::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TDial32::MouseMove(TShiftState shift, int x, int y) {
   TCustomPaintBox32::MouseMove(shift, x, y);
-  if (dragging_) SetPosition(ValueAtPoint(x, y));
+  if (dragging_)
+    SetPosition(ValueAtPoint(x, y));
   TrackHover(x, y);
 }
 
 void TDial32::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button != TMouseButton::mbLeft || !Enabled()) return;
+  if (button != TMouseButton::mbLeft || !Enabled())
+    return;
   dragging_ = false;
   TCustomPaintBox32::MouseUp(button, shift, x, y);
 }
 
 void TDial32::TrackHover(int x, int y) {
   THoverState &h = Hover();
-  if (h.hoverDial == this) return;
+  if (h.hoverDial == this)
+    return;
   TForm *form = Form();
-  if (!form || form->ControlAtPos(ClientToForm({x, y}), true) != this) return;
-  if (h.hoverDial) h.hoverDial->MouseLeave();
-  if (!form->Active() || !h.timer) return;
+  if (!form || form->ControlAtPos(ClientToForm({x, y}), true) != this)
+    return;
+  if (h.hoverDial)
+    h.hoverDial->MouseLeave();
+  if (!form->Active() || !h.timer)
+    return;
   h.timer->SetEnabled(false);
   h.hoverDial = this;
   h.timer->OnTimer = [this](TTimer &) { CheckHover(); };
@@ -293,7 +335,8 @@ void TDial32::TrackHover(int x, int y) {
 void TDial32::CheckHover() {
   TForm *form = Form();
   const std::optional<TPoint> cursor = form ? form->CursorPos() : std::nullopt;
-  if (!cursor || form->ControlAtPos(*cursor, true) != this) MouseLeave();
+  if (!cursor || form->ControlAtPos(*cursor, true) != this)
+    MouseLeave();
 }
 
 } // namespace nimbrel::gui

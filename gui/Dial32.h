@@ -63,7 +63,8 @@ public:
   std::function<void(TDialSettings &sender)> OnChange;
   // Raise OnChange, when assigned.
   void Changed() {
-    if (OnChange) OnChange(*this);
+    if (OnChange)
+      OnChange(*this);
   }
   std::string ClassName() const override { return "TDialSettings"; }
 };

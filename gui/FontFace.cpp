@@ -50,10 +50,12 @@ std::string FromUtf16Be(const std::uint8_t *p, std::size_t bytes) {
 bool FindTable(const std::uint8_t *data, std::size_t size, const char tag[4], std::uint32_t &offset,
                std::uint32_t &length) {
   const int fontOffset = stbtt_GetFontOffsetForIndex(data, 0);
-  if (fontOffset < 0 || static_cast<std::size_t>(fontOffset) + 12 > size) return false;
+  if (fontOffset < 0 || static_cast<std::size_t>(fontOffset) + 12 > size)
+    return false;
   const std::uint8_t *dir = data + fontOffset;
   const std::uint16_t tables = U16(dir + 4);
-  if (static_cast<std::size_t>(fontOffset) + 12 + std::size_t{tables} * 16 > size) return false;
+  if (static_cast<std::size_t>(fontOffset) + 12 + std::size_t{tables} * 16 > size)
+    return false;
   for (std::uint16_t t = 0; t < tables; ++t) {
     const std::uint8_t *rec = dir + 12 + t * 16;
     if (rec[0] == tag[0] && rec[1] == tag[1] && rec[2] == tag[2] && rec[3] == tag[3]) {
@@ -68,9 +70,11 @@ bool FindTable(const std::uint8_t *data, std::size_t size, const char tag[4], st
 } // namespace
 
 std::string ReadFamilyName(const std::uint8_t *data, std::size_t size) {
-  if (!data || size < 12) return {};
+  if (!data || size < 12)
+    return {};
   std::uint32_t off = 0, len = 0;
-  if (!FindTable(data, size, "name", off, len) || len < 6) return {};
+  if (!FindTable(data, size, "name", off, len) || len < 6)
+    return {};
   const std::uint8_t *table = data + off;
   const std::uint16_t count = U16(table + 2);
   const std::uint16_t storage = U16(table + 4);
@@ -78,23 +82,31 @@ std::string ReadFamilyName(const std::uint8_t *data, std::size_t size) {
   std::string best;
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t rec = 6 + std::size_t{i} * 12;
-    if (rec + 12 > len) break;
+    if (rec + 12 > len)
+      break;
     const std::uint8_t *r = table + rec;
     const std::uint16_t platform = U16(r), encoding = U16(r + 2), language = U16(r + 4), nameId = U16(r + 6);
     const std::uint16_t length = U16(r + 8), offset = U16(r + 10);
-    if (nameId != 1) continue;
-    if (std::size_t{storage} + offset + length > len) continue;
+    if (nameId != 1)
+      continue;
+    if (std::size_t{storage} + offset + length > len)
+      continue;
     int score = 0;
-    if (platform == 3 && (encoding == 1 || encoding == 10)) score = language == 0x409 ? 4 : 3;
-    else if (platform == 0) score = 2;
-    else if (platform == 1 && encoding == 0) score = 1;
-    if (score <= bestScore) continue;
+    if (platform == 3 && (encoding == 1 || encoding == 10))
+      score = language == 0x409 ? 4 : 3;
+    else if (platform == 0)
+      score = 2;
+    else if (platform == 1 && encoding == 0)
+      score = 1;
+    if (score <= bestScore)
+      continue;
     const std::uint8_t *text = table + storage + offset;
     if (score >= 2) {
       best = FromUtf16Be(text, length);
     } else {
       best.clear(); // Mac Roman: take the ASCII range, which is what family names use
-      for (std::uint16_t k = 0; k < length; ++k) AppendUtf8(best, text[k] < 0x80 ? text[k] : U'?');
+      for (std::uint16_t k = 0; k < length; ++k)
+        AppendUtf8(best, text[k] < 0x80 ? text[k] : U'?');
     }
     bestScore = score;
   }
@@ -113,27 +125,34 @@ struct TFontFace::TImpl {
 };
 
 std::shared_ptr<const TFontFace> TFontFace::FromBytes(std::vector<std::uint8_t> bytes) {
-  if (bytes.size() < 12) return nullptr;
+  if (bytes.size() < 12)
+    return nullptr;
   auto impl = std::make_unique<TImpl>();
   impl->bytes = std::move(bytes);
   const std::uint8_t *data = impl->bytes.data();
   const std::size_t size = impl->bytes.size();
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-  if (offset < 0) return nullptr;
+  if (offset < 0)
+    return nullptr;
   // The rasteriser trusts the table directory: every table must lie in the file.
-  if (static_cast<std::size_t>(offset) + 12 > size) return nullptr;
+  if (static_cast<std::size_t>(offset) + 12 > size)
+    return nullptr;
   const std::uint16_t tables = U16(data + offset + 4);
-  if (static_cast<std::size_t>(offset) + 12 + std::size_t{tables} * 16 > size) return nullptr;
+  if (static_cast<std::size_t>(offset) + 12 + std::size_t{tables} * 16 > size)
+    return nullptr;
   for (std::uint16_t t = 0; t < tables; ++t) {
     const std::uint8_t *rec = data + offset + 12 + t * 16;
     const std::uint32_t o = U32(rec + 8), l = U32(rec + 12);
-    if (o > size || l > size - o) return nullptr;
+    if (o > size || l > size - o)
+      return nullptr;
   }
   for (const char *tag : {"head", "hhea", "hmtx", "cmap", "maxp"}) {
     std::uint32_t o = 0, l = 0;
-    if (!FindTable(data, size, tag, o, l)) return nullptr;
+    if (!FindTable(data, size, tag, o, l))
+      return nullptr;
   }
-  if (!stbtt_InitFont(&impl->info, data, offset)) return nullptr;
+  if (!stbtt_InitFont(&impl->info, data, offset))
+    return nullptr;
   std::uint32_t o = 0, l = 0;
   if (FindTable(data, size, "OS/2", o, l) && l >= 78) {
     impl->winAscent = U16(data + o + 74);
@@ -150,7 +169,8 @@ TFontFace::TFontFace(std::unique_ptr<TImpl> impl) : impl_(std::move(impl)) {}
 TFontFace::~TFontFace() = default;
 
 TLineMetrics TFontFace::Metrics(int pixelHeight) const {
-  if (pixelHeight <= 0) return {};
+  if (pixelHeight <= 0)
+    return {};
   const float scale = impl_->Scale(pixelHeight);
   int ascent = impl_->winAscent, descent = impl_->winDescent;
   if (!impl_->hasWinMetrics) {
@@ -162,7 +182,8 @@ TLineMetrics TFontFace::Metrics(int pixelHeight) const {
 }
 
 int TFontFace::Advance(char32_t codepoint, int pixelHeight) const {
-  if (pixelHeight <= 0) return 0;
+  if (pixelHeight <= 0)
+    return 0;
   int advance = 0, bearing = 0;
   stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(codepoint), &advance, &bearing);
   return std::max(0, static_cast<int>(std::lround(advance * impl_->Scale(pixelHeight))));
@@ -170,11 +191,13 @@ int TFontFace::Advance(char32_t codepoint, int pixelHeight) const {
 
 TGlyphImage TFontFace::Rasterise(char32_t codepoint, int pixelHeight) const {
   TGlyphImage g;
-  if (pixelHeight <= 0) return g;
+  if (pixelHeight <= 0)
+    return g;
   const float scale = impl_->Scale(pixelHeight);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetCodepointBitmapBox(&impl_->info, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
-  if (x1 <= x0 || y1 <= y0) return g;
+  if (x1 <= x0 || y1 <= y0)
+    return g;
   g.Width = x1 - x0;
   g.Height = y1 - y0;
   g.OffsetX = x0;

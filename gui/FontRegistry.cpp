@@ -25,9 +25,11 @@ std::string NormalPath(const std::string &path) {
 
 bool ReadFile(const std::string &path, std::vector<std::uint8_t> &out) {
   std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return false;
+  if (!f)
+    return false;
   const std::streamoff size = f.tellg();
-  if (size <= 0 || static_cast<std::uintmax_t>(size) > TFontRegistry::kMaxFontFileBytes) return false;
+  if (size <= 0 || static_cast<std::uintmax_t>(size) > TFontRegistry::kMaxFontFileBytes)
+    return false;
   out.resize(static_cast<std::size_t>(size));
   f.seekg(0);
   return static_cast<bool>(f.read(reinterpret_cast<char *>(out.data()), size));
@@ -49,7 +51,8 @@ bool TFontRegistry::Register(const std::string &path, std::span<const std::uint8
 // Registers `path` with the given contents, or with what the file holds when
 // there are none.
 bool TFontRegistry::Add(const std::string &path, const std::span<const std::uint8_t> *contents) {
-  if (path.empty()) return false;
+  if (path.empty())
+    return false;
   const std::string key = NormalPath(path);
   {
     std::lock_guard lock(mutex_);
@@ -63,13 +66,15 @@ bool TFontRegistry::Add(const std::string &path, const std::span<const std::uint
   // path is folded in below.
   std::vector<std::uint8_t> bytes;
   if (contents) {
-    if (contents->empty() || contents->size() > kMaxFontFileBytes) return false;
+    if (contents->empty() || contents->size() > kMaxFontFileBytes)
+      return false;
     bytes.assign(contents->begin(), contents->end());
   } else if (!ReadFile(key, bytes)) {
     return false;
   }
   std::shared_ptr<const TFontFace> face = TFontFace::FromBytes(std::move(bytes));
-  if (!face) return false;
+  if (!face)
+    return false;
   std::lock_guard lock(mutex_);
   for (TEntry &e : entries_)
     if (e.path == key) {
@@ -84,21 +89,26 @@ bool TFontRegistry::Unregister(const std::string &path) {
   const std::string key = NormalPath(path);
   std::lock_guard lock(mutex_);
   const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const TEntry &e) { return e.path == key; });
-  if (it == entries_.end()) return false;
-  if (--it->references == 0) entries_.erase(it);
+  if (it == entries_.end())
+    return false;
+  if (--it->references == 0)
+    entries_.erase(it);
   return true;
 }
 
 std::shared_ptr<const TFontFace> TFontRegistry::Find(std::string_view family) const {
-  if (family.empty()) return nullptr;
+  if (family.empty())
+    return nullptr;
   std::lock_guard lock(mutex_);
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-    if (SameFamily(it->face->Family(), family)) return it->face;
+    if (SameFamily(it->face->Family(), family))
+      return it->face;
   return nullptr;
 }
 
 std::shared_ptr<const TFontFace> TFontRegistry::Resolve(std::string_view family) const {
-  if (auto face = Find(family)) return face;
+  if (auto face = Find(family))
+    return face;
   return Substitute();
 }
 
@@ -114,7 +124,8 @@ int TFontRegistry::ReferenceCount(const std::string &path) const {
   const std::string key = NormalPath(path);
   std::lock_guard lock(mutex_);
   for (const TEntry &e : entries_)
-    if (e.path == key) return e.references;
+    if (e.path == key)
+      return e.references;
   return 0;
 }
 

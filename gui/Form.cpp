@@ -11,7 +11,8 @@ namespace {
 
 bool IsWithin(const TControl *p, const TControl *ancestor) {
   for (; p; p = p->Parent())
-    if (p == ancestor) return true;
+    if (p == ancestor)
+      return true;
   return false;
 }
 
@@ -19,8 +20,10 @@ TControl *Find(TControl *c, TPoint p, bool allowDisabled) {
   const auto &kids = c->Controls();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     TControl *k = *it;
-    if (!k->Visible() || (!allowDisabled && !k->Enabled())) continue;
-    if (k->BoundsRect().Contains(p)) return Find(k, {p.X - k->Left(), p.Y - k->Top()}, allowDisabled);
+    if (!k->Visible() || (!allowDisabled && !k->Enabled()))
+      continue;
+    if (k->BoundsRect().Contains(p))
+      return Find(k, {p.X - k->Left(), p.Y - k->Top()}, allowDisabled);
   }
   return c;
 }
@@ -36,13 +39,15 @@ TForm::TWatch::~TWatch() {
 TForm::TForm() { SetColor(clBtnFace); }
 
 TForm::~TForm() {
-  for (TTimer *t : timers_) t->HostGone();
+  for (TTimer *t : timers_)
+    t->HostGone();
   timers_.clear();
   window_ = nullptr;
 }
 
 void TForm::Sync() {
-  if (!OnSync) return;
+  if (!OnSync)
+    return;
   try {
     OnSync();
   } catch (...) {
@@ -51,29 +56,36 @@ void TForm::Sync() {
 }
 
 TControl *TForm::ControlAtPos(TPoint p, bool allowDisabled) {
-  if (!ClientRect().Contains(p) || !Visible()) return nullptr;
-  if (!allowDisabled && !Enabled()) return nullptr;
+  if (!ClientRect().Contains(p) || !Visible())
+    return nullptr;
+  if (!allowDisabled && !Enabled())
+    return nullptr;
   return Find(this, p, allowDisabled);
 }
 
 void TForm::TrackPointer(int x, int y) {
   const TPoint p{x, y};
-  if (ClientRect().Contains(p)) cursor_ = p;
-  else cursor_.reset();
+  if (ClientRect().Contains(p))
+    cursor_ = p;
+  else
+    cursor_.reset();
   hover_ = ControlAtPos(p, true);
 }
 
 void TForm::SyncHover() {
   TControl *want = capture_ ? (hover_ == capture_ ? capture_ : nullptr) : hover_;
-  if (want == entered_) return;
+  if (want == entered_)
+    return;
   TControl *old = entered_;
   entered_ = want;
   if (old) {
     TWatch keep(*this, want);
     old->MouseLeave();
-    if (!keep.Alive()) return;
+    if (!keep.Alive())
+      return;
   }
-  if (want && entered_ == want) want->MouseEnter();
+  if (want && entered_ == want)
+    want->MouseEnter();
 }
 
 void TForm::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -88,7 +100,8 @@ void TForm::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y
   }
   buttons_ |= ButtonFlag(button);
   SyncHover();
-  if (!capture_) return;
+  if (!capture_)
+    return;
   TWatch target(*this, capture_);
   TControl *c = capture_;
   const TPoint local = c->FormToClient({x, y});
@@ -104,7 +117,8 @@ void TForm::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y
   clickArmed_ = !isDouble;
   if (isDouble) {
     c->DblClick();
-    if (!target.Alive()) return;
+    if (!target.Alive())
+      return;
     shift |= ssDouble;
   }
   c->MouseDown(button, shift, local.X, local.Y);
@@ -114,7 +128,8 @@ void TForm::HandleMouseMove(TShiftState shift, int x, int y) {
   TrackPointer(x, y);
   SyncHover();
   TControl *c = capture_ ? capture_ : ControlAtPos({x, y}, false);
-  if (!c) return;
+  if (!c)
+    return;
   const TPoint local = c->FormToClient({x, y});
   c->MouseMove(shift | buttons_, local.X, local.Y);
 }
@@ -125,7 +140,8 @@ void TForm::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y) 
   if (!(buttons_ & flag) || !capture_) {
     // A release without its press (pressed elsewhere, or the control is gone).
     buttons_ &= static_cast<TShiftState>(~flag);
-    if (!buttons_) capture_ = nullptr;
+    if (!buttons_)
+      capture_ = nullptr;
     SyncHover();
     return;
   }
@@ -134,12 +150,16 @@ void TForm::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y) 
   TWatch target(*this, c);
   const TPoint local = c->FormToClient({x, y});
   const bool click = button == TMouseButton::mbLeft && clickArmed_ && c->ClientRect().Contains(local);
-  if (button == TMouseButton::mbLeft) clickArmed_ = false;
-  if (!buttons_) capture_ = nullptr;
+  if (button == TMouseButton::mbLeft)
+    clickArmed_ = false;
+  if (!buttons_)
+    capture_ = nullptr;
   SyncHover();
-  if (!target.Alive()) return;
+  if (!target.Alive())
+    return;
   c->MouseUp(button, shift | buttons_, local.X, local.Y);
-  if (click && target.Alive()) c->Click();
+  if (click && target.Alive())
+    c->Click();
 }
 
 void TForm::HandlePointerLeft() {
@@ -149,12 +169,16 @@ void TForm::HandlePointerLeft() {
 }
 
 void TForm::ForgetControl(TControl *c) {
-  if (!c || c == this) return;
+  if (!c || c == this)
+    return;
   for (TControl **p : {&capture_, &hover_, &entered_, &focused_, &lastPress_.control})
-    if (IsWithin(*p, c)) *p = nullptr;
+    if (IsWithin(*p, c))
+      *p = nullptr;
   for (TControl **w : watches_)
-    if (IsWithin(*w, c)) *w = nullptr;
-  if (!capture_) buttons_ = 0;
+    if (IsWithin(*w, c))
+      *w = nullptr;
+  if (!capture_)
+    buttons_ = 0;
 }
 
 void TForm::InvalidateRect(const TRect &formRect) { dirty_ = Union(dirty_, Intersect(formRect, ClientRect())); }
@@ -164,7 +188,8 @@ TRect TForm::Render() {
     buffer_.SetSize(Width(), Height());
     dirty_ = ClientRect();
   }
-  if (dirty_.IsEmpty()) return {};
+  if (dirty_.IsEmpty())
+    return {};
   const TRect area = dirty_;
   dirty_ = {};
   buffer_.ResetState();
@@ -179,7 +204,8 @@ void TForm::Paint(TBitmap32 &canvas) { canvas.FillRect(ClientRect(), Opaque(Colo
 void TForm::AttachWindow(TWindowBackend *window) {
   window_ = window;
   const std::int64_t now = NowMs();
-  for (TTimer *t : timers_) t->Restart(now);
+  for (TTimer *t : timers_)
+    t->Restart(now);
   InvalidateRect(ClientRect());
 }
 
@@ -194,11 +220,13 @@ void TForm::ServeTimers() {
   const std::vector<TTimer *> snapshot = timers_;
   const std::int64_t now = NowMs();
   for (TTimer *t : snapshot)
-    if (std::find(timers_.begin(), timers_.end(), t) != timers_.end()) t->Serve(now);
+    if (std::find(timers_.begin(), timers_.end(), t) != timers_.end())
+      t->Serve(now);
 }
 
 void TForm::AddTimer(TTimer *t) {
-  if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) timers_.push_back(t);
+  if (std::find(timers_.begin(), timers_.end(), t) == timers_.end())
+    timers_.push_back(t);
 }
 
 void TForm::RemoveTimer(TTimer *t) { timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end()); }

@@ -110,8 +110,8 @@ private:
   TControl *hover_ = nullptr;   // under the pointer
   TControl *entered_ = nullptr; // last told MouseEnter
   TControl *focused_ = nullptr;
-  TShiftState buttons_ = 0;     // buttons held, as ssLeft/ssRight/ssMiddle
-  bool clickArmed_ = false;     // the left press may end in a click
+  TShiftState buttons_ = 0; // buttons held, as ssLeft/ssRight/ssMiddle
+  bool clickArmed_ = false; // the left press may end in a click
   std::vector<TControl **> watches_;
 
   struct TLastPress {

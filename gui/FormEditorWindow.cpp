@@ -8,13 +8,15 @@
 namespace nimbrel::gui {
 
 TFormEditorWindow::TFormEditorWindow(std::unique_ptr<TForm> form) : form_(std::move(form)) {
-  if (!form_) form_ = std::make_unique<TForm>();
+  if (!form_)
+    form_ = std::make_unique<TForm>();
 }
 
 TFormEditorWindow::~TFormEditorWindow() { Detach(); }
 
 void TFormEditorWindow::Detach() {
-  if (!backend_) return;
+  if (!backend_)
+    return;
   form_->DetachWindow();
   backend_.reset();
 }
@@ -23,9 +25,12 @@ bool TFormEditorWindow::AttachToParent(void *parent, bool headless) {
   Detach();
   try {
     std::unique_ptr<TWindowBackend> backend;
-    if (headless) backend = std::make_unique<THeadlessBackend>(*form_);
-    else if (parent) backend = CreateNativeBackend(*form_);
-    if (!backend || !backend->Attach(parent)) return false;
+    if (headless)
+      backend = std::make_unique<THeadlessBackend>(*form_);
+    else if (parent)
+      backend = CreateNativeBackend(*form_);
+    if (!backend || !backend->Attach(parent))
+      return false;
     backend_ = std::move(backend);
     form_->AttachWindow(backend_.get());
     return true;
@@ -39,12 +44,15 @@ void TFormEditorWindow::RequestRepaint() { form_->InvalidateRect(form_->ClientRe
 void TFormEditorWindow::Idle() {
   try {
     form_->Sync();
-    if (!backend_) return;
+    if (!backend_)
+      return;
     backend_->PumpEvents();
-    if (!backend_) return;
+    if (!backend_)
+      return;
     form_->ServeTimers();
     const TRect dirty = form_->Render();
-    if (!dirty.IsEmpty()) backend_->Present(form_->Buffer(), dirty);
+    if (!dirty.IsEmpty())
+      backend_->Present(form_->Buffer(), dirty);
   } catch (...) {
     // Handlers report nothing to the host.
   }
@@ -53,10 +61,14 @@ void TFormEditorWindow::Idle() {
 std::intptr_t TFormEditorWindow::HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) {
   try {
     switch (request) {
-    case plugin::kHeadlessRender: return Render(ptr);
-    case plugin::kHeadlessMouse: return Mouse(ptr);
-    case plugin::kHeadlessAdvance: return Advance(value);
-    default: return 0;
+    case plugin::kHeadlessRender:
+      return Render(ptr);
+    case plugin::kHeadlessMouse:
+      return Mouse(ptr);
+    case plugin::kHeadlessAdvance:
+      return Advance(value);
+    default:
+      return 0;
     }
   } catch (...) {
     return 0;
@@ -65,7 +77,8 @@ std::intptr_t TFormEditorWindow::HeadlessRequest(std::int32_t request, std::intp
 
 std::intptr_t TFormEditorWindow::Render(void *ptr) {
   auto *image = static_cast<plugin::THeadlessImage *>(ptr);
-  if (!image) return 0;
+  if (!image)
+    return 0;
   form_->Sync();
   form_->Render();
   const TBitmap32 &frame = form_->Buffer();
@@ -74,36 +87,54 @@ std::intptr_t TFormEditorWindow::Render(void *ptr) {
                     capacity >= std::int64_t{frame.Width()} * frame.Height();
   image->width = frame.Width();
   image->height = frame.Height();
-  if (!fits || frame.Empty()) return 0;
+  if (!fits || frame.Empty())
+    return 0;
   std::memcpy(image->pixels, frame.Bits(), static_cast<std::size_t>(frame.Width()) * frame.Height() * 4);
   return 1;
 }
 
 std::intptr_t TFormEditorWindow::Mouse(void *ptr) {
   const auto *m = static_cast<const plugin::THeadlessMouse *>(ptr);
-  if (!m || !backend_ || !backend_->IsHeadless()) return 0;
+  if (!m || !backend_ || !backend_->IsHeadless())
+    return 0;
   TMouseButton button = TMouseButton::mbLeft;
   switch (m->button) {
-  case plugin::kButtonLeft: button = TMouseButton::mbLeft; break;
-  case plugin::kButtonRight: button = TMouseButton::mbRight; break;
-  case plugin::kButtonMiddle: button = TMouseButton::mbMiddle; break;
-  case plugin::kButtonNone:
-    if (m->kind != plugin::kMouseMove) return 0;
+  case plugin::kButtonLeft:
+    button = TMouseButton::mbLeft;
     break;
-  default: return 0;
+  case plugin::kButtonRight:
+    button = TMouseButton::mbRight;
+    break;
+  case plugin::kButtonMiddle:
+    button = TMouseButton::mbMiddle;
+    break;
+  case plugin::kButtonNone:
+    if (m->kind != plugin::kMouseMove)
+      return 0;
+    break;
+  default:
+    return 0;
   }
   switch (m->kind) {
-  case plugin::kMouseDown: form_->HandleMouseDown(button, 0, m->x, m->y); break;
-  case plugin::kMouseMove: form_->HandleMouseMove(0, m->x, m->y); break;
-  case plugin::kMouseUp: form_->HandleMouseUp(button, 0, m->x, m->y); break;
-  default: return 0;
+  case plugin::kMouseDown:
+    form_->HandleMouseDown(button, 0, m->x, m->y);
+    break;
+  case plugin::kMouseMove:
+    form_->HandleMouseMove(0, m->x, m->y);
+    break;
+  case plugin::kMouseUp:
+    form_->HandleMouseUp(button, 0, m->x, m->y);
+    break;
+  default:
+    return 0;
   }
   return 1;
 }
 
 std::intptr_t TFormEditorWindow::Advance(std::intptr_t ms) {
   auto *headless = dynamic_cast<THeadlessBackend *>(backend_.get());
-  if (!headless || ms < 0) return 0;
+  if (!headless || ms < 0)
+    return 0;
   headless->Advance(ms);
   return 1;
 }

@@ -10,15 +10,18 @@ void TImage32::SetBitmap(const TBitmap32 &b) {
 }
 
 void TImage32::SetScaleMode(TScaleMode m) {
-  if (m == scaleMode_) return;
+  if (m == scaleMode_)
+    return;
   scaleMode_ = m;
   Invalidate();
 }
 
 void TImage32::Paint(TBitmap32 &canvas) {
   canvas.FillRect(ClientRect(), Opaque(Color()));
-  if (scaleMode_ == TScaleMode::smStretch) bitmap_.DrawTo(canvas, ClientRect(), bitmap_.BoundsRect());
-  else bitmap_.DrawTo(canvas, 0, 0);
+  if (scaleMode_ == TScaleMode::smStretch)
+    bitmap_.DrawTo(canvas, ClientRect(), bitmap_.BoundsRect());
+  else
+    bitmap_.DrawTo(canvas, 0, 0);
 }
 
 } // namespace nimbrel::gui

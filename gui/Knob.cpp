@@ -12,7 +12,8 @@ void TStripKnob::SetImageList(const TImageList *list) {
 }
 
 void TStripKnob::SetImageIndex(int index) {
-  if (index == index_) return;
+  if (index == index_)
+    return;
   index_ = index;
   Invalidate();
 }
@@ -26,21 +27,25 @@ void TStripKnob::SetRange(int min, int max) {
 
 void TStripKnob::SetPosition(int position) {
   position = std::clamp(position, min_, max_);
-  if (position == position_) return;
+  if (position == position_)
+    return;
   position_ = position;
   Invalidate();
-  if (OnChange) OnChange(*this);
+  if (OnChange)
+    OnChange(*this);
 }
 
 void TStripKnob::SetNumGlyphs(int n) {
   n = std::max(n, 1);
-  if (n == numGlyphs_) return;
+  if (n == numGlyphs_)
+    return;
   numGlyphs_ = n;
   Invalidate();
 }
 
 void TStripKnob::SetOpacity(std::uint8_t o) {
-  if (o == opacity_) return;
+  if (o == opacity_)
+    return;
   opacity_ = o;
   Invalidate();
 }
@@ -52,11 +57,14 @@ int TStripKnob::Frame() const {
 }
 
 void TStripKnob::Paint(TBitmap32 &canvas) {
-  if (!list_) return;
+  if (!list_)
+    return;
   const TImageListItem *item = list_->Item(index_);
-  if (!item) return;
+  if (!item)
+    return;
   const int frameWidth = item->Bitmap.Width() / numGlyphs_;
-  if (frameWidth <= 0) return;
+  if (frameWidth <= 0)
+    return;
   const int left = Frame() * frameWidth;
   const TRect src{left, 0, left + frameWidth, item->Bitmap.Height()};
   list_->Draw(canvas, index_, 0, 0, opacity_, &src);

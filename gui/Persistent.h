@@ -18,8 +18,10 @@ class TPersistent {
 public:
   virtual ~TPersistent() = default;
   virtual void Assign(const TPersistent *source) {
-    if (source) source->AssignTo(this);
-    else AssignError(nullptr);
+    if (source)
+      source->AssignTo(this);
+    else
+      AssignError(nullptr);
   }
   virtual std::string ClassName() const { return "TPersistent"; }
 

@@ -19,15 +19,18 @@ struct TStbiFree {
 } // namespace
 
 TBitmap32 DecodePng(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) throw EPngError("PNG data missing or too large");
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
+    throw EPngError("PNG data missing or too large");
   const auto *data = reinterpret_cast<const stbi_uc *>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, length, &w, &h, &comp)) throw EPngError("not a PNG");
+  if (!stbi_info_from_memory(data, length, &w, &h, &comp))
+    throw EPngError("not a PNG");
   if (w <= 0 || h <= 0 || std::int64_t{w} * h > kMaxPngPixels || w > TBitmap32::kMaxSide || h > TBitmap32::kMaxSide)
     throw EPngError("PNG size out of range");
   std::unique_ptr<unsigned char, TStbiFree> rgba(stbi_load_from_memory(data, length, &w, &h, &comp, 4));
-  if (!rgba) throw EPngError("corrupt PNG");
+  if (!rgba)
+    throw EPngError("corrupt PNG");
   TBitmap32 out(w, h);
   const unsigned char *p = rgba.get();
   TColor32 *dst = out.Bits();
@@ -40,13 +43,15 @@ TBitmap32 DecodePng(std::span<const std::uint8_t> bytes) {
       dst[i] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
     }
   } else {
-    for (std::size_t i = 0; i < n; ++i, p += 4) dst[i] = Color32(p[0], p[1], p[2], p[3]);
+    for (std::size_t i = 0; i < n; ++i, p += 4)
+      dst[i] = Color32(p[0], p[1], p[2], p[3]);
   }
   return out;
 }
 
 std::vector<std::uint8_t> EncodePng(const TBitmap32 &bitmap) {
-  if (bitmap.Empty()) throw EPngError("empty bitmap");
+  if (bitmap.Empty())
+    throw EPngError("empty bitmap");
   const std::size_t n = static_cast<std::size_t>(bitmap.Width()) * bitmap.Height();
   std::vector<unsigned char> rgba(n * 4);
   const TColor32 *src = bitmap.Bits();

@@ -35,11 +35,18 @@ struct TStretch {
 
 std::optional<TStretch> PrepareStretch(const TTransferArgs &a) {
   const TRect usable = UsableSource(a);
-  if (usable.IsEmpty()) return std::nullopt;
+  if (usable.IsEmpty())
+    return std::nullopt;
   const TRect visit = Intersect(a.destRect, a.clip);
-  if (visit.IsEmpty()) return std::nullopt;
-  return TStretch{usable, visit, a.sourceRect.Width(), a.sourceRect.Height(),
-                  a.destRect.Width(), a.destRect.Height(), static_cast<int>(a.mode)};
+  if (visit.IsEmpty())
+    return std::nullopt;
+  return TStretch{usable,
+                  visit,
+                  a.sourceRect.Width(),
+                  a.sourceRect.Height(),
+                  a.destRect.Width(),
+                  a.destRect.Height(),
+                  static_cast<int>(a.mode)};
 }
 
 } // namespace
@@ -54,13 +61,15 @@ void TransferOneToOne(const TTransferArgs &a) {
   for (int y = r.Top; y < r.Bottom; ++y) {
     const TColor32 *src = a.source->ScanLine(y + dy) + dx;
     TColor32 *dst = a.destination->ScanLine(y);
-    for (int x = r.Left; x < r.Right; ++x) CombinePixel(src[x], dst[x], mode, a.masterAlpha);
+    for (int x = r.Left; x < r.Right; ++x)
+      CombinePixel(src[x], dst[x], mode, a.masterAlpha);
   }
 }
 
 void StretchNearest(const TTransferArgs &a) {
   const std::optional<TStretch> st = PrepareStretch(a);
-  if (!st) return;
+  if (!st)
+    return;
   const auto &[usable, r, srcW, srcH, dstW, dstH, mode] = *st;
   // Source column of every destination column, -1 where it lies outside.
   std::vector<int> column(static_cast<std::size_t>(r.Width()));
@@ -70,11 +79,13 @@ void StretchNearest(const TTransferArgs &a) {
   }
   for (int y = r.Top; y < r.Bottom; ++y) {
     const int sy = static_cast<int>(Scaled256(y - a.destRect.Top, srcH, dstH) >> 8);
-    if (sy < usable.Top || sy >= usable.Bottom) continue;
+    if (sy < usable.Top || sy >= usable.Bottom)
+      continue;
     const TColor32 *src = a.source->ScanLine(sy + a.sourceRect.Top) + a.sourceRect.Left;
     TColor32 *dst = a.destination->ScanLine(y) + r.Left;
     for (std::size_t i = 0; i < column.size(); ++i)
-      if (column[i] >= 0) CombinePixel(src[column[i]], dst[i], mode, a.masterAlpha);
+      if (column[i] >= 0)
+        CombinePixel(src[column[i]], dst[i], mode, a.masterAlpha);
   }
 }
 
@@ -104,21 +115,24 @@ TTap TapAt(int d, int srcLen, int dstLen, int lo, int hi) {
 
 void StretchBilinear(const TTransferArgs &a) {
   const std::optional<TStretch> st = PrepareStretch(a);
-  if (!st) return;
+  if (!st)
+    return;
   const auto &[usable, r, srcW, srcH, dstW, dstH, mode] = *st;
   std::vector<TTap> columns(static_cast<std::size_t>(r.Width()));
   for (int x = r.Left; x < r.Right; ++x)
     columns[static_cast<std::size_t>(x - r.Left)] = TapAt(x - a.destRect.Left, srcW, dstW, usable.Left, usable.Right);
   for (int y = r.Top; y < r.Bottom; ++y) {
     const TTap ty = TapAt(y - a.destRect.Top, srcH, dstH, usable.Top, usable.Bottom);
-    if (!ty.inside) continue;
+    if (!ty.inside)
+      continue;
     const std::uint32_t fy = ty.weight;
     const TColor32 *row0 = a.source->ScanLine(ty.first + a.sourceRect.Top) + a.sourceRect.Left;
     const TColor32 *row1 = a.source->ScanLine(ty.second + a.sourceRect.Top) + a.sourceRect.Left;
     TColor32 *dst = a.destination->ScanLine(y) + r.Left;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const TTap &tx = columns[i];
-      if (!tx.inside) continue;
+      if (!tx.inside)
+        continue;
       const std::uint32_t fx = tx.weight;
       const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
       const std::uint32_t w01 = (256 - fx) * fy, w11 = fx * fy;

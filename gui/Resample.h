@@ -10,10 +10,10 @@ namespace nimbrel::gui {
 
 struct TTransferArgs {
   const TBitmap32 *source = nullptr;
-  TRect sourceRect;             // in source pixels; may reach outside the source
+  TRect sourceRect; // in source pixels; may reach outside the source
   TBitmap32 *destination = nullptr;
-  TRect destRect;               // in destination device pixels, before clipping
-  TRect clip;                   // destination device clip, inside the destination
+  TRect destRect; // in destination device pixels, before clipping
+  TRect clip;     // destination device clip, inside the destination
   TDrawMode mode = TDrawMode::dmOpaque;
   std::uint8_t masterAlpha = 255;
 };

@@ -23,7 +23,8 @@ public:
   TEntry &EntryFor(std::span<const std::uint8_t> png) {
     std::lock_guard lock(mutex_);
     for (TEntry &e : entries_)
-      if (e.data == png.data() && e.size == png.size()) return e;
+      if (e.data == png.data() && e.size == png.size())
+        return e;
     TEntry &e = entries_.emplace_back(); // a deque keeps earlier entries in place
     e.data = png.data();
     e.size = png.size();
@@ -45,7 +46,8 @@ TPictureTable &Table() {
 TSharedBitmap SharedPng(std::span<const std::uint8_t> png) {
   TEntry &entry = Table().EntryFor(png);
   std::lock_guard lock(entry.decoding);
-  if (!entry.picture) entry.picture = std::make_shared<const TBitmap32>(DecodePng(png));
+  if (!entry.picture)
+    entry.picture = std::make_shared<const TBitmap32>(DecodePng(png));
   return entry.picture;
 }
 

@@ -15,13 +15,12 @@
 #define NIMBREL_GUI_RODATA ".section .rodata\n"
 #endif
 
-__asm__(NIMBREL_GUI_RODATA
-        ".balign 16\n"
-        "nimbrel_gui_substitute_font_begin:\n"
-        ".incbin \"" NIMBREL_GUI_SUBSTITUTE_FONT "\"\n"
-        "nimbrel_gui_substitute_font_end:\n"
-        ".byte 0\n"
-        ".text\n");
+__asm__(NIMBREL_GUI_RODATA ".balign 16\n"
+                           "nimbrel_gui_substitute_font_begin:\n"
+                           ".incbin \"" NIMBREL_GUI_SUBSTITUTE_FONT "\"\n"
+                           "nimbrel_gui_substitute_font_end:\n"
+                           ".byte 0\n"
+                           ".text\n");
 
 extern "C" const std::uint8_t nimbrel_gui_substitute_font_begin[] __asm__("nimbrel_gui_substitute_font_begin");
 extern "C" const std::uint8_t nimbrel_gui_substitute_font_end[] __asm__("nimbrel_gui_substitute_font_end");

@@ -10,7 +10,8 @@ TTimer::TTimer(TForm *host) {
 }
 
 TTimer::~TTimer() {
-  if (host_) host_->RemoveTimer(this);
+  if (host_)
+    host_->RemoveTimer(this);
 }
 
 std::int64_t TTimer::Now() const { return host_ ? host_->NowMs() : 0; }
@@ -21,22 +22,29 @@ void TTimer::SetInterval(int ms) {
 }
 
 void TTimer::SetEnabled(bool enabled) {
-  if (enabled == enabled_) return;
+  if (enabled == enabled_)
+    return;
   enabled_ = enabled;
-  if (enabled_) last_ = Now();
+  if (enabled_)
+    last_ = Now();
 }
 
 void TTimer::SetHost(TForm *host) {
-  if (host == host_) return;
-  if (host_) host_->RemoveTimer(this);
+  if (host == host_)
+    return;
+  if (host_)
+    host_->RemoveTimer(this);
   host_ = host;
-  if (host_) host_->AddTimer(this);
+  if (host_)
+    host_->AddTimer(this);
   last_ = Now();
 }
 
 void TTimer::Serve(std::int64_t nowMs) {
-  if (!enabled_ || interval_ <= 0 || !OnTimer) return;
-  if (nowMs - last_ < interval_) return;
+  if (!enabled_ || interval_ <= 0 || !OnTimer)
+    return;
+  if (nowMs - last_ < interval_)
+    return;
   last_ = nowMs;
   const auto handler = OnTimer; // the handler may destroy this timer, and with it OnTimer
   handler(*this);

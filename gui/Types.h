@@ -59,17 +59,17 @@ constexpr TRect RectOfSize(int width, int height) { return {0, 0, width, height}
 
 // Intersection; empty rectangles come back as {0,0,0,0} so that they compare equal.
 constexpr TRect Intersect(const TRect &a, const TRect &b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
   return r.IsEmpty() ? TRect{} : r;
 }
 
 // Smallest rectangle holding both; an empty operand does not count.
 constexpr TRect Union(const TRect &a, const TRect &b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
+  if (a.IsEmpty())
+    return b;
+  if (b.IsEmpty())
+    return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
 } // namespace nimbrel::gui

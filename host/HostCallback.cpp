@@ -10,7 +10,8 @@ namespace {
 
 // Copies `text` into a plug-in's buffer of `capacity` bytes, terminator forced.
 void CopyOut(void *ptr, const std::string &text, std::size_t capacity) {
-  if (ptr == nullptr || capacity == 0) return;
+  if (ptr == nullptr || capacity == 0)
+    return;
   const std::size_t n = std::min(text.size(), capacity - 1);
   std::memcpy(ptr, text.data(), n);
   static_cast<char *>(ptr)[n] = '\0';
@@ -18,7 +19,8 @@ void CopyOut(void *ptr, const std::string &text, std::size_t capacity) {
 
 // Reads a plug-in's text argument without running past `limit` bytes.
 std::string ReadText(const void *ptr, std::size_t limit) {
-  if (ptr == nullptr) return {};
+  if (ptr == nullptr)
+    return {};
   const char *s = static_cast<const char *>(ptr);
   const void *end = std::memchr(s, '\0', limit);
   const std::size_t n = end ? static_cast<std::size_t>(static_cast<const char *>(end) - s) : limit;
@@ -42,7 +44,8 @@ std::shared_ptr<TCallbackRecorder> Route(vst2::AEffect *effect) {
     TRegistry &r = TheRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.byEffect.find(effect);
-    if (it != r.byEffect.end()) return it->second;
+    if (it != r.byEffect.end())
+      return it->second;
   }
   return tLoading;
 }
@@ -52,8 +55,9 @@ std::shared_ptr<TCallbackRecorder> Route(vst2::AEffect *effect) {
 TCallbackRecorder::TCallbackRecorder(THostAnswers answers) : answers_(std::move(answers)) {}
 
 vst2::VstIntPtr TCallbackRecorder::Answer(const THostAnswers &a, vst2::VstInt32 opcode, void *ptr,
-                                         std::string &text) {
-  if (auto it = a.overrides.find(opcode); it != a.overrides.end()) return it->second;
+                                          std::string &text) {
+  if (auto it = a.overrides.find(opcode); it != a.overrides.end())
+    return it->second;
   switch (opcode) {
   case vst2::audioMasterVersion:
     return a.vstVersion;
@@ -86,7 +90,7 @@ vst2::VstIntPtr TCallbackRecorder::Answer(const THostAnswers &a, vst2::VstInt32 
 }
 
 vst2::VstIntPtr TCallbackRecorder::Handle(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value,
-                                         void *ptr, float opt) {
+                                          void *ptr, float opt) {
   std::lock_guard lock(mutex_);
   TCallbackRecord record;
   record.opcode = opcode;
@@ -95,7 +99,8 @@ vst2::VstIntPtr TCallbackRecorder::Handle(vst2::VstInt32 opcode, vst2::VstInt32 
   record.opt = opt;
   record.answer = Answer(answers_, opcode, ptr, record.text);
   records_.push_back(record);
-  if (observer_) observer_(record);
+  if (observer_)
+    observer_(record);
   return record.answer;
 }
 
@@ -108,7 +113,8 @@ std::vector<TCallbackRecord> TCallbackRecorder::Records(vst2::VstInt32 opcode) c
   std::lock_guard lock(mutex_);
   std::vector<TCallbackRecord> out;
   for (const auto &r : records_)
-    if (r.opcode == opcode) out.push_back(r);
+    if (r.opcode == opcode)
+      out.push_back(r);
   return out;
 }
 
@@ -152,7 +158,8 @@ vst2::VstIntPtr NIMBREL_VSTCALL RecordingHostCallback(vst2::AEffect *effect, vst
                                                       vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
                                                       float opt) {
   std::shared_ptr<TCallbackRecorder> recorder = Route(effect);
-  if (recorder) return recorder->Handle(opcode, index, value, ptr, opt);
+  if (recorder)
+    return recorder->Handle(opcode, index, value, ptr, opt);
   return OrphanCallbacks().Handle(opcode, index, value, ptr, opt);
 }
 

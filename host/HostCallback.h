@@ -52,8 +52,7 @@ public:
 
   // Logs the call and returns the answer for it; `ptr` is written only for the
   // requests that hand the host a buffer (vendor and product strings).
-  vst2::VstIntPtr Handle(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
-                         float opt);
+  vst2::VstIntPtr Handle(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr, float opt);
 
   std::vector<TCallbackRecord> Records() const;
   std::vector<TCallbackRecord> Records(vst2::VstInt32 opcode) const;

@@ -168,9 +168,9 @@ public:
   vst2::VstInt32 VendorVersion();
   vst2::VstInt32 VstVersion();
   vst2::VstInt32 TailSize();
-  vst2::VstIntPtr KeysRequired();            // 1: the plug-in needs no keys
-  vst2::VstIntPtr SetBypass(bool bypass);    // 1 when the plug-in bypasses softly
-  float Vu();                                // the deprecated VU request, as a float
+  vst2::VstIntPtr KeysRequired();         // 1: the plug-in needs no keys
+  vst2::VstIntPtr SetBypass(bool bypass); // 1 when the plug-in bypasses softly
+  float Vu();                             // the deprecated VU request, as a float
   // The answer to the parameter-properties request; the plug-in writes into a
   // zeroed scratch block far larger than the published structure.
   vst2::VstIntPtr ParameterPropertiesAnswer(vst2::VstInt32 index);
@@ -193,7 +193,7 @@ public:
   // x `height` when given); nothing when the plug-in declines.
   std::optional<TEditorImage> RenderEditor(int width = 0, int height = 0);
   bool Mouse(plugin::THeadlessMouseKind kind, plugin::THeadlessMouseButton button, int x, int y);
-  void Click(int x, int y);                       // down, up
+  void Click(int x, int y);                                 // down, up
   void Drag(int x1, int y1, int x2, int y2, int steps = 8); // down, moves, up
   void AdvanceClock(int milliseconds);
 

@@ -24,7 +24,8 @@ DWORD gLastLoadError = 0;
 void *dlopen(const char *path, int) {
   std::string native(path);
   for (char &c : native)
-    if (c == '/') c = '\\';
+    if (c == '/')
+      c = '\\';
   HMODULE module = ::LoadLibraryExA(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   gLastLoadError = module ? 0 : ::GetLastError();
   return reinterpret_cast<void *>(module);
@@ -58,7 +59,8 @@ std::string LastDlError() {
   const char *e = dlerror();
   std::string s = e ? e : "unknown error";
   for (char &c : s)
-    if (c == '\n' || c == '\r') c = ' ';
+    if (c == '\n' || c == '\r')
+      c = ' ';
   return s;
 }
 
@@ -71,7 +73,8 @@ std::string FourCCText(vst2::VstInt32 code) {
   std::string s(4, '.');
   for (int i = 0; i < 4; ++i) {
     const unsigned char c = static_cast<unsigned char>(u >> (24 - 8 * i));
-    if (c >= 0x20 && c < 0x7F) s[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    if (c >= 0x20 && c < 0x7F)
+      s[static_cast<std::size_t>(i)] = static_cast<char>(c);
   }
   return s;
 }
@@ -88,23 +91,29 @@ TLoadResult TPlugin::TryLoad(const std::string &path, const TLoadOptions &option
 
 std::unique_ptr<TPlugin> TPlugin::Load(const std::string &path, const TLoadOptions &options) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw EHostError(path + ": no such file");
-  if (!S_ISREG(st.st_mode)) throw EHostError(path + ": not a regular file");
+  if (::stat(path.c_str(), &st) != 0)
+    throw EHostError(path + ": no such file");
+  if (!S_ISREG(st.st_mode))
+    throw EHostError(path + ": not a regular file");
 
   void *library = ::dlopen(path.c_str(), RTLD_LOCAL | RTLD_NOW);
-  if (library == nullptr) throw EHostError(path + ": not a loadable shared library (" + LastDlError() + ")");
+  if (library == nullptr)
+    throw EHostError(path + ": not a loadable shared library (" + LastDlError() + ")");
 
   // From here on a failure unloads the library again.
   struct TUnloader {
     void *handle;
     ~TUnloader() {
-      if (handle) ::dlclose(handle);
+      if (handle)
+        ::dlclose(handle);
     }
   } unloader{library};
 
   void *symbol = ::dlsym(library, "VSTPluginMain");
-  if (symbol == nullptr) symbol = ::dlsym(library, "main");
-  if (symbol == nullptr) throw EHostError(path + ": no entry point (neither VSTPluginMain nor main)");
+  if (symbol == nullptr)
+    symbol = ::dlsym(library, "main");
+  if (symbol == nullptr)
+    throw EHostError(path + ": no entry point (neither VSTPluginMain nor main)");
   vst2::TEntryProc entry;
   static_assert(sizeof entry == sizeof symbol);
   std::memcpy(&entry, &symbol, sizeof entry);
@@ -114,15 +123,18 @@ std::unique_ptr<TPlugin> TPlugin::Load(const std::string &path, const TLoadOptio
   {
     callback_registry::TLoadingScope scope(recorder);
 #if NIMBREL_X86
-    if (options.x87ControlWord) nimbrel::WriteX87ControlWord(*options.x87ControlWord);
+    if (options.x87ControlWord)
+      nimbrel::WriteX87ControlWord(*options.x87ControlWord);
 #endif
     effect = entry(&RecordingHostCallback);
   }
-  if (effect == nullptr) throw EHostError(path + ": the entry point returned no effect (null)");
+  if (effect == nullptr)
+    throw EHostError(path + ": the entry point returned no effect (null)");
   if (effect->magic != vst2::kEffectMagic)
     throw EHostError(path + ": wrong magic " + Hex(static_cast<std::uint32_t>(effect->magic)) +
-                    " in the effect record (expected 'VstP')");
-  if (effect->dispatcher == nullptr) throw EHostError(path + ": the effect record has no dispatcher");
+                     " in the effect record (expected 'VstP')");
+  if (effect->dispatcher == nullptr)
+    throw EHostError(path + ": the effect record has no dispatcher");
 
   // The record looks like one; a plug-in rejected from here on is closed first.
   auto reject = [&](const std::string &why) {
@@ -164,22 +176,26 @@ TPlugin::~TPlugin() {
     } catch (...) {
     }
   }
-  if (effect_) callback_registry::Unregister(effect_);
-  if (library_ && unload_) ::dlclose(library_);
+  if (effect_)
+    callback_registry::Unregister(effect_);
+  if (library_ && unload_)
+    ::dlclose(library_);
 }
 
 void TPlugin::PrepareCall() const {
 #if NIMBREL_X86
-  if (x87ControlWord_) nimbrel::WriteX87ControlWord(*x87ControlWord_);
+  if (x87ControlWord_)
+    nimbrel::WriteX87ControlWord(*x87ControlWord_);
 #endif
 }
 
 void TPlugin::CheckAlive() const {
-  if (closed_) throw EHostError(path_ + ": the plug-in is closed");
+  if (closed_)
+    throw EHostError(path_ + ": the plug-in is closed");
 }
 
 vst2::VstIntPtr TPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
-                                 float opt) {
+                                  float opt) {
   CheckAlive();
   PrepareCall();
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
@@ -188,8 +204,10 @@ vst2::VstIntPtr TPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, v
 void TPlugin::Open() { Dispatch(vst2::effOpen); }
 
 void TPlugin::Close() {
-  if (closed_) return;
-  if (editorOpen_) CloseEditor();
+  if (closed_)
+    return;
+  if (editorOpen_)
+    CloseEditor();
   Dispatch(vst2::effClose);
   closed_ = true;
 }

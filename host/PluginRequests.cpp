@@ -42,11 +42,13 @@ TChannelBuffers &TChannelBuffers::operator=(const TChannelBuffers &other) {
 
 void TChannelBuffers::Repoint() {
   pointers_.clear();
-  for (auto &c : data_) pointers_.push_back(c.data());
+  for (auto &c : data_)
+    pointers_.push_back(c.data());
 }
 
 void TChannelBuffers::Clear() {
-  for (auto &c : data_) std::fill(c.begin(), c.end(), 0.0f);
+  for (auto &c : data_)
+    std::fill(c.begin(), c.end(), 0.0f);
 }
 
 // ---- Lifecycle ------------------------------------------------------------
@@ -76,7 +78,8 @@ void TPlugin::SetProgramName(const std::string &name) {
 
 std::optional<std::string> TPlugin::ProgramNameIndexed(vst2::VstInt32 index) {
   std::array<char, kTextBuffer> buf{};
-  if (Dispatch(vst2::effGetProgramNameIndexed, index, -1, buf.data()) == 0) return std::nullopt;
+  if (Dispatch(vst2::effGetProgramNameIndexed, index, -1, buf.data()) == 0)
+    return std::nullopt;
   return Terminated(buf);
 }
 
@@ -86,7 +89,7 @@ void TPlugin::CheckParameterIndex(vst2::VstInt32 index) const {
   CheckAlive();
   if (index < 0 || index >= effect_->numParams)
     throw EHostError("parameter index " + std::to_string(index) + " out of range (the plug-in has " +
-                    std::to_string(effect_->numParams) + ")");
+                     std::to_string(effect_->numParams) + ")");
 }
 
 float TPlugin::Parameter(vst2::VstInt32 index) {
@@ -142,7 +145,8 @@ vst2::VstIntPtr TPlugin::CanDo(const std::string &text) {
 
 std::optional<vst2::VstPinProperties> TPlugin::PinRequest(vst2::VstInt32 opcode, vst2::VstInt32 index) {
   vst2::VstPinProperties pin{};
-  if (Dispatch(opcode, index, 0, &pin) == 0) return std::nullopt;
+  if (Dispatch(opcode, index, 0, &pin) == 0)
+    return std::nullopt;
   pin.label[sizeof pin.label - 1] = '\0';
   pin.shortLabel[sizeof pin.shortLabel - 1] = '\0';
   return pin;
@@ -160,9 +164,7 @@ vst2::VstInt32 TPlugin::Category() { return static_cast<vst2::VstInt32>(Dispatch
 std::string TPlugin::EffectName() { return TextRequest(vst2::effGetEffectName, 0); }
 std::string TPlugin::VendorString() { return TextRequest(vst2::effGetVendorString, 0); }
 std::string TPlugin::ProductString() { return TextRequest(vst2::effGetProductString, 0); }
-vst2::VstInt32 TPlugin::VendorVersion() {
-  return static_cast<vst2::VstInt32>(Dispatch(vst2::effGetVendorVersion));
-}
+vst2::VstInt32 TPlugin::VendorVersion() { return static_cast<vst2::VstInt32>(Dispatch(vst2::effGetVendorVersion)); }
 vst2::VstInt32 TPlugin::VstVersion() { return static_cast<vst2::VstInt32>(Dispatch(vst2::effGetVstVersion)); }
 vst2::VstInt32 TPlugin::TailSize() { return static_cast<vst2::VstInt32>(Dispatch(vst2::effGetTailSize)); }
 vst2::VstIntPtr TPlugin::KeysRequired() { return Dispatch(vst2::effKeysRequired); }
@@ -183,25 +185,28 @@ vst2::VstIntPtr TPlugin::ParameterPropertiesAnswer(vst2::VstInt32 index) {
 
 void TPlugin::CheckBuffers(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames) const {
   CheckAlive();
-  if (frames < 0) throw EHostError("negative frame count " + std::to_string(frames));
+  if (frames < 0)
+    throw EHostError("negative frame count " + std::to_string(frames));
   if (inputs.Channels() < effect_->numInputs || outputs.Channels() < effect_->numOutputs)
     throw EHostError("fewer channel buffers than the plug-in has channels (" + std::to_string(inputs.Channels()) +
-                    " in, " + std::to_string(outputs.Channels()) + " out for " +
-                    std::to_string(effect_->numInputs) + " in, " + std::to_string(effect_->numOutputs) + " out)");
+                     " in, " + std::to_string(outputs.Channels()) + " out for " + std::to_string(effect_->numInputs) +
+                     " in, " + std::to_string(effect_->numOutputs) + " out)");
   if ((effect_->numInputs > 0 && inputs.Frames() < frames) || (effect_->numOutputs > 0 && outputs.Frames() < frames))
     throw EHostError("channel buffers shorter than the block of " + std::to_string(frames) + " frames");
 }
 
 void TPlugin::ProcessReplacing(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames) {
   CheckBuffers(inputs, outputs, frames);
-  if (effect_->processReplacing == nullptr) throw EHostError(path_ + ": no replacing process entry");
+  if (effect_->processReplacing == nullptr)
+    throw EHostError(path_ + ": no replacing process entry");
   PrepareCall();
   effect_->processReplacing(effect_, inputs.Pointers(), outputs.Pointers(), frames);
 }
 
 void TPlugin::ProcessAccumulating(TChannelBuffers &inputs, TChannelBuffers &outputs, int frames) {
   CheckBuffers(inputs, outputs, frames);
-  if (effect_->process == nullptr) throw EHostError(path_ + ": no accumulating process entry");
+  if (effect_->process == nullptr)
+    throw EHostError(path_ + ": no accumulating process entry");
   PrepareCall();
   effect_->process(effect_, inputs.Pointers(), outputs.Pointers(), frames);
 }
@@ -210,12 +215,14 @@ void TPlugin::ProcessAccumulating(TChannelBuffers &inputs, TChannelBuffers &outp
 
 std::optional<vst2::ERect> TPlugin::EditorRect() {
   vst2::ERect *rect = nullptr;
-  if (Dispatch(vst2::effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr) return std::nullopt;
+  if (Dispatch(vst2::effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+    return std::nullopt;
   return *rect;
 }
 
 bool TPlugin::OpenEditor(void *parent) {
-  if (!HasEditor()) return false;
+  if (!HasEditor())
+    return false;
   editorOpen_ = Dispatch(vst2::effEditOpen, 0, 0, parent) != 0;
   return editorOpen_;
 }
@@ -234,7 +241,8 @@ bool TPlugin::SelectHeadless() {
 std::optional<TEditorImage> TPlugin::RenderEditor(int width, int height) {
   if (width <= 0 || height <= 0) {
     auto rect = EditorRect();
-    if (!rect) return std::nullopt;
+    if (!rect)
+      return std::nullopt;
     width = rect->right - rect->left;
     height = rect->bottom - rect->top;
   }
@@ -243,7 +251,8 @@ std::optional<TEditorImage> TPlugin::RenderEditor(int width, int height) {
   // and reports the form's size; a buffer too small for it is refused with
   // the size it needs, so one retry at that size follows.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+      return std::nullopt;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
     plugin::THeadlessImage request{pixels.data(), width, height};
     const bool copied =
@@ -254,7 +263,8 @@ std::optional<TEditorImage> TPlugin::RenderEditor(int width, int height) {
       pixels.resize(static_cast<std::size_t>(reported));
       return TEditorImage{request.width, request.height, std::move(pixels)};
     }
-    if (copied || fits) return std::nullopt; // refused for another reason, or an impossible answer
+    if (copied || fits)
+      return std::nullopt; // refused for another reason, or an impossible answer
     width = request.width;
     height = request.height;
   }
@@ -272,7 +282,8 @@ void TPlugin::Click(int x, int y) {
 }
 
 void TPlugin::Drag(int x1, int y1, int x2, int y2, int steps) {
-  if (steps < 1) steps = 1;
+  if (steps < 1)
+    steps = 1;
   Mouse(plugin::kMouseDown, plugin::kButtonLeft, x1, y1);
   for (int i = 1; i <= steps; ++i)
     Mouse(plugin::kMouseMove, plugin::kButtonLeft, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);

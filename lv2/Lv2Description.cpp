@@ -11,8 +11,8 @@
 
 #include "core/FpuGuard.h"
 #include "lv2/Uris.h"
-#include "resources/Vendor.h"
 #include "plugin/Module.h"
+#include "resources/Vendor.h"
 
 namespace nimbrel::lv2 {
 namespace {

@@ -6,14 +6,14 @@
 #include "lv2/Lv2Descriptors.h"
 #include "plugin/PluginEntry.h"
 
-#define NIMBREL_LV2_ENTRIES(pluginUri, uiUri)                                                                  \
-  namespace {                                                                                                   \
-  constexpr nimbrel::lv2::TLv2Edition kLv2Edition{pluginUri, uiUri, &nimbrel::plugin::CreatePluginModule};                            \
-  constexpr nimbrel::lv2::TLv2Descriptors kLv2Descriptors(kLv2Edition);                                         \
-  }                                                                                                             \
-  extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index) {                           \
-    return index == 0 ? &kLv2Descriptors.plugin.descriptor : nullptr;                                           \
-  }                                                                                                             \
-  extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor *lv2ui_descriptor(uint32_t index) {                       \
-    return index == 0 ? &kLv2Descriptors.ui.descriptor : nullptr;                                               \
+#define NIMBREL_LV2_ENTRIES(pluginUri, uiUri)                                                              \
+  namespace {                                                                                              \
+  constexpr nimbrel::lv2::TLv2Edition kLv2Edition{pluginUri, uiUri, &nimbrel::plugin::CreatePluginModule}; \
+  constexpr nimbrel::lv2::TLv2Descriptors kLv2Descriptors(kLv2Edition);                                    \
+  }                                                                                                        \
+  extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index) {                      \
+    return index == 0 ? &kLv2Descriptors.plugin.descriptor : nullptr;                                      \
+  }                                                                                                        \
+  extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor *lv2ui_descriptor(uint32_t index) {                  \
+    return index == 0 ? &kLv2Descriptors.ui.descriptor : nullptr;                                          \
   }

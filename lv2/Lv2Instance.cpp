@@ -18,7 +18,7 @@ std::uint32_t Bits(float value) {
 } // namespace
 
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
-                                                    std::int32_t maxBlock) {
+                                                   std::int32_t maxBlock) {
   std::unique_ptr<TLv2Instance> self(new TLv2Instance());
   self->module_ = edition.createModule();
   if (self->module_ == nullptr)
@@ -125,7 +125,8 @@ void TLv2Instance::ApplyControls() {
 
 void TLv2Instance::Process(std::uint32_t frames) {
   for (std::uint32_t at = 0; at < frames;) {
-    const auto n = static_cast<std::int32_t>(std::min<std::uint32_t>(frames - at, static_cast<std::uint32_t>(chunk_)));
+    const auto n =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(frames - at, static_cast<std::uint32_t>(chunk_)));
     for (std::size_t c = 0; c < inBlock_.size(); ++c)
       inBlock_[c] = audioIn_[c] != nullptr ? audioIn_[c] + at : silence_.data();
     for (std::size_t c = 0; c < outBlock_.size(); ++c)

@@ -37,7 +37,8 @@ TLv2Instance *Self(LV2_Handle handle) { return static_cast<TLv2Instance *>(handl
 
 } // namespace
 
-LV2_Handle Instantiate(const LV2_Descriptor *descriptor, double rate, const char *, const LV2_Feature *const *features) {
+LV2_Handle Instantiate(const LV2_Descriptor *descriptor, double rate, const char *,
+                       const LV2_Feature *const *features) {
   if (descriptor == nullptr)
     return nullptr;
   const auto *holder = reinterpret_cast<const TLv2PluginDescriptor *>(descriptor);

@@ -32,8 +32,7 @@ std::string NumericResourceName(int id);
 // The bytes of the first entry of `table` whose type and name match, or nothing.
 std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type,
                                                             std::string_view name);
-std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type,
-                                                            int id);
+std::optional<std::span<const std::uint8_t>> FindResourceIn(TResourceTable table, std::string_view type, int id);
 
 // The table linked into this binary. Defined by exactly one of the generated
 // resource libraries (one per plug-in); a binary that looks resources up must

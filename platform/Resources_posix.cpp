@@ -1,7 +1,7 @@
 // Resources of the running binary on systems without a resource section: the
 // generated table that the build links in.
-#include "platform/Resources.h"
 #include "platform/ResourceTable.h"
+#include "platform/Resources.h"
 
 namespace nimbrel::platform {
 

@@ -4,8 +4,8 @@
 // returns as soon as the request is handed on.
 #include "platform/WebBrowser.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 

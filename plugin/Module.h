@@ -184,8 +184,8 @@ public:
   // A program or index outside its list: "Index out of bounds".
   void SetProgramValue(std::int32_t program, std::int32_t index, float value);
   float ProgramValue(std::int32_t program, std::int32_t index) const; // "Index out of bounds"
-  std::string ProgramName(std::int32_t program) const;                 // "" outside the list
-  void SetProgramName(std::int32_t program, const std::string &name);   // kept to 50 characters
+  std::string ProgramName(std::int32_t program) const;                // "" outside the list
+  void SetProgramName(std::int32_t program, const std::string &name); // kept to 50 characters
 
   // --- Audio ----------------------------------------------------------------------
   float SampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
@@ -320,8 +320,8 @@ private:
 
   // Who is inside which entry, and the locks of ThreadModel.h.
   TThreadRecords threads_{*this};
-  std::recursive_mutex editorLock_;   // editor requests; tried by TEditorAccess
-  mutable std::mutex namesLock_;      // the program names, held only to copy one
+  std::recursive_mutex editorLock_; // editor requests; tried by TEditorAccess
+  mutable std::mutex namesLock_;    // the program names, held only to copy one
 
   // The applications: the thread applying (none when idle), and what waits
   // for it. Each flag is set by the thread that stored the value and cleared

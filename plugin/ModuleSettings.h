@@ -107,10 +107,10 @@ struct TProgramSettings {
 // renames nothing). Answering from them instead would change what every host
 // already sees of both plug-ins.
 struct TModuleSettings {
-  std::int32_t Flags = 0;              // effFlags* bits
-  std::string Version = "1.0";     // not reported (see above)
-  std::string EffectName{};          // also the answer to the product-string request
-  std::string ProductName{};         // not reported (see above)
+  std::int32_t Flags = 0;      // effFlags* bits
+  std::string Version = "1.0"; // not reported (see above)
+  std::string EffectName{};    // also the answer to the product-string request
+  std::string ProductName{};   // not reported (see above)
   std::string VendorName{};
   std::int32_t VendorVersion = 0;
   TPlugCategory PlugCategory = kPlugCategUnknown;
@@ -118,15 +118,15 @@ struct TModuleSettings {
   std::vector<std::string> CanDos{}; // texts of the plug-in can-do list, e.g. "2in2out"
   float SampleRate = 44100.0f;
   std::int32_t BlockSize = 1024;
-  std::int32_t CurrentProgram = 0; // selected once the sheet is read (ignored when out of range)
-  std::string CurrentProgramName{};  // not reported, renames nothing (see above)
-  bool KeysRequired = false;       // false: the keys-required request answers 1
-  std::int32_t UniqueID = 0;           // FourCC(...)
+  std::int32_t CurrentProgram = 0;  // selected once the sheet is read (ignored when out of range)
+  std::string CurrentProgramName{}; // not reported, renames nothing (see above)
+  bool KeysRequired = false;        // false: the keys-required request answers 1
+  std::int32_t UniqueID = 0;        // FourCC(...)
   std::int32_t NumInputs = 2;
   std::int32_t NumOutputs = 2;
   std::int32_t InitialDelay = 0;
-  std::int32_t VstVersion = 2400;      // answer to effGetVstVersion
-  bool OverwritePrograms = true;   // false: parameter changes leave the programs' stored values alone
+  std::int32_t VstVersion = 2400; // answer to effGetVstVersion
+  bool OverwritePrograms = true;  // false: parameter changes leave the programs' stored values alone
   TAutomationStyle AutomationStyle = TAutomationStyle::asSetThenNotify;
 
   std::vector<TProgramSettings> Programs{};
@@ -139,15 +139,19 @@ struct TModuleSettings {
   TNotifyEvent OnEditClose{};
   TSampleRateChangeEvent OnSampleRateChange{};
   TGetVUEvent OnGetVU{};
-  TParameterChangeEvent OnParameterChange{}; // module-level, after the parameter's own handler
+  TParameterChangeEvent OnParameterChange{};       // module-level, after the parameter's own handler
   TProcessAudioEvent OnProcess = nullptr;          // accumulating entry, fixed
   TProcessAudioEvent OnProcessReplacing = nullptr; // replacing entry, fixed
 };
 
 namespace detail {
 template <class T> struct MemberOf;
-template <class TModuleClass, class R, class... A> struct MemberOf<R (TModuleClass::*)(A...)> { using Class = TModuleClass; };
-template <class TModuleClass, class R, class... A> struct MemberOf<R (TModuleClass::*)(A...) noexcept> { using Class = TModuleClass; };
+template <class TModuleClass, class R, class... A> struct MemberOf<R (TModuleClass::*)(A...)> {
+  using Class = TModuleClass;
+};
+template <class TModuleClass, class R, class... A> struct MemberOf<R (TModuleClass::*)(A...) noexcept> {
+  using Class = TModuleClass;
+};
 
 template <auto Method>
 void RoutineThunk(TVSTModule &module, const float *const *inputs, float *const *outputs, std::int32_t frames) {

@@ -30,6 +30,8 @@ inline std::string FloatToText(nimbrel::extended value) { return FloatToText(val
 // sign, digits), optional blanks. Returns false for anything else (empty text,
 // stray characters, "nan", "inf") and for a result outside the float range.
 bool TextToFloat(std::string_view text, std::string_view separator, float &result);
-inline bool TextToFloat(std::string_view text, float &result) { return TextToFloat(text, DecimalSeparator(), result); }
+inline bool TextToFloat(std::string_view text, float &result) {
+  return TextToFloat(text, DecimalSeparator(), result);
+}
 
 } // namespace nimbrel::plugin

@@ -14,7 +14,7 @@ TModulePtr CreatePluginModule() noexcept;
 
 } // namespace nimbrel::plugin
 
-#define NIMBREL_PLUGIN_MODULE(ModuleClass, editorFactory)                                                     \
-  nimbrel::plugin::TModulePtr nimbrel::plugin::CreatePluginModule() noexcept {                                  \
-    return nimbrel::plugin::MakeModule<ModuleClass>(editorFactory);                                           \
+#define NIMBREL_PLUGIN_MODULE(ModuleClass, editorFactory)                      \
+  nimbrel::plugin::TModulePtr nimbrel::plugin::CreatePluginModule() noexcept { \
+    return nimbrel::plugin::MakeModule<ModuleClass>(editorFactory);            \
   }

@@ -72,8 +72,9 @@ void TPMModule::SetSmoothingLength(std::int32_t value) {
 // The module's application: the settings from the state as it is now (mode,
 // smoothing length, whether an editor is open), published whole.
 void TPMModule::ApplyModuleChange() {
-  control_.Publish(MeterRoutineFor(measuring_.load(std::memory_order_relaxed), FRMSMode.load(std::memory_order_relaxed)),
-                   FSmoothingLength.load(std::memory_order_relaxed));
+  control_.Publish(
+      MeterRoutineFor(measuring_.load(std::memory_order_relaxed), FRMSMode.load(std::memory_order_relaxed)),
+      FSmoothingLength.load(std::memory_order_relaxed));
 }
 
 // --- Audio ------------------------------------------------------------------------

@@ -55,8 +55,8 @@
 #include <memory>
 #include <string>
 
-#include "quorlin/MeterEngine.h"
 #include "plugin/Module.h"
+#include "quorlin/MeterEngine.h"
 
 namespace nimbrel::quorlin {
 

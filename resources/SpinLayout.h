@@ -8,7 +8,7 @@ namespace nimbrel::resources::spin_layout {
 
 struct TPictureRect {
   int Left, Top, Width, Height;
-  constexpr int Right() const { return Left + Width - 1; } // inclusive
+  constexpr int Right() const { return Left + Width - 1; }  // inclusive
   constexpr int Bottom() const { return Top + Height - 1; } // inclusive
   constexpr bool Contains(int x, int y) const { return x >= Left && x <= Right() && y >= Top && y <= Bottom(); }
 };

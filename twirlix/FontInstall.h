@@ -71,7 +71,7 @@ class TFontInstallation {
 public:
   explicit TFontInstallation(TFontInstallSystem system) : system_(std::move(system)) {}
 
-  void StartUp();  // install on the first call
+  void StartUp();   // install on the first call
   void CloseDown(); // remove on the matching last call
 
   // The temporary file's path; empty before the install created one.

@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/TripleBuffer.h"
 #include "dsp/PhaseHalfPi.h"
 #include "twirlix/SpinRoutines.h"
 #include "twirlix/SpinSettings.h"
-#include "core/TripleBuffer.h"
 
 namespace nimbrel::twirlix {
 

@@ -29,8 +29,8 @@ struct TPairs {
 // scratch; then per frame read L and R, advance the LFO, let `frame` compute
 // the two outputs from the frame's index in the chunk, store left then right.
 template <bool kSingleSine, class Feed, class Frame>
-inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *const *outputs,
-                      std::int32_t sampleframes, Feed feed, Frame frame) {
+inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *const *outputs, std::int32_t sampleframes,
+                      Feed feed, Frame frame) {
   if (sampleframes <= 0)
     return;
   const float *inL = inputs[0];
@@ -56,8 +56,8 @@ inline void RunChunks(TSpinVoice &voice, const float *const *inputs, float *cons
 // second `in2`, both at once; or the first alone.
 inline void FeedBoth(TSpinVoice &voice, const float *in1, const float *in2, std::int32_t count) {
   TSpinScratch &s = voice.scratch;
-  TPhaseHalfPi::ProcessBlocks(*voice.PhaseSplitter1, in1, s.first1, s.second1, *voice.PhaseSplitter2, in2,
-                              s.first2, s.second2, count);
+  TPhaseHalfPi::ProcessBlocks(*voice.PhaseSplitter1, in1, s.first1, s.second1, *voice.PhaseSplitter2, in2, s.first2,
+                              s.second2, count);
 }
 
 inline void FeedFirst(TSpinVoice &voice, const float *in1, std::int32_t count) {
@@ -201,7 +201,9 @@ void VST2ModuleProcessMono(TSpinVoice &voice, const float *const *inputs, float 
           mid[i] = Mid(L[i], R[i]);
         FeedFirst(voice, mid, n);
       },
-      [&voice](std::int32_t i, float L, float R, float &left, float &right) { MixMono(voice, i, L, R, left, right); });
+      [&voice](std::int32_t i, float L, float R, float &left, float &right) {
+        MixMono(voice, i, L, R, left, right);
+      });
 }
 
 void VST2ModuleProcessMonoL(TSpinVoice &voice, const float *const *inputs, float *const *outputs,

@@ -56,9 +56,9 @@ using TSpinProcess = void(TSpinVoice &voice, const float *const *inputs, float *
 using TSpinRoutine = TSpinProcess *;
 
 // The ten routines, declared through their common type.
-TSpinProcess VST2ModuleProcessStereoA, VST2ModuleProcessStereoB, VST2ModuleProcessStereoC,
-    VST2ModuleProcessStereoD, VST2ModuleProcessMono, VST2ModuleProcessMonoL, VST2ModuleProcessMonoR,
-    VST2ModuleProcessMS, VST2ModuleProcessSpecial, VST2ModuleProcessOldOne;
+TSpinProcess VST2ModuleProcessStereoA, VST2ModuleProcessStereoB, VST2ModuleProcessStereoC, VST2ModuleProcessStereoD,
+    VST2ModuleProcessMono, VST2ModuleProcessMonoL, VST2ModuleProcessMonoR, VST2ModuleProcessMS,
+    VST2ModuleProcessSpecial, VST2ModuleProcessOldOne;
 
 inline constexpr int kFirstProcessType = 1;
 inline constexpr int kLastProcessType = 10;

@@ -12,12 +12,24 @@ void ProcessTypeName(std::int32_t index, std::string &text) {
 
 void CoefficientCountName(std::int32_t count, std::string &text) {
   switch (count) {
-  case 1: text = "rough"; break;
-  case 4: text = "firm"; break;
-  case 8: text = "medium"; break;
-  case 16: text = "soft"; break;
-  case 32: text = "smooth"; break;
-  default: text = "untitled"; break;
+  case 1:
+    text = "rough";
+    break;
+  case 4:
+    text = "firm";
+    break;
+  case 8:
+    text = "medium";
+    break;
+  case 16:
+    text = "soft";
+    break;
+  case 32:
+    text = "smooth";
+    break;
+  default:
+    text = "untitled";
+    break;
   }
 }
 

@@ -35,10 +35,10 @@
 #include <memory>
 #include <string>
 
+#include "plugin/Module.h"
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinEditorValues.h"
 #include "twirlix/SpinEngine.h"
-#include "plugin/Module.h"
 
 namespace nimbrel::twirlix {
 

@@ -46,8 +46,7 @@ struct TEffectEntries {
 
   // The accumulating entry runs the routine too; the routine overwrites the
   // outputs, so both entries behave alike.
-  static void NIMBREL_VSTCALL ProcessAccumulating(AEffect *effect, float **inputs, float **outputs,
-                                                  VstInt32 frames) {
+  static void NIMBREL_VSTCALL ProcessAccumulating(AEffect *effect, float **inputs, float **outputs, VstInt32 frames) {
     if (plugin::TVSTModule *module = ModuleOf(effect))
       module->Process(inputs, outputs, frames, false);
   }

@@ -47,8 +47,7 @@ inline std::intptr_t HeadlessValueFromOpt(float opt) {
 }
 
 inline VstIntPtr HeadlessDispatch(AEffect *effect, VstInt32 request, std::intptr_t value = 0, void *ptr = nullptr) {
-  return effect->dispatcher(effect, effVendorSpecific, kHeadlessVendorCode, request, ptr,
-                            static_cast<float>(value));
+  return effect->dispatcher(effect, effVendorSpecific, kHeadlessVendorCode, request, ptr, static_cast<float>(value));
 }
 
 } // namespace nimbrel::vst2

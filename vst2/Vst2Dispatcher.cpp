@@ -66,7 +66,7 @@ VstIntPtr TVst2Effect::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value
 
   case effCanBeAutomated:
     return index >= 0 && index < module_->ParameterCount() && module_->ParameterProperties(index).CanBeAutomated ? 1
-                                                                                                             : 0;
+                                                                                                                 : 0;
 
   case effString2Parameter: {
     std::string text;

@@ -45,8 +45,7 @@ public:
   // Keep the host callback without asking anything.
   void KeepHost(THostCallback host);
   // Call the host; 0 when no host callback is held. Never throws.
-  VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void *ptr = nullptr,
-                     float opt = 0.0f);
+  VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void *ptr = nullptr, float opt = 0.0f);
 
   // The dispatcher's requests (effClose aside, which the entry serves).
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void *ptr, float opt);

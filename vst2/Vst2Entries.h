@@ -28,11 +28,11 @@
 #endif
 
 // connectMode: how the module meets its host (vst2::TConnectMode).
-#define NIMBREL_VST2_ENTRIES(connectMode)                                                                          \
-  extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(                            \
-      nimbrel::vst2::THostCallback host) noexcept {                                                               \
-    return nimbrel::vst2::CreateEffect(nimbrel::plugin::CreatePluginModule(), host, connectMode);                 \
-  }                                                                                                               \
-  extern "C" NIMBREL_VST2_ALIAS_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL NimbrelVst2MainAlias(              \
-      nimbrel::vst2::THostCallback host) noexcept __asm__(NIMBREL_VST2_MAIN_LABEL)                                \
+#define NIMBREL_VST2_ENTRIES(connectMode)                                                            \
+  extern "C" NIMBREL_VST_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL VSTPluginMain(               \
+      nimbrel::vst2::THostCallback host) noexcept {                                                  \
+    return nimbrel::vst2::CreateEffect(nimbrel::plugin::CreatePluginModule(), host, connectMode);    \
+  }                                                                                                  \
+  extern "C" NIMBREL_VST2_ALIAS_EXPORT nimbrel::vst2::AEffect *NIMBREL_VSTCALL NimbrelVst2MainAlias( \
+      nimbrel::vst2::THostCallback host) noexcept __asm__(NIMBREL_VST2_MAIN_LABEL)                   \
       __attribute__((alias("VSTPluginMain")));

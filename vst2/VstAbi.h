@@ -20,14 +20,13 @@ using VstIntPtr = std::intptr_t;
 using VstInt32 = std::int32_t;
 
 // Host callback ("audio master") and the plug-in entries, C calling convention.
-using THostCallback = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index,
-                                                  VstIntPtr value, void *ptr, float opt);
+using THostCallback = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                   void *ptr, float opt);
 using TDispatcherProc = VstIntPtr(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 opcode, VstInt32 index,
-                                                    VstIntPtr value, void *ptr, float opt);
-using TProcessProc = void(NIMBREL_VSTCALL *)(AEffect *effect, float **inputs, float **outputs,
-                                            VstInt32 sampleFrames);
+                                                     VstIntPtr value, void *ptr, float opt);
+using TProcessProc = void(NIMBREL_VSTCALL *)(AEffect *effect, float **inputs, float **outputs, VstInt32 sampleFrames);
 using TProcessDoubleProc = void(NIMBREL_VSTCALL *)(AEffect *effect, double **inputs, double **outputs,
-                                                  VstInt32 sampleFrames);
+                                                   VstInt32 sampleFrames);
 using TSetParameterProc = void(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 index, float value);
 using TGetParameterProc = float(NIMBREL_VSTCALL *)(AEffect *effect, VstInt32 index);
 using TEntryProc = AEffect *(NIMBREL_VSTCALL *)(THostCallback host);
@@ -273,11 +272,31 @@ static_assert(sizeof(ERect) == 8);
 
 // The plug-in can-do texts of the VST 2.4 list, in their published order.
 inline constexpr const char *kPlugCanDos[] = {
-    "sendVstEvents",     "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents", "receiveVstMidiEvent",
-    "receiveVstTimeInfo", "offline",         "plugAsChannelInsert", "plugAsSend",   "mixDryWet",
-    "noRealTime",        "multipass",        "metapass",        "1in1out",          "1in2out",
-    "2in1out",           "2in2out",          "2in4out",         "4in2out",          "4in4out",
-    "4in8out",           "8in4out",          "8in8out",         "midiProgramNames", "conformsToWindowRules",
+    "sendVstEvents",
+    "sendVstMidiEvent",
+    "sendVstTimeInfo",
+    "receiveVstEvents",
+    "receiveVstMidiEvent",
+    "receiveVstTimeInfo",
+    "offline",
+    "plugAsChannelInsert",
+    "plugAsSend",
+    "mixDryWet",
+    "noRealTime",
+    "multipass",
+    "metapass",
+    "1in1out",
+    "1in2out",
+    "2in1out",
+    "2in2out",
+    "2in4out",
+    "4in2out",
+    "4in4out",
+    "4in8out",
+    "8in4out",
+    "8in8out",
+    "midiProgramNames",
+    "conformsToWindowRules",
     "bypass",
 };
 

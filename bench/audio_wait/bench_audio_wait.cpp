@@ -66,9 +66,9 @@ vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(vst2::AEffect *, vst2::VstInt32 opcode
 struct TTarget {
   const char *name;
   std::string path;
-  int audioParameter;            // set by the audio thread before every block
-  int stormParameter;            // changed by the second thread
-  float stormValues[2];          // alternated by the second thread
+  int audioParameter;                       // set by the audio thread before every block
+  int stormParameter;                       // changed by the second thread
+  float stormValues[2];                     // alternated by the second thread
   std::vector<std::pair<int, float>> setup; // set once after loading
 };
 
@@ -121,10 +121,14 @@ const TScenario kScenarios[] = {TScenario::kAlone, TScenario::kStorm, TScenario:
 
 const char *ScenarioName(TScenario s) {
   switch (s) {
-  case TScenario::kAlone: return "alone";
-  case TScenario::kStorm: return "storm";
-  case TScenario::kEvery5Ms: return "every5ms";
-  case TScenario::kEditor: return "editor";
+  case TScenario::kAlone:
+    return "alone";
+  case TScenario::kStorm:
+    return "storm";
+  case TScenario::kEvery5Ms:
+    return "every5ms";
+  case TScenario::kEditor:
+    return "editor";
   }
   return "?";
 }
@@ -290,9 +294,10 @@ private:
 };
 
 void PrintHeader() {
-  std::printf("%-8s %-9s %6s %9s %6s | %-37s | %-37s\n", "", "", "", "", "", "setParameter (us)", "processReplacing (us)");
-  std::printf("%-8s %-9s %6s %9s %6s | %9s %9s %9s %7s | %9s %9s %9s %7s\n", "plug-in", "scenario", "calls", "changes",
-              "editor", "worst", "p99.9", "p99", "median", "worst", "p99.9", "p99", "median");
+  std::printf("%-8s %-9s %6s %9s %6s | %-37s | %-37s\n", "", "", "", "", "", "setParameter (us)",
+              "processReplacing (us)");
+  std::printf("%-8s %-9s %6s %9s %6s | %9s %9s %9s %7s | %9s %9s %9s %7s\n", "plug-in", "scenario", "calls",
+              "changes", "editor", "worst", "p99.9", "p99", "median", "worst", "p99.9", "p99", "median");
 }
 
 void PrintRun(const TTarget &target, TScenario scenario, const TRun &r) {

@@ -31,18 +31,18 @@ constexpr std::size_t kSecondOffset = 1024; // where the second splitter reads t
 template <int Splitters> struct TRig {
   TPhaseHalfPi splitter[Splitters];
   std::vector<float> signal = Signal();
-  explicit TRig(const benchmark::State& state) {
+  explicit TRig(const benchmark::State &state) {
     const auto count = static_cast<int32_t>(state.range(0));
-    for (TPhaseHalfPi& s : splitter)
+    for (TPhaseHalfPi &s : splitter)
       s.SetCoefficientsByTransition(count, 0.01 / count);
   }
-  const float* At(std::size_t at) const { return signal.data() + (at & (signal.size() - 1)); }
+  const float *At(std::size_t at) const { return signal.data() + (at & (signal.size() - 1)); }
 };
 
 // ProcessSample, one call per item, for one splitter or for two in turn (items
 // are then samples of one splitter, so that ns per item is the cost of one
 // sample frame's pair).
-template <int Splitters> void Samples(benchmark::State& state) {
+template <int Splitters> void Samples(benchmark::State &state) {
   TRig<Splitters> rig(state);
   std::size_t i = 0;
   float first[Splitters] = {}, second[Splitters] = {};
@@ -59,7 +59,7 @@ template <int Splitters> void Samples(benchmark::State& state) {
 
 // ProcessBlock (one splitter) or ProcessBlocks (two at once) over blocks of
 // kBlock samples; items as above.
-template <int Splitters> void Blocks(benchmark::State& state) {
+template <int Splitters> void Blocks(benchmark::State &state) {
   TRig<Splitters> rig(state);
   std::vector<float> first[Splitters], second[Splitters];
   for (int s = 0; s < Splitters; ++s) {
@@ -83,12 +83,12 @@ template <int Splitters> void Blocks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-void BM_ProcessSample(benchmark::State& state) { Samples<1>(state); }
-void BM_ProcessSamplePairs(benchmark::State& state) { Samples<2>(state); }
-void BM_ProcessBlock(benchmark::State& state) { Blocks<1>(state); }
-void BM_ProcessBlocks(benchmark::State& state) { Blocks<2>(state); }
+void BM_ProcessSample(benchmark::State &state) { Samples<1>(state); }
+void BM_ProcessSamplePairs(benchmark::State &state) { Samples<2>(state); }
+void BM_ProcessBlock(benchmark::State &state) { Blocks<1>(state); }
+void BM_ProcessBlocks(benchmark::State &state) { Blocks<2>(state); }
 
-void BM_DesignCoefficients(benchmark::State& state) {
+void BM_DesignCoefficients(benchmark::State &state) {
   const auto count = static_cast<int32_t>(state.range(0));
   std::vector<double> a(static_cast<std::size_t>(count));
   double transition = 0.01 / count;

@@ -59,13 +59,14 @@ struct TSample {
 // While it lives, a host thread that sets every parameter in turn without pause.
 class TAutomation {
 public:
-  explicit TAutomation(vst2::AEffect *effect) : thread_([this, effect] {
-      for (unsigned i = 0; !stop_.load(std::memory_order_relaxed); ++i) {
-        const int count = effect->numParams > 0 ? effect->numParams : 1;
-        effect->setParameter(effect, static_cast<vst2::VstInt32>(i % static_cast<unsigned>(count)),
-                             static_cast<float>(i % 101) / 100.0f);
-      }
-    }) {}
+  explicit TAutomation(vst2::AEffect *effect)
+      : thread_([this, effect] {
+          for (unsigned i = 0; !stop_.load(std::memory_order_relaxed); ++i) {
+            const int count = effect->numParams > 0 ? effect->numParams : 1;
+            effect->setParameter(effect, static_cast<vst2::VstInt32>(i % static_cast<unsigned>(count)),
+                                 static_cast<float>(i % 101) / 100.0f);
+          }
+        }) {}
   ~TAutomation() {
     stop_ = true;
     thread_.join();

@@ -82,7 +82,8 @@ struct TOptions {
 double Percentile(std::vector<std::int64_t> sorted, double q) {
   if (sorted.empty())
     return 0;
-  const std::size_t at = std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())));
+  const std::size_t at =
+      std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())));
   return static_cast<double>(sorted[at]) / 1000.0;
 }
 
@@ -186,7 +187,8 @@ std::string ShortName(const std::string &path) {
   const std::size_t slash = path.rfind('/');
   const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
-  const std::size_t up = dir.rfind('/', dir.size() >= 8 && dir.ends_with("/plugins") ? dir.size() - 9 : std::string::npos);
+  const std::size_t up =
+      dir.rfind('/', dir.size() >= 8 && dir.ends_with("/plugins") ? dir.size() - 9 : std::string::npos);
   return (up == std::string::npos ? dir : dir.substr(up + 1)) + "/" + file;
 }
 

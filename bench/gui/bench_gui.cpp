@@ -39,7 +39,8 @@ void BM_DialRepaint(benchmark::State &state) {
   background.SetBounds(0, 0, 454, 237);
   TBitmap32 pic(454, 237);
   for (int y = 0; y < 237; ++y)
-    for (int x = 0; x < 454; ++x) pic.SetPixel(x, y, Color32(x / 2, y, 90));
+    for (int x = 0; x < 454; ++x)
+      pic.SetPixel(x, y, Color32(x / 2, y, 90));
   background.SetBitmap(pic);
   gui::TDial32 dial(&background);
   dial.SetBounds(223, 19, 127, 127);
@@ -73,7 +74,8 @@ BENCHMARK(BM_DecodeStripPng)->Unit(benchmark::kMillisecond);
 void BM_BilinearStretch(benchmark::State &state) {
   TBitmap32 src(454, 237);
   for (int y = 0; y < 237; ++y)
-    for (int x = 0; x < 454; ++x) src.SetPixel(x, y, Color32(x, y, x ^ y, 255));
+    for (int x = 0; x < 454; ++x)
+      src.SetPixel(x, y, Color32(x, y, x ^ y, 255));
   src.Resampler = TResampler::rsBilinear;
   src.DrawMode = TDrawMode::dmBlend;
   TBitmap32 dst(908, 474);

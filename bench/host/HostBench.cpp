@@ -16,7 +16,8 @@ void BM_RecordCallback(benchmark::State &state) {
   host::TCallbackRecorder recorder;
   for (auto _ : state) {
     benchmark::DoNotOptimize(recorder.Handle(vst2::audioMasterAutomate, 1, 2, nullptr, 0.5f));
-    if (recorder.Size() > 100000) recorder.Clear();
+    if (recorder.Size() > 100000)
+      recorder.Clear();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -45,7 +46,9 @@ void BM_RenderProbe(benchmark::State &state) { RenderSecond(state, NIMBREL_HOST_
 BENCHMARK(BM_RenderProbe)->Arg(32)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 #endif
 
-void BM_RenderQuorlin(benchmark::State &state) { RenderSecond(state, std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so"); }
+void BM_RenderQuorlin(benchmark::State &state) {
+  RenderSecond(state, std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so");
+}
 BENCHMARK(BM_RenderQuorlin)->Arg(512)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureToneShift(benchmark::State &state) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "quorlin/QuorlinModule.h"
 #include "plugin/Module.h"
+#include "quorlin/QuorlinModule.h"
 #include "vst2/Vst2Effect.h"
 
 namespace nimbrel::bench {
@@ -31,8 +31,9 @@ enum class TRoutine { kNone, kPeak, kIIR };
 
 void ProcessBlocks(benchmark::State &state, TRoutine routine, bool inPlace) {
   vst2::AEffect *effect = vst2::CreateEffect<quorlin::TPMModule>(
-      nullptr, vst2::TConnectMode::cmKeepHost,
-      [](quorlin::TPMModule &) -> std::unique_ptr<plugin::IEditorWindow> { return std::make_unique<TSilentEditor>(); });
+      nullptr, vst2::TConnectMode::cmKeepHost, [](quorlin::TPMModule &) -> std::unique_ptr<plugin::IEditorWindow> {
+        return std::make_unique<TSilentEditor>();
+      });
   if (routine != TRoutine::kNone) {
     effect->setParameter(effect, 0, routine == TRoutine::kIIR ? 1.0f : 0.0f);
     effect->dispatcher(effect, vst2::effEditOpen, 0, 0, nullptr, 0.0f);

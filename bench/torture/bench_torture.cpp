@@ -50,9 +50,7 @@ void BM_TwirlixTinyInput(benchmark::State &state) {
   plugin->SetParameter(2, 0.5f);
   ProcessBlocks(state, *plugin, static_cast<TInput>(state.range(0)));
 }
-BENCHMARK(BM_TwirlixTinyInput)
-    ->ArgNames({"subnormal", "type"})
-    ->ArgsProduct({{kSilence, kSubnormalRun}, {1, 5, 10}});
+BENCHMARK(BM_TwirlixTinyInput)->ArgNames({"subnormal", "type"})->ArgsProduct({{kSilence, kSubnormalRun}, {1, 5, 10}});
 
 // Quorlin through its entry (no editor: the copy only).
 void BM_QuorlinTinyInput(benchmark::State &state) {

@@ -144,10 +144,14 @@ void CompareSplitter(bool quick) {
     rigs.push_back(std::make_unique<TSplitterRig>(count));
     TSplitterRig *r = rigs.back().get();
     const std::string c = std::to_string(count);
-    contest.Add("sample/" + c, [r] { r->Samples(); }, kBlock);
-    contest.Add("block/" + c, [r] { r->Block(); }, kBlock);
-    contest.Add("pairs/" + c, [r] { r->SamplePairs(); }, kBlock);
-    contest.Add("blocks/" + c, [r] { r->Blocks(); }, kBlock);
+    contest.Add(
+        "sample/" + c, [r] { r->Samples(); }, kBlock);
+    contest.Add(
+        "block/" + c, [r] { r->Block(); }, kBlock);
+    contest.Add(
+        "pairs/" + c, [r] { r->SamplePairs(); }, kBlock);
+    contest.Add(
+        "blocks/" + c, [r] { r->Blocks(); }, kBlock);
   }
   contest.Run();
   std::printf("\n1. Phase splitter, ns per sample (two splitters: per sample of each pair), best of %d\n", gRepeats);
@@ -193,11 +197,13 @@ void ComparePlugins(const char *baseline) {
       const std::string key = std::to_string(type) + "/" + std::to_string(count);
       rigs.push_back(std::make_unique<TPluginRig>(kPlugin, type, count));
       TPluginRig *now = rigs.back().get();
-      contest.Add("new/" + key, [now] { now->Block(); }, kBlock);
+      contest.Add(
+          "new/" + key, [now] { now->Block(); }, kBlock);
       if (baseline) {
         rigs.push_back(std::make_unique<TPluginRig>(baseline, type, count));
         TPluginRig *old = rigs.back().get();
-        contest.Add("old/" + key, [old] { old->Block(); }, kBlock);
+        contest.Add(
+            "old/" + key, [old] { old->Block(); }, kBlock);
       }
     }
   contest.Run();
@@ -259,7 +265,8 @@ double OurRejection(int count, const std::vector<float> &sine) {
     float *out[2] = {outL.data(), outR.data()};
     e->processReplacing(e, in, out, kBlock);
     for (int i = 0; i < kBlock; ++i)
-      wet[at + static_cast<std::size_t>(i)] = 2.0f * outL[static_cast<std::size_t>(i)] - sine[at + static_cast<std::size_t>(i)];
+      wet[at + static_cast<std::size_t>(i)] =
+          2.0f * outL[static_cast<std::size_t>(i)] - sine[at + static_cast<std::size_t>(i)];
   }
   return RejectionDb(wet, 1000.0, static_cast<std::size_t>(kRate / 2));
 }
@@ -323,8 +330,8 @@ double PeerRejection(TPeer &peer, const std::vector<float> &sine) {
 #endif
 
 void ComparePeer() {
-  std::printf("\n3. Peer: LADSPA \"Bode frequency shifter\" against \"mono l\", shift %.0f Hz, blocks of %d\n", kShiftHz,
-              kBlock);
+  std::printf("\n3. Peer: LADSPA \"Bode frequency shifter\" against \"mono l\", shift %.0f Hz, blocks of %d\n",
+              kShiftHz, kBlock);
 #if NIMBREL_HAVE_LADSPA
   TPeer peer;
   if (!peer.Load()) {
@@ -333,18 +340,22 @@ void ComparePeer() {
   }
   TPluginRig ours8(kPlugin, 6, 8), ours32(kPlugin, 6, 32);
   TContest contest;
-  contest.Add("peer", [&peer] { peer.Block(); }, kBlock);
-  contest.Add("ours8", [&ours8] { ours8.Block(); }, kBlock);
-  contest.Add("ours32", [&ours32] { ours32.Block(); }, kBlock);
+  contest.Add(
+      "peer", [&peer] { peer.Block(); }, kBlock);
+  contest.Add(
+      "ours8", [&ours8] { ours8.Block(); }, kBlock);
+  contest.Add(
+      "ours32", [&ours32] { ours32.Block(); }, kBlock);
   contest.Run();
   const double p = contest.Best("peer"), o8 = contest.Best("ours8"), o32 = contest.Best("ours32");
   std::printf("   M frames/s, best of %d: peer %.2f, \"mono l\" at 8 coefficients %.2f (%.2fx the peer), at 32 %.2f "
               "(%.2fx)\n",
               gRepeats, p * 1e-6, o8 * 1e-6, o8 / p, o32 * 1e-6, o32 / p);
   const std::vector<float> sine = Sine(static_cast<int>(kRate) * 4, 1000.0);
-  std::printf("   image rejection on a 1 kHz sine, power at F+f over F-f: peer %.1f dB, ours at 8 coefficients %.1f dB, "
-              "at 32 %.1f dB\n",
-              PeerRejection(peer, sine), OurRejection(8, sine), OurRejection(32, sine));
+  std::printf(
+      "   image rejection on a 1 kHz sine, power at F+f over F-f: peer %.1f dB, ours at 8 coefficients %.1f dB, "
+      "at 32 %.1f dB\n",
+      PeerRejection(peer, sine), OurRejection(8, sine), OurRejection(32, sine));
 #else
   std::printf("   skipped: built without ladspa.h (package ladspa-sdk)\n");
 #endif

@@ -36,8 +36,8 @@ void BM_PluginMode(benchmark::State &state) {
     benchmark::DoNotOptimize(outL.data());
     benchmark::ClobberMemory();
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock, benchmark::Counter::kIsRate);
 }
 
 void Modes(benchmark::internal::Benchmark *b) {
@@ -64,8 +64,8 @@ void BM_EngineStereoA(benchmark::State &state) {
     benchmark::DoNotOptimize(outL.data());
     benchmark::ClobberMemory();
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EngineStereoA)->Arg(8)->Arg(32)->ArgName("count");
 

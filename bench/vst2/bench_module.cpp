@@ -19,8 +19,11 @@ public:
     plugin::TModuleSettings s;
     s.Flags = vst2::effFlagsCanReplacing;
     s.Programs = {{"One"}};
-    s.ParameterProperties = {{.DisplayName = "Level", .Min = 0.0f, .Max = 10.0f,
-                              .OnParameterChange = [this](plugin::TVSTModule &, std::int32_t, float &v) { last = v; }}};
+    s.ParameterProperties = {
+        {.DisplayName = "Level",
+         .Min = 0.0f,
+         .Max = 10.0f,
+         .OnParameterChange = [this](plugin::TVSTModule &, std::int32_t, float &v) { last = v; }}};
     s.OnProcess = s.OnProcessReplacing = &EmptyRoutine;
     ApplySettings(std::move(s));
   }

@@ -62,7 +62,8 @@ public:
   }
   const char *Name() const { return name_; }
   ~TWindowClass() {
-    if (users_ > 0) ::UnregisterClassA(name_, OwnInstance()); // a window leaked past unload: take the class anyway
+    if (users_ > 0)
+      ::UnregisterClassA(name_, OwnInstance()); // a window leaked past unload: take the class anyway
   }
 
 private:
@@ -73,9 +74,12 @@ private:
 
 TShiftState ShiftOf(WPARAM wParam) {
   TShiftState s = 0;
-  if (wParam & MK_SHIFT) s |= ssShift;
-  if (wParam & MK_CONTROL) s |= ssCtrl;
-  if (::GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  if (wParam & MK_SHIFT)
+    s |= ssShift;
+  if (wParam & MK_CONTROL)
+    s |= ssCtrl;
+  if (::GetKeyState(VK_MENU) < 0)
+    s |= ssAlt;
   return s;
 }
 
@@ -92,7 +96,8 @@ struct TWin32Backend::TImpl {
 
   void Blit(HDC dc, const TBitmap32 &frame, const TRect &area) {
     const TRect r = Intersect(area, frame.BoundsRect());
-    if (r.IsEmpty() || frame.Empty()) return;
+    if (r.IsEmpty() || frame.Empty())
+      return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = frame.Width();
@@ -107,7 +112,8 @@ struct TWin32Backend::TImpl {
   }
 
   void Show(const TBitmap32 &frame, const TRect &area) {
-    if (!window) return;
+    if (!window)
+      return;
     if (HDC dc = ::GetDC(window)) {
       Blit(dc, frame, area);
       ::ReleaseDC(window, dc);
@@ -117,7 +123,8 @@ struct TWin32Backend::TImpl {
   // After input or a timer: paint what became due and show it at once.
   void Update() {
     const TRect dirty = form.Render();
-    if (!dirty.IsEmpty()) Show(form.Buffer(), dirty);
+    if (!dirty.IsEmpty())
+      Show(form.Buffer(), dirty);
   }
 
   void Destroyed() {
@@ -132,11 +139,13 @@ struct TWin32Backend::TImpl {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(window, &ps);
       form.Render();
-      if (dc) Blit(dc, form.Buffer(), {ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+      if (dc)
+        Blit(dc, form.Buffer(), {ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
       ::EndPaint(window, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return 1; // the paint covers every pixel
+    case WM_ERASEBKGND:
+      return 1; // the paint covers every pixel
     case WM_TIMER:
       if (wParam == kTimerId) {
         form.Sync();
@@ -162,7 +171,8 @@ struct TWin32Backend::TImpl {
                              : message == WM_RBUTTONUP ? TMouseButton::mbRight
                                                        : TMouseButton::mbMiddle;
       form.HandleMouseUp(b, ShiftOf(wParam), x, y);
-      if (!AnyButtonHeld(wParam) && ::GetCapture() == window) ::ReleaseCapture();
+      if (!AnyButtonHeld(wParam) && ::GetCapture() == window)
+        ::ReleaseCapture();
       Update();
       return 0;
     }
@@ -176,15 +186,18 @@ struct TWin32Backend::TImpl {
       return 0;
     case WM_MOUSELEAVE:
       tracking = false;
-      if (::GetCapture() != window) form.HandlePointerLeft();
+      if (::GetCapture() != window)
+        form.HandlePointerLeft();
       Update();
       return 0;
-    case WM_CAPTURECHANGED: return 0;
+    case WM_CAPTURECHANGED:
+      return 0;
     case WM_NCDESTROY:
       ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       Destroyed();
       return 0;
-    default: return ::DefWindowProcA(window, message, wParam, lParam);
+    default:
+      return ::DefWindowProcA(window, message, wParam, lParam);
     }
   }
 };
@@ -196,11 +209,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     auto *create = reinterpret_cast<CREATESTRUCTA *>(lParam);
     auto *impl = static_cast<TWin32Backend::TImpl *>(create->lpCreateParams);
     ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl));
-    if (impl) impl->window = hwnd;
+    if (impl)
+      impl->window = hwnd;
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
   }
   auto *impl = reinterpret_cast<TWin32Backend::TImpl *>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (impl == nullptr) return ::DefWindowProcA(hwnd, message, wParam, lParam);
+  if (impl == nullptr)
+    return ::DefWindowProcA(hwnd, message, wParam, lParam);
   // The form's code relies on full x87 precision, whatever the host's thread set.
   const nimbrel::TPrecisionGuard precision;
   try {
@@ -220,11 +235,13 @@ TWin32Backend::~TWin32Backend() {
     HWND window = m.window;
     ::KillTimer(window, kTimerId);
     ::SetWindowLongPtrA(window, GWLP_USERDATA, 0); // no message reaches a dying backend
-    if (::GetCapture() == window) ::ReleaseCapture();
+    if (::GetCapture() == window)
+      ::ReleaseCapture();
     ::DestroyWindow(window);
     m.window = nullptr;
   }
-  if (m.classHeld) TWindowClass::Instance().Release();
+  if (m.classHeld)
+    TWindowClass::Instance().Release();
 }
 
 const char *TWin32Backend::ClassName() { return TWindowClass::Instance().Name(); }
@@ -234,9 +251,11 @@ void *TWin32Backend::WindowHandle() const { return impl_->window; }
 bool TWin32Backend::Attach(void *parent) {
   TImpl &m = *impl_;
   HWND parentWindow = static_cast<HWND>(parent);
-  if (m.window || parentWindow == nullptr || !::IsWindow(parentWindow)) return false;
+  if (m.window || parentWindow == nullptr || !::IsWindow(parentWindow))
+    return false;
   if (!m.classHeld) {
-    if (!TWindowClass::Instance().Acquire()) return false;
+    if (!TWindowClass::Instance().Acquire())
+      return false;
     m.classHeld = true;
   }
   const int w = std::max(1, m.form.Width()), h = std::max(1, m.form.Height());
@@ -275,7 +294,8 @@ void TWin32Backend::PumpEvents() {
 
 void TWin32Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
   TImpl &m = *impl_;
-  if (!m.window || frame.Empty()) return;
+  if (!m.window || frame.Empty())
+    return;
   RECT client{};
   ::GetClientRect(m.window, &client);
   TRect area = dirty;

@@ -57,24 +57,35 @@ private:
 
 int LowBit(unsigned long mask) {
   int shift = 0;
-  while (shift < 32 && !(mask & (1ul << shift))) ++shift;
+  while (shift < 32 && !(mask & (1ul << shift)))
+    ++shift;
   return shift;
 }
 
 TShiftState ShiftOf(unsigned int state) {
   TShiftState s = 0;
-  if (state & ShiftMask) s |= ssShift;
-  if (state & ControlMask) s |= ssCtrl;
-  if (state & Mod1Mask) s |= ssAlt;
+  if (state & ShiftMask)
+    s |= ssShift;
+  if (state & ControlMask)
+    s |= ssCtrl;
+  if (state & Mod1Mask)
+    s |= ssAlt;
   return s;
 }
 
 bool ButtonOf(unsigned int x11Button, TMouseButton &out) {
   switch (x11Button) {
-  case Button1: out = TMouseButton::mbLeft; return true;
-  case Button2: out = TMouseButton::mbMiddle; return true;
-  case Button3: out = TMouseButton::mbRight; return true;
-  default: return false; // wheel and extra buttons: not used by the editors
+  case Button1:
+    out = TMouseButton::mbLeft;
+    return true;
+  case Button2:
+    out = TMouseButton::mbMiddle;
+    return true;
+  case Button3:
+    out = TMouseButton::mbRight;
+    return true;
+  default:
+    return false; // wheel and extra buttons: not used by the editors
   }
 }
 
@@ -103,12 +114,14 @@ struct TX11Backend::TImpl {
 
   bool MakeImage(int w, int h) {
     FreeImage();
-    if (w <= 0 || h <= 0) return true;
+    if (w <= 0 || h <= 0)
+      return true;
     pixels.assign(static_cast<std::size_t>(w) * h, 0);
     image = X().CreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                         reinterpret_cast<char *>(pixels.data()), static_cast<unsigned>(w), static_cast<unsigned>(h),
-                         32, w * 4);
-    if (!image) return false;
+                            reinterpret_cast<char *>(pixels.data()), static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), 32, w * 4);
+    if (!image)
+      return false;
     if (image->bits_per_pixel != 32) {
       FreeImage();
       return false;
@@ -125,8 +138,10 @@ struct TX11Backend::TImpl {
     if (display) {
       {
         TErrorTrap trap(display);
-        if (window && !windowGone) X().DestroyWindow(display, window);
-        if (gc) X().FreeGC(display, gc);
+        if (window && !windowGone)
+          X().DestroyWindow(display, window);
+        if (gc)
+          X().FreeGC(display, gc);
       }
       X().CloseDisplay(display);
     }
@@ -146,15 +161,18 @@ bool TX11Backend::Attach(void *parent) {
   m.Close();
   m.windowGone = false;
   const Window parentWindow = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
-  if (!parentWindow || !xlib::Xlib()) return false;
+  if (!parentWindow || !xlib::Xlib())
+    return false;
   m.display = X().OpenDisplay(nullptr);
-  if (!m.display) return false;
+  if (!m.display)
+    return false;
   bool ok = false;
   {
     TErrorTrap trap(m.display);
     XWindowAttributes pa{};
     if (X().GetWindowAttributes(m.display, parentWindow, &pa) && !trap.Failed() && pa.visual &&
-        pa.visual->c_class == TrueColor && (pa.depth == 24 || pa.depth == 32) && pa.visual->red_mask >> LowBit(pa.visual->red_mask) == 0xFF &&
+        pa.visual->c_class == TrueColor && (pa.depth == 24 || pa.depth == 32) &&
+        pa.visual->red_mask >> LowBit(pa.visual->red_mask) == 0xFF &&
         pa.visual->green_mask >> LowBit(pa.visual->green_mask) == 0xFF &&
         pa.visual->blue_mask >> LowBit(pa.visual->blue_mask) == 0xFF) {
       m.visual = pa.visual;
@@ -168,9 +186,9 @@ bool TX11Backend::Attach(void *parent) {
       attrs.background_pixmap = None;
       attrs.border_pixel = 0;
       const int w = std::max(1, m.form.Width()), h = std::max(1, m.form.Height());
-      m.window = X().CreateWindow(m.display, parentWindow, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-                               CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWBorderPixel,
-                               &attrs);
+      m.window = X().CreateWindow(m.display, parentWindow, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                  0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
       if (m.window && !trap.Failed()) {
         m.gc = X().CreateGC(m.display, m.window, 0, nullptr);
         X().StoreName(m.display, m.window, m.form.Caption.c_str());
@@ -194,11 +212,13 @@ std::int64_t TX11Backend::NowMs() const {
 
 void TX11Backend::PumpEvents() {
   TImpl &m = *impl_;
-  if (!m.display) return;
+  if (!m.display)
+    return;
   while (m.display && X().Pending(m.display) > 0) {
     XEvent ev;
     X().NextEvent(m.display, &ev);
-    if (ev.xany.window != m.window) continue;
+    if (ev.xany.window != m.window)
+      continue;
     TMouseButton button;
     switch (ev.type) {
     case ButtonPress:
@@ -214,29 +234,40 @@ void TX11Backend::PumpEvents() {
       } // only the latest position matters
       m.form.HandleMouseMove(ShiftOf(ev.xmotion.state), ev.xmotion.x, ev.xmotion.y);
       break;
-    case EnterNotify: m.form.HandleMouseMove(ShiftOf(ev.xcrossing.state), ev.xcrossing.x, ev.xcrossing.y); break;
-    case LeaveNotify: m.form.HandlePointerLeft(); break;
-    case Expose:
-      m.form.InvalidateRect({ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
-                             ev.xexpose.y + ev.xexpose.height});
+    case EnterNotify:
+      m.form.HandleMouseMove(ShiftOf(ev.xcrossing.state), ev.xcrossing.x, ev.xcrossing.y);
       break;
-    case DestroyNotify: m.windowGone = true; break;
-    default: break;
+    case LeaveNotify:
+      m.form.HandlePointerLeft();
+      break;
+    case Expose:
+      m.form.InvalidateRect(
+          {ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height});
+      break;
+    case DestroyNotify:
+      m.windowGone = true;
+      break;
+    default:
+      break;
     }
   }
 }
 
 void TX11Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
   TImpl &m = *impl_;
-  if (!m.display || m.windowGone || frame.Empty()) return;
+  if (!m.display || m.windowGone || frame.Empty())
+    return;
   TErrorTrap trap(m.display);
   TRect area = Intersect(dirty, frame.BoundsRect());
   if (!m.image || m.image->width != frame.Width() || m.image->height != frame.Height()) {
-    X().ResizeWindow(m.display, m.window, static_cast<unsigned>(frame.Width()), static_cast<unsigned>(frame.Height()));
-    if (!m.MakeImage(frame.Width(), frame.Height())) return;
+    X().ResizeWindow(m.display, m.window, static_cast<unsigned>(frame.Width()),
+                     static_cast<unsigned>(frame.Height()));
+    if (!m.MakeImage(frame.Width(), frame.Height()))
+      return;
     area = frame.BoundsRect();
   }
-  if (area.IsEmpty()) return;
+  if (area.IsEmpty())
+    return;
   const bool alphaByte = m.depth == 32;
   for (int y = area.Top; y < area.Bottom; ++y) {
     const TColor32 *src = frame.ScanLine(y);
@@ -244,13 +275,15 @@ void TX11Backend::Present(const TBitmap32 &frame, const TRect &dirty) {
     for (int x = area.Left; x < area.Right; ++x) {
       const TColor32 c = src[x];
       std::uint32_t p = (RedOf(c) << m.redShift) | (GreenOf(c) << m.greenShift) | (BlueOf(c) << m.blueShift);
-      if (alphaByte) p |= 0xFFu << 24; // the window is opaque
+      if (alphaByte)
+        p |= 0xFFu << 24; // the window is opaque
       dst[x] = p;
     }
   }
   X().PutImage(m.display, m.window, m.gc, m.image, area.Left, area.Top, area.Left, area.Top,
-            static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
-  if (trap.Failed()) m.windowGone = true;
+               static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
+  if (trap.Failed())
+    m.windowGone = true;
 }
 
 std::unique_ptr<TWindowBackend> CreateNativeBackend(TForm &form) { return std::make_unique<TX11Backend>(form); }

@@ -11,7 +11,8 @@ class TLoadedXlib {
 public:
   TLoadedXlib() {
     handle_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) return;
+    if (!handle_)
+      return;
     bool all = true;
     const auto take = [&](auto &function, const char *name) {
       void *symbol = dlsym(handle_, name);
@@ -43,7 +44,8 @@ public:
     complete_ = all;
   }
   ~TLoadedXlib() {
-    if (handle_) dlclose(handle_);
+    if (handle_)
+      dlclose(handle_);
   }
   TLoadedXlib(const TLoadedXlib &) = delete;
   TLoadedXlib &operator=(const TLoadedXlib &) = delete;

@@ -26,14 +26,16 @@ double ParseReal(const std::string &what, const std::string &text, double lo, do
   const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
     throw EUsageError(what + ": '" + text + "' is not a number");
-  if (v < lo || v > hi) throw EUsageError(what + ": " + text + " is outside the allowed range");
+  if (v < lo || v > hi)
+    throw EUsageError(what + ": " + text + " is outside the allowed range");
   return v;
 }
 
 // Splits "A<sep>B" at the first separator.
 std::pair<std::string, std::string> Split(const std::string &what, const std::string &text, char sep) {
   const auto at = text.find(sep);
-  if (at == std::string::npos) throw EUsageError(what + ": expected '" + std::string(1, sep) + "' in '" + text + "'");
+  if (at == std::string::npos)
+    throw EUsageError(what + ": expected '" + std::string(1, sep) + "' in '" + text + "'");
   return {text.substr(0, at), text.substr(at + 1)};
 }
 
@@ -43,32 +45,44 @@ std::pair<int, int> ParsePoint(const std::string &what, const std::string &text)
 }
 
 TCommand ParseCommand(const std::string &name) {
-  if (name == "info") return TCommand::Info;
-  if (name == "render") return TCommand::Render;
-  if (name == "snapshot") return TCommand::Snapshot;
-  if (name == "demo") return TCommand::Demo;
-  if (name == "help" || name == "--help" || name == "-h") return TCommand::Help;
+  if (name == "info")
+    return TCommand::Info;
+  if (name == "render")
+    return TCommand::Render;
+  if (name == "snapshot")
+    return TCommand::Snapshot;
+  if (name == "demo")
+    return TCommand::Demo;
+  if (name == "help" || name == "--help" || name == "-h")
+    return TCommand::Help;
   throw EUsageError("unknown command '" + name + "' (info, render, snapshot, demo)");
 }
 
 bool Allowed(TCommand c, const std::string &option) {
   const bool audio = c == TCommand::Render;
   const bool editor = c == TCommand::Snapshot;
-  if (option == "--program" || option == "--param" || option == "--param-text") return audio || editor;
-  if (option == "--block" || option == "--seconds") return audio;
-  if (option == "--rate") return audio || editor;
-  if (option == "--click" || option == "--drag" || option == "--ticks") return editor;
-  if (option == "--plugins") return c == TCommand::Demo;
+  if (option == "--program" || option == "--param" || option == "--param-text")
+    return audio || editor;
+  if (option == "--block" || option == "--seconds")
+    return audio;
+  if (option == "--rate")
+    return audio || editor;
+  if (option == "--click" || option == "--drag" || option == "--ticks")
+    return editor;
+  if (option == "--plugins")
+    return c == TCommand::Demo;
   return false;
 }
 
 } // namespace
 
 TOptions ParseCommandLine(const std::vector<std::string> &args) {
-  if (args.empty()) throw EUsageError("no command given (info, render, snapshot, demo)");
+  if (args.empty())
+    throw EUsageError("no command given (info, render, snapshot, demo)");
   TOptions o;
   o.command = ParseCommand(args[0]);
-  if (o.command == TCommand::Help) return o;
+  if (o.command == TCommand::Help)
+    return o;
 
   std::vector<std::string> positional;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -84,9 +98,11 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       arg.resize(eq);
       hasValue = true;
     }
-    if (!Allowed(o.command, arg)) throw EUsageError("unknown option '" + arg + "' for " + args[0]);
+    if (!Allowed(o.command, arg))
+      throw EUsageError("unknown option '" + arg + "' for " + args[0]);
     if (!hasValue) {
-      if (i + 1 >= args.size()) throw EUsageError(arg + ": missing value");
+      if (i + 1 >= args.size())
+        throw EUsageError(arg + ": missing value");
       value = args[++i];
     }
     if (arg == "--program") {
@@ -103,7 +119,8 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       TSetting s;
       s.kind = TSetting::Text;
       s.index = ParseInt(arg, index, 0, 1 << 20);
-      if (text.size() > 255) throw EUsageError(arg + ": text longer than 255 characters");
+      if (text.size() > 255)
+        throw EUsageError(arg + ": text longer than 255 characters");
       s.text = text;
       o.settings.push_back(s);
     } else if (arg == "--block") {
@@ -138,7 +155,8 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
 
   switch (o.command) {
   case TCommand::Info:
-    if (positional.size() != 1) throw EUsageError("info takes one plug-in file");
+    if (positional.size() != 1)
+      throw EUsageError("info takes one plug-in file");
     o.plugin = positional[0];
     break;
   case TCommand::Render:
@@ -154,12 +172,14 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     }
     break;
   case TCommand::Snapshot:
-    if (positional.size() != 2) throw EUsageError("snapshot takes PLUGIN OUT.png");
+    if (positional.size() != 2)
+      throw EUsageError("snapshot takes PLUGIN OUT.png");
     o.plugin = positional[0];
     o.output = positional[1];
     break;
   case TCommand::Demo:
-    if (!positional.empty()) throw EUsageError("demo takes no file arguments");
+    if (!positional.empty())
+      throw EUsageError("demo takes no file arguments");
     break;
   case TCommand::Help:
     break;

@@ -44,7 +44,8 @@ std::string Slug(const std::string &name) {
     else if (!s.empty() && s.back() != '-')
       s += '-';
   }
-  while (!s.empty() && s.back() == '-') s.pop_back();
+  while (!s.empty() && s.back() == '-')
+    s.pop_back();
   return s.empty() ? "program" : s;
 }
 
@@ -55,7 +56,8 @@ std::string Fixed(double v, int digits) {
 }
 
 std::string ShiftText(const TToneShift &s) {
-  if (!s.found) return "none";
+  if (!s.found)
+    return "none";
   return (s.offsetHz >= 0 ? "+" : "") + Fixed(s.offsetHz, 3);
 }
 
@@ -63,7 +65,8 @@ std::string ShiftText(const TToneShift &s) {
 // that is already current is not re-applied by a set-program request, so the
 // demo steps through a neighbour first.
 void SelectApplied(host::TPlugin &plugin, int p) {
-  if (plugin.Program() == p && plugin.NumPrograms() > 1) plugin.SetProgram((p + 1) % plugin.NumPrograms());
+  if (plugin.Program() == p && plugin.NumPrograms() > 1)
+    plugin.SetProgram((p + 1) % plugin.NumPrograms());
   plugin.SetProgram(p);
 }
 
@@ -71,7 +74,8 @@ double ParameterUnits(host::TPlugin &plugin, int index, double min, double max) 
   const std::string text = plugin.ParameterDisplay(index);
   char *end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(v)) return v;
+  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(v))
+    return v;
   return min + static_cast<double>(plugin.Parameter(index)) * (max - min);
 }
 
@@ -86,7 +90,8 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
     return;
   }
   const std::string sox = FindSox();
-  if (sox.empty()) out << "note: sox not found, no spectrograms\n";
+  if (sox.empty())
+    out << "note: sox not found, no spectrograms\n";
   const TAudio signal = MakeTestSignal(kRate, kSignalSeconds);
   const TAudio tone = MakeSine(kRate, kToneSeconds, kToneHz, kToneAmplitude);
 
@@ -99,7 +104,8 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
     programs = probe->NumPrograms();
   }
   out << std::left << std::setw(3) << "#" << std::setw(16) << "program" << std::setw(10) << "mode" << std::setw(8)
-      << "coeffs" << std::setw(10) << "LFO Hz" << "tone shift L / R (Hz)" << std::right << '\n';
+      << "coeffs" << std::setw(10) << "LFO Hz"
+      << "tone shift L / R (Hz)" << std::right << '\n';
   std::vector<std::string> notes;
   for (int p = 0; p < programs; ++p) {
     auto plugin = host::TPlugin::Load(path, load);
@@ -131,7 +137,8 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
     out << std::left << std::setw(3) << p << std::setw(16) << name << std::setw(10) << mode << std::setw(8) << coeffs
         << std::setw(10) << Fixed(lfo, 3) << ShiftText(left) << " / " << ShiftText(right) << std::right << '\n';
     for (const TToneShift *s : {&left, &right}) {
-      if (!s->found) continue;
+      if (!s->found)
+        continue;
       const double m = std::fabs(s->offsetHz);
       if (std::fabs(m - lfo) > std::max(0.05, 0.05 * lfo)) {
         notes.push_back("program " + std::to_string(p) + ": strongest moved component at " + Fixed(m, 3) +
@@ -144,7 +151,8 @@ void DemoTwirlix(const std::string &path, const std::filesystem::path &outDir, s
          "the shift is the offset of the strongest component of the output, once everything left at the\n"
          "input frequency (the dry part) is removed, from a "
       << kToneHz << " Hz tone (" << kToneSeconds << " s).\n";
-  for (const auto &n : notes) out << "note: " << n << '\n';
+  for (const auto &n : notes)
+    out << "note: " << n << '\n';
 }
 
 // Renders the signal through an open plug-in and checks that every output
@@ -157,8 +165,8 @@ bool PassesUnchanged(host::TPlugin &plugin, const TAudio &signal, std::ostream &
     const float *b = rendered.samples.Channel(c);
     for (int i = 0; i < frames; ++i) {
       if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) {
-        out << "Quorlin " << when << ": output DIFFERS from input at channel " << c << ", frame " << i << " ("
-            << a[i] << " in, " << b[i] << " out)\n";
+        out << "Quorlin " << when << ": output DIFFERS from input at channel " << c << ", frame " << i << " (" << a[i]
+            << " in, " << b[i] << " out)\n";
         return false;
       }
     }
@@ -180,7 +188,8 @@ void DemoQuorlin(const std::string &path, const std::filesystem::path &outDir, s
   {
     auto plugin = host::TPlugin::Load(path, load);
     plugin->Open();
-    if (!PassesUnchanged(*plugin, signal, out, "editor closed")) o.failed = true;
+    if (!PassesUnchanged(*plugin, signal, out, "editor closed"))
+      o.failed = true;
     const TAudio rendered = Render(*plugin, signal, signal.samples.Frames(), kBlock);
     WriteWav((outDir / "quorlin.wav").string(), rendered);
     plugin->Close();
@@ -190,7 +199,8 @@ void DemoQuorlin(const std::string &path, const std::filesystem::path &outDir, s
 // Snapshots one editor; a missing or failing editor is a note.
 void DemoEditor(const std::string &path, const std::string &label, const std::filesystem::path &outDir,
                 std::ostream &out, TOutcome &o, bool meter) {
-  if (!std::filesystem::exists(path)) return;
+  if (!std::filesystem::exists(path))
+    return;
   auto plugin = host::TPlugin::Load(path);
   plugin->Open();
   plugin->SetSampleRate(static_cast<float>(kRate));
@@ -198,7 +208,8 @@ void DemoEditor(const std::string &path, const std::string &label, const std::fi
     TEditorSession editor(*plugin);
     if (meter) {
       const TAudio signal = MakeTestSignal(kRate, kSignalSeconds);
-      if (!PassesUnchanged(*plugin, signal, out, "editor open")) o.failed = true;
+      if (!PassesUnchanged(*plugin, signal, out, "editor open"))
+        o.failed = true;
     }
     editor.Tick(meter ? 25 : 3);
     const auto first = (outDir / (label + "-editor.png")).string();

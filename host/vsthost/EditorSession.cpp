@@ -5,15 +5,18 @@
 namespace nimbrel::vsthost {
 
 TEditorSession::TEditorSession(host::TPlugin &plugin) : plugin_(plugin) {
-  if (!plugin.HasEditor()) throw host::EHostError(plugin.Path() + ": the plug-in has no editor");
+  if (!plugin.HasEditor())
+    throw host::EHostError(plugin.Path() + ": the plug-in has no editor");
   if (!plugin.SelectHeadless())
     throw host::EHostError(plugin.Path() + ": the plug-in does not offer the headless editor");
-  if (!plugin.OpenEditor(nullptr)) throw host::EHostError(plugin.Path() + ": the editor failed to open");
+  if (!plugin.OpenEditor(nullptr))
+    throw host::EHostError(plugin.Path() + ": the editor failed to open");
 }
 
 TEditorSession::~TEditorSession() {
   try {
-    if (plugin_.EditorIsOpen() && !plugin_.IsClosed()) plugin_.CloseEditor();
+    if (plugin_.EditorIsOpen() && !plugin_.IsClosed())
+      plugin_.CloseEditor();
   } catch (...) {
   }
 }

@@ -17,8 +17,10 @@ std::string Hex32(vst2::VstInt32 v) {
 }
 
 const char *CanDoWord(vst2::VstIntPtr answer) {
-  if (answer > 0) return "yes";
-  if (answer < 0) return "no";
+  if (answer > 0)
+    return "yes";
+  if (answer < 0)
+    return "no";
   return "don't know";
 }
 

@@ -8,7 +8,7 @@ void PreparePlugin(host::TPlugin &plugin, const TOptions &options, double rate) 
   if (options.program >= 0) {
     if (options.program >= plugin.NumPrograms())
       throw host::EHostError("program " + std::to_string(options.program) + " out of range (the plug-in has " +
-                            std::to_string(plugin.NumPrograms()) + ")");
+                             std::to_string(plugin.NumPrograms()) + ")");
     plugin.SetProgram(options.program);
   }
   for (const TSetting &s : options.settings) {
@@ -41,17 +41,20 @@ std::string DescribeFlags(vst2::VstInt32 flags) {
   vst2::VstInt32 known = 0;
   for (const auto &n : kNames) {
     known |= n.bit;
-    if (flags & n.bit) text += (text.empty() ? "" : ", ") + std::string(n.name);
+    if (flags & n.bit)
+      text += (text.empty() ? "" : ", ") + std::string(n.name);
   }
-  if (flags & ~known) text += (text.empty() ? "" : ", ") + std::string("unknown bits");
+  if (flags & ~known)
+    text += (text.empty() ? "" : ", ") + std::string("unknown bits");
   return text.empty() ? "none" : text;
 }
 
 const char *CategoryName(vst2::VstInt32 category) {
-  static const char *const kNames[] = {"unknown",  "effect",  "synth",       "analysis",        "mastering",
-                                       "spatializer", "room fx", "surround fx", "restoration", "offline process",
-                                       "shell",    "generator"};
-  if (category < 0 || category >= static_cast<vst2::VstInt32>(std::size(kNames))) return "out of range";
+  static const char *const kNames[] = {"unknown",     "effect",          "synth",   "analysis",
+                                       "mastering",   "spatializer",     "room fx", "surround fx",
+                                       "restoration", "offline process", "shell",   "generator"};
+  if (category < 0 || category >= static_cast<vst2::VstInt32>(std::size(kNames)))
+    return "out of range";
   return kNames[category];
 }
 

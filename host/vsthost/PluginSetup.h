@@ -1,7 +1,7 @@
 #pragma once
 // What render and snapshot do to a freshly loaded plug-in before using it.
-#include "host/vsthost/CommandLine.h"
 #include "host/HostLibrary.h"
+#include "host/vsthost/CommandLine.h"
 
 namespace nimbrel::vsthost {
 

@@ -18,8 +18,8 @@ int RunRender(const TOptions &options, std::ostream &out) {
     input = ReadWav(options.input);
     if (options.rateGiven && std::fabs(options.rate - input.rate) > 0.5)
       throw host::EHostError("--rate " + std::to_string(static_cast<long>(options.rate)) + " differs from " +
-                            options.input + "'s rate " + std::to_string(static_cast<long>(input.rate)) +
-                            " (vsthost does not resample)");
+                             options.input + "'s rate " + std::to_string(static_cast<long>(input.rate)) +
+                             " (vsthost does not resample)");
   }
   const int frames = options.secondsGiven || options.input.empty()
                          ? static_cast<int>(std::floor(input.rate * options.seconds + 0.5))
@@ -29,7 +29,8 @@ int RunRender(const TOptions &options, std::ostream &out) {
   load.answers.sampleRate = static_cast<float>(input.rate);
   load.answers.blockSize = options.block;
   auto plugin = host::TPlugin::Load(options.plugin, load);
-  if (plugin->NumOutputs() < 1) throw host::EHostError(options.plugin + ": the plug-in has no outputs");
+  if (plugin->NumOutputs() < 1)
+    throw host::EHostError(options.plugin + ": the plug-in has no outputs");
   PreparePlugin(*plugin, options, input.rate);
   const TAudio output = Render(*plugin, input, frames, options.block, StderrProgress(input.rate, frames));
   plugin->Close();

@@ -10,7 +10,8 @@
 namespace nimbrel::vsthost {
 
 TAudio Render(host::TPlugin &plugin, const TAudio &input, int frames, int block, const TProgress &progress) {
-  if (block < 1) throw host::EHostError("block size must be at least 1");
+  if (block < 1)
+    throw host::EHostError("block size must be at least 1");
   frames = std::max(frames, 0);
   const int ins = plugin.NumInputs();
   const int outs = plugin.NumOutputs();
@@ -31,7 +32,8 @@ TAudio Render(host::TPlugin &plugin, const TAudio &input, int frames, int block,
     for (int c = 0; c < ins; ++c) {
       float *dst = inBlock.Channel(c);
       std::fill(dst, dst + block, 0.0f);
-      if (fileChannels == 0) continue;
+      if (fileChannels == 0)
+        continue;
       const float *src = input.samples.Channel(std::min(c, fileChannels - 1));
       const int avail = std::clamp(input.samples.Frames() - at, 0, n);
       std::copy(src + at, src + at + avail, dst);
@@ -42,8 +44,10 @@ TAudio Render(host::TPlugin &plugin, const TAudio &input, int frames, int block,
       outBlock.Clear();
       plugin.ProcessAccumulating(inBlock, outBlock, n);
     }
-    for (int c = 0; c < outs; ++c) std::copy(outBlock.Channel(c), outBlock.Channel(c) + n, out.samples.Channel(c) + at);
-    if (progress) progress(at + n, frames);
+    for (int c = 0; c < outs; ++c)
+      std::copy(outBlock.Channel(c), outBlock.Channel(c) + n, out.samples.Channel(c) + at);
+    if (progress)
+      progress(at + n, frames);
   }
   plugin.Suspend();
   return out;
@@ -52,17 +56,21 @@ TAudio Render(host::TPlugin &plugin, const TAudio &input, int frames, int block,
 TProgress StderrProgress(double rate, long totalFrames) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const bool longRender = static_cast<double>(totalFrames) > 60.0 * rate;
-  if (!terminal && !longRender) return {};
+  if (!terminal && !longRender)
+    return {};
   auto lastShown = std::make_shared<long>(-1);
   return [terminal, lastShown](long done, long total) {
-    if (total <= 0) return;
+    if (total <= 0)
+      return;
     const long percent = done * 100 / total;
     const long shown = terminal ? percent : percent / 10 * 10;
-    if (shown == *lastShown) return;
+    if (shown == *lastShown)
+      return;
     *lastShown = shown;
     if (terminal) {
       std::fprintf(stderr, "\rrendering %3ld%%", percent);
-      if (done >= total) std::fputc('\n', stderr);
+      if (done >= total)
+        std::fputc('\n', stderr);
     } else {
       std::fprintf(stderr, "rendering %ld%%\n", shown);
     }

@@ -13,7 +13,8 @@ namespace nimbrel::vsthost {
 
 std::string FindSox() {
   const char *path = std::getenv("PATH");
-  if (path == nullptr) return {};
+  if (path == nullptr)
+    return {};
   std::string dirs = path;
   std::size_t start = 0;
   while (start <= dirs.size()) {
@@ -21,7 +22,8 @@ std::string FindSox() {
     std::string dir = dirs.substr(start, end - start);
     if (!dir.empty()) {
       const std::string candidate = dir + "/sox";
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+      if (::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
     }
     start = end + 1;
   }
@@ -32,10 +34,12 @@ bool WriteSpectrogram(const std::string &sox, const std::string &wav, const std:
                       const std::string &title) {
   std::vector<std::string> args = {sox, "-V1", wav, "-n", "spectrogram", "-t", title, "-o", png};
   std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(a.data());
+  for (auto &a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, sox.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (::posix_spawn(&pid, sox.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return false;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }

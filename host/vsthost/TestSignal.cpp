@@ -10,7 +10,8 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 double Fade(long i, long n, long fade) {
-  if (fade <= 0) return 1.0;
+  if (fade <= 0)
+    return 1.0;
   const long edge = std::min(i, n - 1 - i);
   return edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(edge) / static_cast<double>(fade));
 }
@@ -62,7 +63,8 @@ TAudio MakeSine(double rate, double seconds, double frequency, double amplitude,
   audio.samples = host::TChannelBuffers(channels, frames);
   for (int i = 0; i < frames; ++i) {
     const float v = static_cast<float>(amplitude * std::sin(kTwoPi * frequency * static_cast<double>(i) / rate));
-    for (int c = 0; c < channels; ++c) audio.samples.Channel(c)[i] = v;
+    for (int c = 0; c < channels; ++c)
+      audio.samples.Channel(c)[i] = v;
   }
   return audio;
 }

@@ -18,7 +18,8 @@ double Magnitude(const std::vector<std::complex<double>> &z, double windowSum, d
   for (std::size_t m = 0; m < z.size(); ++m) {
     acc += z[m] * rot;
     rot *= step;
-    if ((m & 1023) == 1023) rot /= std::abs(rot); // keep the rotator on the unit circle
+    if ((m & 1023) == 1023)
+      rot /= std::abs(rot); // keep the rotator on the unit circle
   }
   return 2.0 * std::abs(acc) / windowSum;
 }
@@ -26,12 +27,14 @@ double Magnitude(const std::vector<std::complex<double>> &z, double windowSum, d
 } // namespace
 
 TToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
-                           double inputAmplitude, const TToneShiftOptions &options) {
+                            double inputAmplitude, const TToneShiftOptions &options) {
   TToneShift result;
-  if (output == nullptr || rate <= 0 || inputAmplitude <= 0) return result;
+  if (output == nullptr || rate <= 0 || inputAmplitude <= 0)
+    return result;
   const auto block = static_cast<std::size_t>(std::llround(rate / kBasebandRate));
   const auto skip = static_cast<std::size_t>(options.skipSeconds * rate);
-  if (block == 0 || frames <= skip + 8 * block) return result;
+  if (block == 0 || frames <= skip + 8 * block)
+    return result;
 
   // Mix down and average each 10 ms block; the phase is taken from the absolute
   // sample index so that no error accumulates over long signals.
@@ -49,7 +52,8 @@ TToneShift MeasureToneShift(const float *output, std::size_t frames, double rate
 
   // Remove what stayed at the input frequency, then window.
   std::complex<double> mean(0.0, 0.0);
-  for (const auto &v : z) mean += v;
+  for (const auto &v : z)
+    mean += v;
   mean /= static_cast<double>(blocks);
   double windowSum = 0.0;
   for (std::size_t m = 0; m < blocks; ++m) {

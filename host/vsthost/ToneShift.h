@@ -24,6 +24,6 @@ struct TToneShiftOptions {
 // `output` holds `frames` samples of the plug-in's answer to a sine of
 // `inputHz` with amplitude `inputAmplitude` at `rate`.
 TToneShift MeasureToneShift(const float *output, std::size_t frames, double rate, double inputHz,
-                           double inputAmplitude, const TToneShiftOptions &options = {});
+                            double inputAmplitude, const TToneShiftOptions &options = {});
 
 } // namespace nimbrel::vsthost

@@ -11,7 +11,8 @@ namespace {
 struct TSndCloser {
   SNDFILE *file;
   ~TSndCloser() {
-    if (file) sf_close(file);
+    if (file)
+      sf_close(file);
   }
 };
 
@@ -22,10 +23,12 @@ constexpr sf_count_t kChunkFrames = 8192;
 TAudio ReadWav(const std::string &path) {
   SF_INFO info{};
   TSndCloser f{sf_open(path.c_str(), SFM_READ, &info)};
-  if (f.file == nullptr) throw host::EHostError(path + ": cannot read audio (" + sf_strerror(nullptr) + ")");
+  if (f.file == nullptr)
+    throw host::EHostError(path + ": cannot read audio (" + sf_strerror(nullptr) + ")");
   if (info.channels < 1 || info.channels > host::kMaxSaneChannels || info.samplerate <= 0)
     throw host::EHostError(path + ": unsupported channel count or sample rate");
-  if (info.frames < 0 || info.frames > (sf_count_t{1} << 31) - 1) throw host::EHostError(path + ": file too long");
+  if (info.frames < 0 || info.frames > (sf_count_t{1} << 31) - 1)
+    throw host::EHostError(path + ": file too long");
 
   TAudio audio;
   audio.rate = info.samplerate;
@@ -34,25 +37,29 @@ TAudio ReadWav(const std::string &path) {
   sf_count_t at = 0;
   while (at < info.frames) {
     const sf_count_t got = sf_readf_float(f.file, chunk.data(), std::min(kChunkFrames, info.frames - at));
-    if (got <= 0) break;
+    if (got <= 0)
+      break;
     for (sf_count_t i = 0; i < got; ++i)
       for (int c = 0; c < info.channels; ++c)
         audio.samples.Channel(c)[at + i] = chunk[static_cast<std::size_t>(i * info.channels + c)];
     at += got;
   }
-  if (at != info.frames) throw host::EHostError(path + ": the file ended early");
+  if (at != info.frames)
+    throw host::EHostError(path + ": the file ended early");
   return audio;
 }
 
 void WriteWav(const std::string &path, const TAudio &audio) {
   const int channels = audio.samples.Channels();
-  if (channels < 1) throw host::EHostError(path + ": nothing to write (no channels)");
+  if (channels < 1)
+    throw host::EHostError(path + ": nothing to write (no channels)");
   SF_INFO info{};
   info.samplerate = static_cast<int>(audio.rate + 0.5);
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   TSndCloser f{sf_open(path.c_str(), SFM_WRITE, &info)};
-  if (f.file == nullptr) throw host::EHostError(path + ": cannot write audio (" + sf_strerror(nullptr) + ")");
+  if (f.file == nullptr)
+    throw host::EHostError(path + ": cannot write audio (" + sf_strerror(nullptr) + ")");
   // Samples go out exactly as the plug-in made them, not clipped or normalised.
   sf_command(f.file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
   const int frames = audio.samples.Frames();
@@ -62,7 +69,8 @@ void WriteWav(const std::string &path, const TAudio &audio) {
     for (int i = 0; i < n; ++i)
       for (int c = 0; c < channels; ++c)
         chunk[static_cast<std::size_t>(i * channels + c)] = audio.samples.Channel(c)[at + i];
-    if (sf_writef_float(f.file, chunk.data(), n) != n) throw host::EHostError(path + ": write failed");
+    if (sf_writef_float(f.file, chunk.data(), n) != n)
+      throw host::EHostError(path + ": write failed");
     at += n;
   }
   if (sf_close(f.file) != 0) {

@@ -39,7 +39,8 @@ void Put16(std::vector<unsigned char> &out, std::uint16_t v) {
   out.push_back(static_cast<unsigned char>(v >> 8));
 }
 void Put32(std::vector<unsigned char> &out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
 }
 void PutTag(std::vector<unsigned char> &out, const char *tag) { out.insert(out.end(), tag, tag + 4); }
 
@@ -65,13 +66,16 @@ float SampleAt(const TFormat &f, const unsigned char *p) {
     return static_cast<float>(v);
   }
   switch (f.bits) {
-  case 16: return static_cast<float>(static_cast<std::int16_t>(U16(p))) / 32768.0f;
+  case 16:
+    return static_cast<float>(static_cast<std::int16_t>(U16(p))) / 32768.0f;
   case 24: {
     std::int32_t v = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
-    if (v & 0x800000) v -= 0x1000000;
+    if (v & 0x800000)
+      v -= 0x1000000;
     return static_cast<float>(v) / 8388608.0f;
   }
-  default: return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p))) / 2147483648.0);
+  default:
+    return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p))) / 2147483648.0);
   }
 }
 
@@ -79,7 +83,8 @@ float SampleAt(const TFormat &f, const unsigned char *p) {
 
 TAudio ReadWav(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw host::EHostError(path + ": cannot read audio (cannot open the file)");
+  if (!in)
+    throw host::EHostError(path + ": cannot read audio (cannot open the file)");
   in.seekg(0, std::ios::end);
   const std::streamoff fileSize = in.tellg();
   in.seekg(0, std::ios::beg);
@@ -94,7 +99,8 @@ TAudio ReadWav(const std::string &path) {
   while (at + 8 <= fileSize) {
     unsigned char chunk[8];
     in.seekg(at);
-    if (!in.read(reinterpret_cast<char *>(chunk), 8)) break;
+    if (!in.read(reinterpret_cast<char *>(chunk), 8))
+      break;
     const std::uint32_t size = U32(chunk + 4);
     const std::streamoff body = at + 8;
     const std::streamoff available = fileSize - body;
@@ -108,13 +114,16 @@ TAudio ReadWav(const std::string &path) {
       format.rate = U32(fmt + 4);
       format.blockAlign = U16(fmt + 12);
       format.bits = U16(fmt + 14);
-      if (format.tag == kFormatExtensible && size >= 40) format.tag = U16(fmt + 24); // the sub-format's first word
+      if (format.tag == kFormatExtensible && size >= 40)
+        format.tag = U16(fmt + 24); // the sub-format's first word
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) throw host::EHostError(path + ": cannot read audio (data before the format chunk)");
+      if (!haveFormat)
+        throw host::EHostError(path + ": cannot read audio (data before the format chunk)");
       const bool pcm = format.tag == kFormatPcm && (format.bits == 16 || format.bits == 24 || format.bits == 32);
       const bool flt = format.tag == kFormatFloat && (format.bits == 32 || format.bits == 64);
-      if (!pcm && !flt) throw host::EHostError(path + ": cannot read audio (unsupported sample format)");
+      if (!pcm && !flt)
+        throw host::EHostError(path + ": cannot read audio (unsupported sample format)");
       if (format.channels < 1 || format.channels > host::kMaxSaneChannels || format.rate == 0 ||
           format.blockAlign != format.channels * (format.bits / 8))
         throw host::EHostError(path + ": unsupported channel count or sample rate");
@@ -122,7 +131,8 @@ TAudio ReadWav(const std::string &path) {
       // unknown length) holds what the file holds.
       const std::uint64_t bytes = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(available));
       const std::uint64_t frames = bytes / static_cast<std::uint64_t>(format.blockAlign);
-      if (frames > kMaxFrames) throw host::EHostError(path + ": file too long");
+      if (frames > kMaxFrames)
+        throw host::EHostError(path + ": file too long");
       std::vector<unsigned char> raw(static_cast<std::size_t>(frames * format.blockAlign));
       if (!raw.empty() && !in.read(reinterpret_cast<char *>(raw.data()), static_cast<std::streamsize>(raw.size())))
         throw host::EHostError(path + ": the file ended early");
@@ -143,7 +153,8 @@ TAudio ReadWav(const std::string &path) {
 
 void WriteWav(const std::string &path, const TAudio &audio) {
   const int channels = audio.samples.Channels();
-  if (channels < 1) throw host::EHostError(path + ": nothing to write (no channels)");
+  if (channels < 1)
+    throw host::EHostError(path + ": nothing to write (no channels)");
   const int frames = audio.samples.Frames();
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(channels) * 4u;
   const std::uint64_t riffBytes = 4 + (8 + 16) + (8 + 4) + (8 + dataBytes);
@@ -170,7 +181,8 @@ void WriteWav(const std::string &path, const TAudio &audio) {
   Put32(head, static_cast<std::uint32_t>(dataBytes));
 
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw host::EHostError(path + ": cannot write audio (cannot create the file)");
+  if (!out)
+    throw host::EHostError(path + ": cannot write audio (cannot create the file)");
   out.write(reinterpret_cast<const char *>(head.data()), static_cast<std::streamsize>(head.size()));
   std::vector<unsigned char> chunk;
   constexpr int kChunkFrames = 8192;
@@ -186,7 +198,8 @@ void WriteWav(const std::string &path, const TAudio &audio) {
     out.write(reinterpret_cast<const char *>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
   }
   out.close();
-  if (!out) throw host::EHostError(path + ": write failed");
+  if (!out)
+    throw host::EHostError(path + ": write failed");
 }
 
 } // namespace nimbrel::vsthost

@@ -12,7 +12,8 @@ namespace {
 std::string DefaultPluginDir() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "plugins";
+  if (ec)
+    return "plugins";
   return (self.parent_path().parent_path() / "plugins").string();
 }
 
@@ -39,7 +40,8 @@ int main(int argc, char **argv) {
     case nimbrel::vsthost::TCommand::Snapshot:
       return nimbrel::vsthost::RunSnapshot(options, std::cout);
     case nimbrel::vsthost::TCommand::Demo:
-      return nimbrel::vsthost::RunDemo(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir, "out", std::cout);
+      return nimbrel::vsthost::RunDemo(options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir, "out",
+                                       std::cout);
     }
   } catch (const std::exception &e) {
     std::cerr << "vsthost: " << e.what() << '\n';

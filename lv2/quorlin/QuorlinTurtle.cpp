@@ -3,8 +3,8 @@
 // the plug-in.   quorlin_lv2_turtle BUNDLE_DIR
 #include "lv2/Lv2Description.h"
 #include "lv2/Uris.h"
-#include "quorlin/QuorlinModule.h"
 #include "plugin/Module.h"
+#include "quorlin/QuorlinModule.h"
 
 namespace nimbrel::lv2 {
 namespace {

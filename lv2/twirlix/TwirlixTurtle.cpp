@@ -5,10 +5,10 @@
 
 #include "lv2/Lv2Description.h"
 #include "lv2/Uris.h"
+#include "plugin/Module.h"
 #include "twirlix/SpinControl.h"
 #include "twirlix/SpinTexts.h"
 #include "twirlix/TwirlixModule.h"
-#include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
 namespace {
@@ -24,8 +24,8 @@ void Complete(plugin::TVSTModule &module, TPluginDescription &d) {
       continue;
     std::string name;
     twirlix::CoefficientCountName(n, name);
-    count.scalePoints.push_back({static_cast<float>(n),
-                                 name == "untitled" ? std::to_string(n) : std::to_string(n) + " (" + name + ")"});
+    count.scalePoints.push_back(
+        {static_cast<float>(n), name == "untitled" ? std::to_string(n) : std::to_string(n) + " (" + name + ")"});
   }
   // Process Type: an enumeration of the types, by their display texts.
   TControlPort &type = d.controls.at(twirlix::kParamProcessType);
@@ -51,10 +51,11 @@ int main(int argc, char **argv) {
   // Release 2.0: the first stable version number (see TPluginDescription);
   // a release that adds a port raises the minor by 2, any other raises the
   // micro by 2, and builds between releases carry the odd number in between.
-  return RunTurtleTool(argc, argv,
-                       {&MakeTwirlix, kTwirlixUri, kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
-                        "Stereo spin effect: a frequency shifter that splits the input into quadrature pairs with two "
-                        "polyphase IIR phase splitters and turns them with a 0 to 13 Hz LFO, in ten stereo and mono "
-                        "types.",
-                        2, 0, &Complete});
+  return RunTurtleTool(
+      argc, argv,
+      {&MakeTwirlix, kTwirlixUri, kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
+       "Stereo spin effect: a frequency shifter that splits the input into quadrature pairs with two "
+       "polyphase IIR phase splitters and turns them with a 0 to 13 Hz LFO, in ten stereo and mono "
+       "types.",
+       2, 0, &Complete});
 }

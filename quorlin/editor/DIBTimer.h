@@ -37,7 +37,7 @@ private:
   void Fire(gui::TTimer &timer);
 
   gui::TTimer timer_;
-  bool anchored_ = false;   // grid_ holds the time of the last tick of the current grid
+  bool anchored_ = false; // grid_ holds the time of the last tick of the current grid
   std::int64_t grid_ = 0;
 };
 

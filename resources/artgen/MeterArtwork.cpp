@@ -53,12 +53,10 @@ struct TLook {
   TColour faceCentre, faceEdge, print, red, needle, needleTip, shroud, shroudEdge;
 };
 
-const TLook kModern = {Hex(0x30333a), Hex(0x1b1d21), Hex(0xeceef1), Hex(0x9aa1ab),
-                      Hex(0xfdfdfb), Hex(0xe4e3dd), Hex(0x25272c), Hex(0xd8352c),
-                      Hex(0x1d1e23), Hex(0xd8352c), Hex(0x2c2f35), Hex(0x5a5f69)};
-const TLook kVintage = {Hex(0x46321f), Hex(0x22160c), Hex(0xf0dfb8), Hex(0xb59d74),
-                       Hex(0xffe699), Hex(0xe0ac45), Hex(0x3b2714), Hex(0xb3261d),
-                       Hex(0x2a1a0d), Hex(0x2a1a0d), Hex(0x3b2a1c), Hex(0x7a5c3d)};
+const TLook kModern = {Hex(0x30333a), Hex(0x1b1d21), Hex(0xeceef1), Hex(0x9aa1ab), Hex(0xfdfdfb), Hex(0xe4e3dd),
+                       Hex(0x25272c), Hex(0xd8352c), Hex(0x1d1e23), Hex(0xd8352c), Hex(0x2c2f35), Hex(0x5a5f69)};
+const TLook kVintage = {Hex(0x46321f), Hex(0x22160c), Hex(0xf0dfb8), Hex(0xb59d74), Hex(0xffe699), Hex(0xe0ac45),
+                        Hex(0x3b2714), Hex(0xb3261d), Hex(0x2a1a0d), Hex(0x2a1a0d), Hex(0x3b2a1c), Hex(0x7a5c3d)};
 
 void Shroud(cairo_t *cr, double px, double py, const TLook &look) {
   // The cover over the needle's pivot: a dome rising from the face's bottom.
@@ -123,7 +121,7 @@ void Face(const TFonts &fonts, cairo_t *cr, double left, double top, const TLook
     const char *label;
   };
   const TMark majors[] = {{-20, "20"}, {-10, "10"}, {-7, "7"}, {-5, "5"}, {-3, "3"}, {-2, "2"},
-                         {-1, "1"},   {0, "0"},    {1, "1"},  {2, "2"},  {3, "3"}};
+                          {-1, "1"},   {0, "0"},    {1, "1"},  {2, "2"},  {3, "3"}};
   const double minors[] = {-15, -9, -8, -6, -4, -0.5, 0.5, 1.5, 2.5};
   for (double db : minors) {
     double x0, y0, x1, y1;
@@ -246,7 +244,8 @@ void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, cons
   for (int i = 0; i < 2; ++i) {
     const double cx = 351 + 14, cy = lampTops[i] + 13;
     cairo_arc(cr, cx, cy, 11.5, 0, 2 * M_PI);
-    SetLinearSource(cr, 0, cy - 11, 0, cy + 11, {{0, Hex(0x000000, 0.8)}, {1, Mix(look.panelTop, Hex(0xffffff), 0.2)}});
+    SetLinearSource(cr, 0, cy - 11, 0, cy + 11,
+                    {{0, Hex(0x000000, 0.8)}, {1, Mix(look.panelTop, Hex(0xffffff), 0.2)}});
     cairo_fill(cr);
     cairo_arc(cr, cx, cy, 8.8, 0, 2 * M_PI);
     SetColour(cr, Hex(0x2a0d08));
@@ -269,8 +268,7 @@ void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, cons
 }
 
 void RenderNeedles(const TLook &look, const std::string &path) {
-  cairo_surface_t *surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameWidth * kFrames, kFrameHeight);
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameWidth * kFrames, kFrameHeight);
   cairo_t *cr = cairo_create(surface);
   for (int k = 0; k < kFrames; ++k) {
     const double left = k * kFrameWidth;

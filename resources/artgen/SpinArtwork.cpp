@@ -35,9 +35,9 @@ double SpeedAngle(double speed) { return kStartAngle + kRangeAngle * (speed * 10
 
 // The spin palette.
 const TColour kPanelTop = Hex(0x2a2748), kPanelBottom = Hex(0x14122a);
-const TColour kInk = Hex(0xb3acd9);          // printed captions
-const TColour kInkDim = Hex(0x7d76a8);       // minor print
-const TColour kValueText = Hex(0xedeafd);    // the editor's label colour
+const TColour kInk = Hex(0xb3acd9);       // printed captions
+const TColour kInkDim = Hex(0x7d76a8);    // minor print
+const TColour kValueText = Hex(0xedeafd); // the editor's label colour
 const TColour kCyan = Hex(0x62dcec), kMagenta = Hex(0xe07ae9);
 const TColour kDisplay = Hex(0x0b0a18);
 
@@ -66,7 +66,8 @@ void Backdrop(cairo_t *cr, cairo_surface_t *surface) {
   SetLinearSource(cr, 0, 0, 0, kHeight, {{0, kPanelTop}, {1, kPanelBottom}});
   cairo_paint(cr);
   // A soft glow behind the dial.
-  SetRadialSource(cr, kDialCx, kDialCy, 20, kDialCx, kDialCy, 150, {{0, Hex(0x5a4f9a, 0.35)}, {1, Hex(0x5a4f9a, 0.0)}});
+  SetRadialSource(cr, kDialCx, kDialCy, 20, kDialCx, kDialCy, 150,
+                  {{0, Hex(0x5a4f9a, 0.35)}, {1, Hex(0x5a4f9a, 0.0)}});
   cairo_paint(cr);
   AddGrain(surface, 0.012, 0x51ed);
 }
@@ -260,7 +261,8 @@ void Logo(const TFonts &fonts, cairo_t *cr) {
 void Knob(cairo_t *cr, double cx, double cy, double angle) {
   const double skirt = 44, cap = 35.5;
   // Shadow under the knob, offset down: the soft edge of the strip.
-  SetRadialSource(cr, cx, cy + 3, skirt - 4, cx, cy + 3, skirt + 7, {{0, Hex(0x000000, 0.6)}, {1, Hex(0x000000, 0.0)}});
+  SetRadialSource(cr, cx, cy + 3, skirt - 4, cx, cy + 3, skirt + 7,
+                  {{0, Hex(0x000000, 0.6)}, {1, Hex(0x000000, 0.0)}});
   cairo_arc(cr, cx, cy + 3, skirt + 7, 0, 2 * M_PI);
   cairo_fill(cr);
 

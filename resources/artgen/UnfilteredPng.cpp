@@ -16,7 +16,8 @@ struct TReader {
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
   auto *r = static_cast<TReader *>(png_get_io_ptr(png));
-  if (length > r->bytes->size() - r->at) png_error(png, "truncated PNG");
+  if (length > r->bytes->size() - r->at)
+    png_error(png, "truncated PNG");
   std::memcpy(out, r->bytes->data() + r->at, length);
   r->at += length;
 }
@@ -28,7 +29,9 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void Flush(png_structp) {}
 
-[[noreturn]] void Fail(png_structp, png_const_charp message) { throw std::runtime_error(std::string("PNG: ") + message); }
+[[noreturn]] void Fail(png_structp, png_const_charp message) {
+  throw std::runtime_error(std::string("PNG: ") + message);
+}
 void Warn(png_structp, png_const_charp) {}
 
 struct TImage {
@@ -40,11 +43,13 @@ struct TImage {
 
 TImage Read(const std::vector<std::uint8_t> &bytes) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
-  if (!png) throw std::runtime_error("PNG: no reader");
+  if (!png)
+    throw std::runtime_error("PNG: no reader");
   png_infop info = png_create_info_struct(png);
   TImage image;
   try {
-    if (!info) throw std::runtime_error("PNG: no reader");
+    if (!info)
+      throw std::runtime_error("PNG: no reader");
     TReader reader{&bytes};
     png_set_read_fn(png, &reader, ReadBytes);
     png_read_info(png, info);
@@ -56,7 +61,8 @@ TImage Read(const std::vector<std::uint8_t> &bytes) {
     image.rowBytes = png_get_rowbytes(png, info);
     image.pixels.resize(image.rowBytes * image.height);
     std::vector<png_bytep> rows(image.height);
-    for (png_uint_32 y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + y * image.rowBytes;
+    for (png_uint_32 y = 0; y < image.height; ++y)
+      rows[y] = image.pixels.data() + y * image.rowBytes;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
   } catch (...) {
@@ -69,11 +75,13 @@ TImage Read(const std::vector<std::uint8_t> &bytes) {
 
 std::vector<std::uint8_t> Write(TImage &image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
-  if (!png) throw std::runtime_error("PNG: no writer");
+  if (!png)
+    throw std::runtime_error("PNG: no writer");
   png_infop info = png_create_info_struct(png);
   std::vector<std::uint8_t> out;
   try {
-    if (!info) throw std::runtime_error("PNG: no writer");
+    if (!info)
+      throw std::runtime_error("PNG: no writer");
     png_set_write_fn(png, &out, WriteBytes, Flush);
     png_set_IHDR(png, info, image.width, image.height, 8, image.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -81,7 +89,8 @@ std::vector<std::uint8_t> Write(TImage &image) {
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     std::vector<png_bytep> rows(image.height);
-    for (png_uint_32 y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + y * image.rowBytes;
+    for (png_uint_32 y = 0; y < image.height; ++y)
+      rows[y] = image.pixels.data() + y * image.rowBytes;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
   } catch (...) {

@@ -95,7 +95,8 @@ int main(int argc, char **argv) {
     out << "};\n\n} // namespace\n\n"
         << "namespace " << ns << " {\n"
         << "extern const nimbrel::platform::TResourceTable " << variable << ";\n"
-        << "constinit const nimbrel::platform::TResourceTable " << variable << "(kEntries, " << items.size() << "u);\n"
+        << "constinit const nimbrel::platform::TResourceTable " << variable << "(kEntries, " << items.size()
+        << "u);\n"
         << "} // namespace " << ns << "\n";
 
     const std::string text = out.str();

@@ -23,10 +23,10 @@ inline std::vector<float> ZerosThenNoise(std::size_t zeros, std::size_t length, 
 struct TOutputPair {
   float first;
   float second;
-  bool operator==(const TOutputPair&) const = default;
+  bool operator==(const TOutputPair &) const = default;
 };
 
-inline std::vector<TOutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi& splitter, const std::vector<float>& in) {
+inline std::vector<TOutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi &splitter, const std::vector<float> &in) {
   std::vector<TOutputPair> out(in.size());
   for (std::size_t i = 0; i < in.size(); ++i)
     splitter.ProcessSample(in[i], out[i].first, out[i].second);
@@ -38,8 +38,8 @@ inline std::vector<TOutputPair> RunThrough(nimbrel::dsp::TPhaseHalfPi& splitter,
 class TModelSplitter {
 public:
   explicit TModelSplitter(std::vector<double> a, double previousInput = 0.0, int phase = 0)
-      : a_(std::move(a)), x_(2, std::vector<double>(a_.size(), 0.0)),
-        y_(2, std::vector<double>(a_.size(), 0.0)), previous_(previousInput), phase_(phase) {}
+      : a_(std::move(a)), x_(2, std::vector<double>(a_.size(), 0.0)), y_(2, std::vector<double>(a_.size(), 0.0)),
+        previous_(previousInput), phase_(phase) {}
 
   TOutputPair Step(float input) {
     using nimbrel::extended;
@@ -47,8 +47,8 @@ public:
     // One and two sections add the double nearest 1e-34, more sections the
     // extended nearest.
     const extended offset = n <= 2 ? extended(double(1e-34)) : extended(1e-34L);
-    std::vector<double>& X = x_[phase_];
-    std::vector<double>& Y = y_[phase_];
+    std::vector<double> &X = x_[phase_];
+    std::vector<double> &Y = y_[phase_];
     const double in = input;
     Y[0] = double((extended(in) + offset + extended(Y[0])) * extended(a_[0]) - extended(X[0]));
     X[0] = in;
@@ -71,8 +71,8 @@ public:
     return out;
   }
 
-  const std::vector<double>& StageInputs(int phase) const { return x_[phase]; }
-  const std::vector<double>& StageOutputs(int phase) const { return y_[phase]; }
+  const std::vector<double> &StageInputs(int phase) const { return x_[phase]; }
+  const std::vector<double> &StageOutputs(int phase) const { return y_[phase]; }
   double PreviousInput() const { return previous_; }
   int Phase() const { return phase_; }
 

@@ -46,7 +46,7 @@ double Power(double q, int m) {
   return (double)result;
 }
 
-void Parameters(double t, double& k, double& q) {
+void Parameters(double t, double &k, double &q) {
   double k1 = (double)tanl(((1.0L - 2.0L * (TLongDouble)t) * kPi) * 0.25L);
   k = (double)((TLongDouble)k1 * (TLongDouble)k1);
   TLongDouble base = 1.0L - (TLongDouble)k * (TLongDouble)k;
@@ -54,7 +54,8 @@ void Parameters(double t, double& k, double& q) {
   double e = (double)((1.0L - (TLongDouble)r) * 0.5L / (1.0L + (TLongDouble)r));
   double e2 = (double)((TLongDouble)e * (TLongDouble)e);
   double e4 = (double)((TLongDouble)e2 * (TLongDouble)e2);
-  q = (double)((TLongDouble)e * (((150.0L * (TLongDouble)e4 + 15.0L) * (TLongDouble)e4 + 2.0L) * (TLongDouble)e4 + 1.0L));
+  q = (double)((TLongDouble)e *
+               (((150.0L * (TLongDouble)e4 + 15.0L) * (TLongDouble)e4 + 2.0L) * (TLongDouble)e4 + 1.0L));
 }
 
 double Numerator(double q, int order, int c) {
@@ -62,7 +63,8 @@ double Numerator(double q, int order, int c) {
   for (int j = 0;; ++j) {
     TLongDouble sign = (j % 2 == 0) ? 1.0L : -1.0L;
     int harmonic = (2 * j + 1) * c;
-    double term = (double)(sinl((TLongDouble)harmonic * kPi / (TLongDouble)order) * sign * (TLongDouble)Power(q, j * (j + 1)));
+    double term =
+        (double)(sinl((TLongDouble)harmonic * kPi / (TLongDouble)order) * sign * (TLongDouble)Power(q, j * (j + 1)));
     sum = (double)((TLongDouble)sum + (TLongDouble)term);
     if (std::fabs(term) <= 1e-100)
       return sum;
@@ -74,7 +76,8 @@ double Denominator(double q, int order, int c) {
   for (int j = 1;; ++j) {
     TLongDouble sign = (j % 2 == 1) ? -1.0L : 1.0L;
     int harmonic = 2 * j * c;
-    double term = (double)(cosl((TLongDouble)harmonic * kPi / (TLongDouble)order) * (TLongDouble)Power(q, j * j) * sign);
+    double term =
+        (double)(cosl((TLongDouble)harmonic * kPi / (TLongDouble)order) * (TLongDouble)Power(q, j * j) * sign);
     sum = (double)((TLongDouble)sum + (TLongDouble)term);
     if (std::fabs(term) <= 1e-100)
       return sum;
@@ -94,7 +97,8 @@ std::vector<double> Design(int count, double transition) {
     double numer = (double)(quarter * (TLongDouble)Numerator(q, order, c));
     double denom = (double)((TLongDouble)Denominator(q, order, c) + 0.5L);
     double w = (double)(((TLongDouble)numer * (TLongDouble)numer) / ((TLongDouble)denom * (TLongDouble)denom));
-    double x = (double)(sqrtl((1.0L - (TLongDouble)w * (TLongDouble)k) * (1.0L - (TLongDouble)w / (TLongDouble)k)) / (1.0L + (TLongDouble)w));
+    double x = (double)(sqrtl((1.0L - (TLongDouble)w * (TLongDouble)k) * (1.0L - (TLongDouble)w / (TLongDouble)k)) /
+                        (1.0L + (TLongDouble)w));
     a.push_back((double)((1.0L - (TLongDouble)x) / (1.0L + (TLongDouble)x)));
   }
   return a;
@@ -143,17 +147,15 @@ TEST(Designer, MatchesLongHandEvaluationBitForBit) {
     int32_t count;
     double transition;
   };
-  const TCase cases[] = {{1, 0.3},        {2, 0.05},     {3, 0.1 / 3},   {8, 0.01 / 8},
-                        {12, 0.01 / 12}, {13, 0.2 / 13}, {32, 1e-7 / 32}, {32, 0.49 / 32},
-                        {5, 0.4999999}};
-  for (const TCase& c : cases) {
+  const TCase cases[] = {{1, 0.3},       {2, 0.05},       {3, 0.1 / 3},    {8, 0.01 / 8}, {12, 0.01 / 12},
+                         {13, 0.2 / 13}, {32, 1e-7 / 32}, {32, 0.49 / 32}, {5, 0.4999999}};
+  for (const TCase &c : cases) {
     const auto got = Design(c.count, c.transition);
     const auto want = reference::Design(c.count, c.transition);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i)
-      EXPECT_TRUE(SameBits(got[i], want[i]))
-          << "count " << c.count << " transition " << c.transition << " index " << i << ": "
-          << got[i] << " vs " << want[i];
+      EXPECT_TRUE(SameBits(got[i], want[i])) << "count " << c.count << " transition " << c.transition << " index "
+                                             << i << ": " << got[i] << " vs " << want[i];
   }
 }
 
@@ -204,10 +206,18 @@ TEST(Designer, RefusesWhatItCannotDesignAndWritesNothing) {
     int32_t count;
     double transition;
   };
-  const TCase cases[] = {{0, 0.01},   {-1, 0.01},   {std::numeric_limits<int32_t>::min(), 0.01},
-                        {std::numeric_limits<int32_t>::max(), 0.01},
-                        {8, 0.0},    {8, -0.01},   {8, 0.5}, {8, 0.75}, {8, nan}, {8, inf}, {8, -inf}};
-  for (const TCase& c : cases) {
+  const TCase cases[] = {{0, 0.01},
+                         {-1, 0.01},
+                         {std::numeric_limits<int32_t>::min(), 0.01},
+                         {std::numeric_limits<int32_t>::max(), 0.01},
+                         {8, 0.0},
+                         {8, -0.01},
+                         {8, 0.5},
+                         {8, 0.75},
+                         {8, nan},
+                         {8, inf},
+                         {8, -inf}};
+  for (const TCase &c : cases) {
     std::vector<double> out(8, 42.0);
     EXPECT_FALSE(TPolyphaseIir2Designer::DesignCoefficients(out.data(), c.count, c.transition))
         << c.count << " " << c.transition;

@@ -14,16 +14,15 @@ namespace nimbrel::test {
 namespace {
 
 using nimbrel::dsp::TPhaseHalfPi;
-using nimbrel::test::TModelSplitter;
 using nimbrel::test::Noise;
-using nimbrel::test::TOutputPair;
 using nimbrel::test::RunThrough;
+using nimbrel::test::TModelSplitter;
+using nimbrel::test::TOutputPair;
 
 // Exact equality of floats as bit patterns would also separate +0 and -0; the
 // outputs never differ only in that, so == on the pair is enough here, and a
 // mismatch reports the first differing sample.
-void ExpectSameOutputs(const std::vector<TOutputPair>& got, const std::vector<TOutputPair>& want,
-                       int32_t count) {
+void ExpectSameOutputs(const std::vector<TOutputPair> &got, const std::vector<TOutputPair> &want, int32_t count) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i)
     if (!(got[i] == want[i])) {
@@ -36,7 +35,7 @@ void ExpectSameOutputs(const std::vector<TOutputPair>& got, const std::vector<TO
 // Runs `input` through the splitter and the model and compares both outputs
 // and the states they are left in: the float outputs hide last-bit
 // differences of the double states.
-void ExpectSameAsModel(TPhaseHalfPi& splitter, TModelSplitter& model, const std::vector<float>& input,
+void ExpectSameAsModel(TPhaseHalfPi &splitter, TModelSplitter &model, const std::vector<float> &input,
                        int32_t count) {
   std::vector<TOutputPair> want;
   for (float v : input)
@@ -60,7 +59,7 @@ TEST(SplitterArithmetic, EveryCountsRoutineMatchesTheStepByStepModel) {
     std::vector<float> noise;
   } cases[] = {{0.01, Noise(20000, 42)}, {0.1, Noise(4000, 1234)}};
   const std::vector<float> zeros(64, 0.0f);
-  for (const auto& c : cases)
+  for (const auto &c : cases)
     for (int32_t count = 1; count <= 34; ++count) {
       TPhaseHalfPi splitter;
       ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, c.bandwidth / count));
@@ -82,13 +81,12 @@ TEST(SplitterArithmetic, ACountChangeChoosesTheNewCountsRoutine) {
   const struct {
     int32_t from, to;
   } cases[] = {{32, 1}, {32, 2}, {9, 3}, {1, 7}, {2, 8}, {12, 20}, {8, 12}, {1, 13}, {20, 9}, {7, 1}};
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     TPhaseHalfPi splitter;
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.from, 0.01 / c.from));
     RunThrough(splitter, history);
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(c.to, 0.05 / c.to));
-    TModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()}, double(history.back()),
-                        1);
+    TModelSplitter model({splitter.Coefficients().begin(), splitter.Coefficients().end()}, double(history.back()), 1);
     ExpectSameAsModel(splitter, model, zeros, c.to);
     ExpectSameAsModel(splitter, model, input, c.to);
   }

@@ -55,14 +55,18 @@ struct TState {
   std::vector<std::uint64_t> x0, y0, x1, y1;
   std::uint64_t previousInput;
   int32_t phase;
-  bool operator==(const TState&) const = default;
+  bool operator==(const TState &) const = default;
 };
-TState StateOf(const TPhaseHalfPi& s) {
-  return {Bits(s.StageInputs(0)), Bits(s.StageOutputs(0)), Bits(s.StageInputs(1)),
-          Bits(s.StageOutputs(1)), std::bit_cast<std::uint64_t>(s.PreviousInput()), s.Phase()};
+TState StateOf(const TPhaseHalfPi &s) {
+  return {Bits(s.StageInputs(0)),
+          Bits(s.StageOutputs(0)),
+          Bits(s.StageInputs(1)),
+          Bits(s.StageOutputs(1)),
+          std::bit_cast<std::uint64_t>(s.PreviousInput()),
+          s.Phase()};
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
@@ -75,7 +79,7 @@ struct TTwins {
            sample.SetCoefficientsByTransition(count, transition);
   }
   // Runs `in` through both; false (with a message) at the first difference.
-  ::testing::AssertionResult Run(const float* in, int32_t length, bool inPlace) {
+  ::testing::AssertionResult Run(const float *in, int32_t length, bool inPlace) {
     std::vector<float> wantFirst(length), wantSecond(length), gotFirst(length), gotSecond(length);
     for (int32_t k = 0; k < length; ++k)
       sample.ProcessSample(in[k], wantFirst[k], wantSecond[k]);
@@ -94,7 +98,7 @@ struct TTwins {
 };
 
 // Runs the whole signal in blocks of the lengths above, in turn.
-void RunInBlocks(TTwins& t, const std::vector<float>& signal, bool inPlace, const std::string& what) {
+void RunInBlocks(TTwins &t, const std::vector<float> &signal, bool inPlace, const std::string &what) {
   std::size_t at = 0;
   for (std::size_t b = 0; at < signal.size(); ++b) {
     const auto length = static_cast<int32_t>(
@@ -108,7 +112,7 @@ TEST(SplitterBlock, EveryCountMatchesThePerSampleRoutineBitForBit) {
   const auto noise = nimbrel::test::ZerosThenNoise(50, 5000, 77);
   const auto awkward = AwkwardSignal(3000, 78);
   auto tiny = Noise(3000, 79); // outputs near and below the smallest normal float
-  for (float& v : tiny)
+  for (float &v : tiny)
     v *= 1e-36f;
   for (bool guarded : {false, true}) {
     // The audio entries run with denormals-are-zero and flush-to-zero; the
@@ -134,14 +138,14 @@ TEST(SplitterBlock, StateChangesBetweenBlocksAreTakenUp) {
   TTwins t;
   ASSERT_TRUE(t.Design(8, 0.01 / 8));
   const struct {
-    const char* what;
+    const char *what;
     int32_t count;
     double transition;
     bool clear;
   } steps[] = {{"same count", 8, 0.2 / 8, false}, {"more", 13, 0.05 / 13, false}, {"one", 1, 0.1, false},
-               {"two", 2, 0.1 / 2, false},        {"clear", 2, 0.1 / 2, true},     {"32", 32, 0.01 / 32, false},
+               {"two", 2, 0.1 / 2, false},        {"clear", 2, 0.1 / 2, true},    {"32", 32, 0.01 / 32, false},
                {"odd", 9, 0.3 / 9, true}};
-  for (const auto& step : steps) {
+  for (const auto &step : steps) {
     ASSERT_TRUE(t.Design(step.count, step.transition));
     if (step.clear) {
       t.block.ClearState();
@@ -159,8 +163,9 @@ TEST(SplitterBlock, TwoSplittersAtOnceEqualOneAfterTheOther) {
   const auto left = AwkwardSignal(2000, 5), right = Noise(2000, 6);
   const struct {
     int32_t countOne, countTwo;
-  } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {7, 7}, {8, 8}, {9, 9}, {12, 12}, {16, 16}, {24, 24}, {32, 32}, {8, 32}};
-  for (const auto& c : cases) {
+  } cases[] = {{1, 1}, {2, 2},   {3, 3},   {4, 4},   {7, 7},   {8, 8},
+               {9, 9}, {12, 12}, {16, 16}, {24, 24}, {32, 32}, {8, 32}};
+  for (const auto &c : cases) {
     TPhaseHalfPi one, two, oneRef, twoRef;
     ASSERT_TRUE(one.SetCoefficientsByTransition(c.countOne, 0.01 / c.countOne));
     ASSERT_TRUE(oneRef.SetCoefficientsByTransition(c.countOne, 0.01 / c.countOne));
@@ -179,8 +184,8 @@ TEST(SplitterBlock, TwoSplittersAtOnceEqualOneAfterTheOther) {
         oneRef.ProcessSample(left[at + k], wf1[k], ws1[k]);
         twoRef.ProcessSample(right[at + k], wf2[k], ws2[k]);
       }
-      const std::string what = std::to_string(c.countOne) + "/" + std::to_string(c.countTwo) + " coefficients, block " +
-                               std::to_string(length);
+      const std::string what = std::to_string(c.countOne) + "/" + std::to_string(c.countTwo) +
+                               " coefficients, block " + std::to_string(length);
       ASSERT_TRUE(SameBits(f1, wf1) && SameBits(s1, ws1)) << what;
       ASSERT_TRUE(SameBits(f2, wf2) && SameBits(s2, ws2)) << what;
       ASSERT_EQ(StateOf(one), StateOf(oneRef)) << what;
@@ -228,7 +233,7 @@ TEST(SplitterBlock, EmptyAndNegativeCountsDoNothing) {
     TPhaseHalfPi::ProcessBlocks(one, in.data(), f1.data(), s1.data(), two, in.data(), f2.data(), s2.data(), count);
     EXPECT_EQ(StateOf(one), before) << count;
     EXPECT_EQ(StateOf(two), before) << count;
-    for (const auto* v : {&f1, &s1, &f2, &s2})
+    for (const auto *v : {&f1, &s1, &f2, &s2})
       EXPECT_EQ(*v, untouched) << count;
   }
 }

@@ -52,7 +52,7 @@ struct TMeasured {
 
 // Feeds a unit sine of m / window cycles per sample, lets the filter settle,
 // then projects both outputs onto the sine over a whole number of periods.
-TMeasured MeasureSine(TPhaseHalfPi& s, int m, int window) {
+TMeasured MeasureSine(TPhaseHalfPi &s, int m, int window) {
   const double f = double(m) / window;
   const int settle = 4 * window;
   TComplex p1 = 0.0, p2 = 0.0;
@@ -65,8 +65,7 @@ TMeasured MeasureSine(TPhaseHalfPi& s, int m, int window) {
       p2 += double(second) * e;
     }
   }
-  return {2.0 * std::abs(p1) / window, 2.0 * std::abs(p2) / window,
-          std::arg(p1 / p2) * 180.0 / std::numbers::pi};
+  return {2.0 * std::abs(p1) / window, 2.0 * std::abs(p2) / window, std::arg(p1 / p2) * 180.0 / std::numbers::pi};
 }
 
 TEST(SplitterResponse, QuarterPeriodApartWithEqualAmplitudeAcrossTheBand) {

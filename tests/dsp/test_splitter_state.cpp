@@ -22,8 +22,8 @@ namespace {
 using nimbrel::extended;
 using nimbrel::dsp::TPhaseHalfPi;
 using nimbrel::test::Noise;
-using nimbrel::test::TOutputPair;
 using nimbrel::test::RunThrough;
+using nimbrel::test::TOutputPair;
 
 std::vector<double> Vec(std::span<const double> s) { return {s.begin(), s.end()}; }
 
@@ -33,12 +33,12 @@ struct TSnapshot {
   std::vector<double> coefficients, x0, y0, x1, y1;
   double previousInput;
   int32_t phase;
-  bool operator==(const TSnapshot&) const = default;
+  bool operator==(const TSnapshot &) const = default;
 };
 
-TSnapshot Take(const TPhaseHalfPi& s) {
-  return {s.NumberOfCoefficients(), Vec(s.Coefficients()), Vec(s.StageInputs(0)), Vec(s.StageOutputs(0)),
-          Vec(s.StageInputs(1)),   Vec(s.StageOutputs(1)),  s.PreviousInput(),      s.Phase()};
+TSnapshot Take(const TPhaseHalfPi &s) {
+  return {s.NumberOfCoefficients(), Vec(s.Coefficients()),  Vec(s.StageInputs(0)), Vec(s.StageOutputs(0)),
+          Vec(s.StageInputs(1)),    Vec(s.StageOutputs(1)), s.PreviousInput(),     s.Phase()};
 }
 
 bool AllZero(std::span<const double> v) {
@@ -138,10 +138,10 @@ TEST_F(RunningSplitter, ConsecutiveCallsAlternateBetweenTheTwoStateSets) {
     const TSnapshot before = Take(splitter);
     splitter.ProcessSample(0.3f, first, second);
     const TSnapshot after = Take(splitter);
-    const auto& xUsedBefore = used == 0 ? before.x0 : before.x1;
-    const auto& yUsedBefore = used == 0 ? before.y0 : before.y1;
-    const auto& xUsedAfter = used == 0 ? after.x0 : after.x1;
-    const auto& yUsedAfter = used == 0 ? after.y0 : after.y1;
+    const auto &xUsedBefore = used == 0 ? before.x0 : before.x1;
+    const auto &yUsedBefore = used == 0 ? before.y0 : before.y1;
+    const auto &xUsedAfter = used == 0 ? after.x0 : after.x1;
+    const auto &yUsedAfter = used == 0 ? after.y0 : after.y1;
     EXPECT_NE(xUsedAfter, xUsedBefore);
     EXPECT_NE(yUsedAfter, yUsedBefore);
     // The other set is untouched.
@@ -176,7 +176,7 @@ TEST_F(RunningSplitter, NewCountClearsSectionsAndKeepsPreviousInputAndPhase) {
     ASSERT_TRUE(splitter.SetCoefficientsByTransition(count, 0.01 / count));
     const TSnapshot after = Take(splitter);
     EXPECT_EQ(after.count, count);
-    for (const auto* v : {&after.x0, &after.y0, &after.x1, &after.y1}) {
+    for (const auto *v : {&after.x0, &after.y0, &after.x1, &after.y1}) {
       EXPECT_EQ(v->size(), static_cast<std::size_t>(count));
       EXPECT_TRUE(AllZero(*v)) << count;
     }
@@ -196,24 +196,24 @@ TEST_F(RunningSplitter, RefusedRequestsChangeNothing) {
   const double one = 0.5;
   const std::vector<double> poisoned[] = {{0.1, nan, 0.5}, {inf}, {0.2, 0.3, -inf, 0.4, 0.5, 0.6, 0.7, 0.8}};
   const struct {
-    const char* what;
-    std::function<bool(TPhaseHalfPi&)> request;
+    const char *what;
+    std::function<bool(TPhaseHalfPi &)> request;
   } cases[] = {
-      {"count 0", [&](TPhaseHalfPi& s) { return s.SetCoefficients(&one, 0); }},
-      {"count -1", [&](TPhaseHalfPi& s) { return s.SetCoefficients(&one, -1); }},
-      {"lowest count", [&](TPhaseHalfPi& s) { return s.SetCoefficients(&one, std::numeric_limits<int32_t>::min()); }},
-      {"no array", [](TPhaseHalfPi& s) { return s.SetCoefficients(nullptr, 8); }},
-      {"empty span", [](TPhaseHalfPi& s) { return s.SetCoefficients(std::span<const double>{}); }},
-      {"NaN among three", [&](TPhaseHalfPi& s) { return s.SetCoefficients(poisoned[0]); }},
-      {"infinity alone", [&](TPhaseHalfPi& s) { return s.SetCoefficients(poisoned[1]); }},
-      {"-infinity among eight", [&](TPhaseHalfPi& s) { return s.SetCoefficients(poisoned[2]); }},
-      {"design of count 0", [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(0, 0.01); }},
-      {"design of count -3", [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(-3, 0.01); }},
-      {"design of transition 0.5", [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(4, 0.5); }},
-      {"design of transition NaN", [&](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(40, nan); }},
+      {"count 0", [&](TPhaseHalfPi &s) { return s.SetCoefficients(&one, 0); }},
+      {"count -1", [&](TPhaseHalfPi &s) { return s.SetCoefficients(&one, -1); }},
+      {"lowest count", [&](TPhaseHalfPi &s) { return s.SetCoefficients(&one, std::numeric_limits<int32_t>::min()); }},
+      {"no array", [](TPhaseHalfPi &s) { return s.SetCoefficients(nullptr, 8); }},
+      {"empty span", [](TPhaseHalfPi &s) { return s.SetCoefficients(std::span<const double>{}); }},
+      {"NaN among three", [&](TPhaseHalfPi &s) { return s.SetCoefficients(poisoned[0]); }},
+      {"infinity alone", [&](TPhaseHalfPi &s) { return s.SetCoefficients(poisoned[1]); }},
+      {"-infinity among eight", [&](TPhaseHalfPi &s) { return s.SetCoefficients(poisoned[2]); }},
+      {"design of count 0", [](TPhaseHalfPi &s) { return s.SetCoefficientsByTransition(0, 0.01); }},
+      {"design of count -3", [](TPhaseHalfPi &s) { return s.SetCoefficientsByTransition(-3, 0.01); }},
+      {"design of transition 0.5", [](TPhaseHalfPi &s) { return s.SetCoefficientsByTransition(4, 0.5); }},
+      {"design of transition NaN", [&](TPhaseHalfPi &s) { return s.SetCoefficientsByTransition(40, nan); }},
       // Refused before any storage is reserved for it.
       {"design of the largest count",
-       [](TPhaseHalfPi& s) { return s.SetCoefficientsByTransition(std::numeric_limits<int32_t>::max(), 0.01); }},
+       [](TPhaseHalfPi &s) { return s.SetCoefficientsByTransition(std::numeric_limits<int32_t>::max(), 0.01); }},
   };
 
   TPhaseHalfPi twin; // receives the same history minus the refused calls
@@ -222,7 +222,7 @@ TEST_F(RunningSplitter, RefusedRequestsChangeNothing) {
 
   const TSnapshot before = Take(splitter);
   const int32_t capacity = splitter.Capacity();
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     EXPECT_FALSE(c.request(splitter)) << c.what;
     EXPECT_EQ(Take(splitter), before) << c.what;
     EXPECT_EQ(splitter.Capacity(), capacity) << c.what;
@@ -238,7 +238,7 @@ TEST(SplitterState, RefusedCountLeavesAFreshSplitterSilent) {
   EXPECT_FALSE(s.SetCoefficients(a, 0));
   EXPECT_FALSE(s.SetCoefficientsByTransition(0, 0.01));
   EXPECT_EQ(s.NumberOfCoefficients(), 0);
-  for (const TOutputPair& o : RunThrough(s, Noise(16, 1)))
+  for (const TOutputPair &o : RunThrough(s, Noise(16, 1)))
     EXPECT_EQ(o, (TOutputPair{0.0f, 0.0f}));
   EXPECT_EQ(s.Phase(), 0);
   EXPECT_EQ(s.PreviousInput(), 0.0);
@@ -278,8 +278,7 @@ TEST(SplitterAllocation, CoefficientChangesWithinTheReservedCapacityNeverAllocat
   std::vector<std::vector<double>> designs;
   for (int32_t count = 1; count <= 32; ++count) {
     designs.emplace_back(static_cast<std::size_t>(count));
-    ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(designs.back().data(), count,
-                                                                         0.01 / count));
+    ASSERT_TRUE(nimbrel::dsp::TPolyphaseIir2Designer::DesignCoefficients(designs.back().data(), count, 0.01 / count));
   }
   float first, second;
   const TCountedAllocations counting;
@@ -310,11 +309,11 @@ TEST(SplitterAllocation, TheCountSeesAllocations) {
 // for the same count again.
 TEST(SplitterState, DesignsInstallTheDesignersCoefficients) {
   const struct {
-    const char* what;
+    const char *what;
     int32_t reserved;
     std::vector<int32_t> counts;
   } cases[] = {{"growing", 0, {1, 8, 3, 32, 33}}, {"within the reserve", 32, {8, 8, 32, 1, 12}}};
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     TPhaseHalfPi s;
     s.Reserve(c.reserved);
     double bandwidth = 0.01;

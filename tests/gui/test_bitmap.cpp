@@ -68,10 +68,12 @@ TEST(Bitmap32, NearestResamplerRepeatsAndPicksCentres) {
   TBitmap32 up(4, 4);
   src.DrawTo(up, up.BoundsRect(), src.BoundsRect());
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(up.Pixel(x, y), src.Pixel(x / 2, y / 2)) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(up.Pixel(x, y), src.Pixel(x / 2, y / 2)) << x << "," << y;
 
   TBitmap32 row(4, 1);
-  for (int x = 0; x < 4; ++x) row.SetPixel(x, 0, 0xFF000010u + x);
+  for (int x = 0; x < 4; ++x)
+    row.SetPixel(x, 0, 0xFF000010u + x);
   TBitmap32 down(2, 1);
   row.DrawTo(down, down.BoundsRect(), row.BoundsRect());
   EXPECT_EQ(down.Pixel(0, 0), 0xFF000011u); // centre 0.5 * 2 = 1
@@ -99,7 +101,8 @@ TEST(Bitmap32, BilinearResamplerInterpolatesBetweenCentres) {
   col.Resampler = TResampler::rsBilinear;
   TBitmap32 tall(1, 4);
   col.DrawTo(tall, tall.BoundsRect(), col.BoundsRect());
-  for (int y = 0; y < 4; ++y) EXPECT_EQ(GreenOf(tall.Pixel(0, y)), expected[y]) << y;
+  for (int y = 0; y < 4; ++y)
+    EXPECT_EQ(GreenOf(tall.Pixel(0, y)), expected[y]) << y;
 }
 
 TEST(Bitmap32, StretchBlendsByTheDrawMode) {
@@ -109,7 +112,8 @@ TEST(Bitmap32, StretchBlendsByTheDrawMode) {
   TBitmap32 dst(3, 3, 0xFF000000);
   src.DrawTo(dst, dst.BoundsRect(), src.BoundsRect());
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.Pixel(x, y), 0xFF808080u);
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(dst.Pixel(x, y), 0xFF808080u);
 }
 
 TEST(Bitmap32, SourceOutsideTheBitmapDrawsNothing) {
@@ -175,7 +179,8 @@ TEST(Bitmap32, HostileSizesAndCoordinatesAreSafe) {
   src.DrawTo(b, TRect{1000000, -1000000, 1000100, -999900}, src.BoundsRect());
   src.DrawTo(b, TRect{0, 0, 4, 4}, TRect{-100, -100, 0, 0});
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(b.Pixel(x, y), 0u);
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(b.Pixel(x, y), 0u);
   // Copies keep pixels and settings; AssignPixels keeps the target's settings.
   TBitmap32 strip(3, 1, 0xFF112233);
   TBitmap32 target;

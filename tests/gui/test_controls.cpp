@@ -120,9 +120,12 @@ TEST(Controls, TransparentLabelDrawsOnlyItsText) {
   for (int y = 0; y < lb.Height(); ++y)
     for (int x = 0; x < lb.Width(); ++x) {
       const TColor32 p = form.Buffer().Pixel(x, y);
-      if (p == 0xFF0000FFu) ++background;
-      else if (RedOf(p) > 0 && RedOf(p) == GreenOf(p)) ++text;
-      else ADD_FAILURE() << std::hex << p;
+      if (p == 0xFF0000FFu)
+        ++background;
+      else if (RedOf(p) > 0 && RedOf(p) == GreenOf(p))
+        ++text;
+      else
+        ADD_FAILURE() << std::hex << p;
     }
   EXPECT_GT(text, 0);
   EXPECT_GT(background, text);
@@ -141,13 +144,15 @@ TEST(Controls, KnobShowsTheFrameOfItsPositionClipped) {
   knob.SetRange(0, 62);
   knob.SetNumGlyphs(63);
   knob.SetEnabled(false);
-  struct TCase { int set, expectPosition; };
+  struct TCase {
+    int set, expectPosition;
+  };
   for (const TCase c : {TCase{0, 0}, TCase{47, 47}, TCase{62, 62}, TCase{100, 62}, TCase{-3, 0}}) {
     knob.SetPosition(c.set);
     EXPECT_EQ(knob.Position(), c.expectPosition);
     form.Render();
     EXPECT_EQ(form.Buffer().Pixel(7 + 50, 20 + 50), 0xFF000000u | static_cast<TColor32>(c.expectPosition + 1));
-    EXPECT_EQ(form.Buffer().Pixel(7, 20), 0xFF808080u);        // masked black pixel
+    EXPECT_EQ(form.Buffer().Pixel(7, 20), 0xFF808080u);            // masked black pixel
     EXPECT_EQ(form.Buffer().Pixel(7 + 166, 20 + 50), 0xFF808080u); // clipped at the control's width
     EXPECT_EQ(form.Buffer().Pixel(7 + 50, 20 + 95), 0xFF808080u);  // the two rows below the frame
   }

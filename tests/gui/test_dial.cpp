@@ -78,9 +78,12 @@ struct EditorLike : ::testing::Test {
 TEST_F(EditorLike, SizesToOneFrameAndShowsTheFrameOfItsPosition) {
   EXPECT_EQ(dial.Width(), 127);
   EXPECT_EQ(dial.Height(), 127);
-  struct TCase { float position; int frame; };
-  for (const TCase c : {TCase{0, 0}, TCase{650, 31}, TCase{1300, 62}, TCase{20.66f, 1}, TCase{20.64f, 0}, TCase{1279.4f, 61},
-                       TCase{5000, 62}}) {
+  struct TCase {
+    float position;
+    int frame;
+  };
+  for (const TCase c : {TCase{0, 0}, TCase{650, 31}, TCase{1300, 62}, TCase{20.66f, 1}, TCase{20.64f, 0},
+                        TCase{1279.4f, 61}, TCase{5000, 62}}) {
     dial.SetPosition(c.position);
     EXPECT_EQ(dial.FrameIndex(), c.frame) << c.position;
     EXPECT_EQ(ShownFrame(), c.frame) << c.position;
@@ -146,8 +149,8 @@ TEST_F(EditorLike, PressWithoutMoveKeepsTheValueFirstMoveJumpsToTheAngle) {
   EXPECT_EQ(clicks, 1); // raised at the press
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(changes, 0);
-  form.HandleMouseMove(0, X(63), Y(0)); // straight up: 160 degrees into the arc
-  EXPECT_EQ(dial.Position(), 650.5f);   // 160 * 1301 / 320
+  form.HandleMouseMove(0, X(63), Y(0));   // straight up: 160 degrees into the arc
+  EXPECT_EQ(dial.Position(), 650.5f);     // 160 * 1301 / 320
   form.HandleMouseMove(0, X(126), Y(63)); // right of the centre: 250 degrees into the arc
   EXPECT_EQ(dial.Position(), 1016.40625f);
   EXPECT_EQ(changes, 2);
@@ -372,11 +375,11 @@ TEST(Dial, NormalizeAngleAndValueAtPoint) {
 
   TDial32 dial; // 192 x 192, centre (96, 96), full circle, Min 0, Max 100
   EXPECT_EQ(dial.ValueAtPoint(96, 0), 0);
-  EXPECT_EQ(dial.ValueAtPoint(191, 96), 25.25f);                 // 90 * 101 / 360
-  EXPECT_EQ(dial.ValueAtPoint(96, 191), 50.5f);                  // 180
-  EXPECT_EQ(dial.ValueAtPoint(0, 96), 75.75f);                   // 270
-  EXPECT_EQ(dial.ValueAtPoint(95, 0), dial.Position());          // just left of up: above Max
-  EXPECT_EQ(dial.ValueAtPoint(96, 96), 0);                       // the centre itself: angle 0
+  EXPECT_EQ(dial.ValueAtPoint(191, 96), 25.25f);        // 90 * 101 / 360
+  EXPECT_EQ(dial.ValueAtPoint(96, 191), 50.5f);         // 180
+  EXPECT_EQ(dial.ValueAtPoint(0, 96), 75.75f);          // 270
+  EXPECT_EQ(dial.ValueAtPoint(95, 0), dial.Position()); // just left of up: above Max
+  EXPECT_EQ(dial.ValueAtPoint(96, 96), 0);              // the centre itself: angle 0
 }
 
 TEST(DialHover, TimerFollowsTheHoveredDialAndForgetsADestroyedOne) {
@@ -461,7 +464,8 @@ TEST(DialThroughTheEditorWindow, HeadlessMouseTurnsTheDialAndRenderShowsIt) {
     plugin::THeadlessMouse down{plugin::kMouseDown, plugin::kButtonLeft, 63, 63};
     plugin::THeadlessMouse move{plugin::kMouseMove, plugin::kButtonNone, 126, 63};
     plugin::THeadlessMouse up{plugin::kMouseUp, plugin::kButtonLeft, 126, 63};
-    for (auto *m : {&down, &move, &up}) ASSERT_EQ(window.HeadlessRequest(plugin::kHeadlessMouse, 0, m), 1);
+    for (auto *m : {&down, &move, &up})
+      ASSERT_EQ(window.HeadlessRequest(plugin::kHeadlessMouse, 0, m), 1);
     EXPECT_EQ(dial.Position(), 1016.40625f);
     std::vector<std::uint32_t> pixels(127 * 127);
     plugin::THeadlessImage image{pixels.data(), 127, 127};

@@ -25,7 +25,8 @@ struct TTestForm : TForm {
     picture.OnClick = [this](TControl &) { ++clicks; };
     picture.OnMouseDown = [this](TControl &, TMouseButton, TShiftState, int, int) {
       ++presses;
-      if (presses == 3) throw std::runtime_error("handler failure");
+      if (presses == 3)
+        throw std::runtime_error("handler failure");
     };
     timer.SetInterval(40);
     timer.OnTimer = [this](TTimer &) { ++ticks; };
@@ -84,7 +85,8 @@ TEST_F(Adapter, MouseAndClockRequestsReachTheForm) {
   // which takes up what changed elsewhere before anything is painted.
   int syncs = 0;
   form->OnSync = [&] {
-    if (++syncs == 1) form->picture.SetBitmap(TBitmap32(2, 2, 0xFF000000));
+    if (++syncs == 1)
+      form->picture.SetBitmap(TBitmap32(2, 2, 0xFF000000));
   };
   window->Idle();
   EXPECT_EQ(syncs, 1);

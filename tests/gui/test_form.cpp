@@ -59,10 +59,11 @@ constexpr TMouseButton R = TMouseButton::mbRight;
 
 TEST_F(TwoControls, PressedControlKeepsTheMouseUntilRelease) {
   form.HandleMouseDown(L, 0, 15, 15);
-  form.HandleMouseMove(0, 60, 20); // over b
+  form.HandleMouseMove(0, 60, 20);   // over b
   form.HandleMouseMove(0, -40, 200); // outside the form
   form.HandleMouseUp(L, 0, -40, 200);
-  EXPECT_EQ(rec.Take(), (TLog{"a enter", "a down 0 5,5", "a leave", "a move 50,10", "a move -50,190", "a up 0 -50,190"}));
+  EXPECT_EQ(rec.Take(),
+            (TLog{"a enter", "a down 0 5,5", "a leave", "a move 50,10", "a move -50,190", "a up 0 -50,190"}));
   EXPECT_EQ(form.CaptureControl(), nullptr);
   form.HandleMouseMove(0, 60, 20);
   EXPECT_EQ(rec.Take(), (TLog{"b enter", "b move 10,10"}));
@@ -90,14 +91,15 @@ TEST_F(TwoControls, SecondQuickPressIsADoubleClick) {
   form.HandleMouseDown(L, 0, 17, 14);
   form.HandleMouseUp(L, 0, 17, 14);
   EXPECT_EQ(rec.Take(), (TLog{"a enter", "a down 0 5,5", "a up 0 5,5", "a click", "a dblclick", "a down 0 double 7,4",
-                             "a up 0 7,4"}));
+                              "a up 0 7,4"}));
   // A third press is single again; a press after the interval is single too.
   backend.Advance(100);
   form.HandleMouseDown(L, 0, 15, 15);
   form.HandleMouseUp(L, 0, 15, 15);
   backend.Advance(form.DoubleClickMs + 1);
   form.HandleMouseDown(L, 0, 15, 15);
-  for (const std::string &line : rec.Take()) EXPECT_EQ(line.find("dbl"), std::string::npos) << line;
+  for (const std::string &line : rec.Take())
+    EXPECT_EQ(line.find("dbl"), std::string::npos) << line;
 }
 
 TEST_F(TwoControls, EnterAndLeaveFollowThePointer) {

@@ -29,7 +29,8 @@ TEST(FontRegistry, ConcurrentRegistrationKeepsCountsRight) {
         ASSERT_TRUE(reg.Unregister(kMono));
       }
     });
-  for (auto &t : threads) t.join();
+  for (auto &t : threads)
+    t.join();
   EXPECT_EQ(reg.ReferenceCount(kMono), 0);
   EXPECT_EQ(reg.Find("DejaVu Sans Mono"), nullptr);
 }

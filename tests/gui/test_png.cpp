@@ -27,8 +27,8 @@ std::vector<std::uint8_t> WriteRaw(int w, int h, int channels, const std::vector
 TEST(Png, DecodesRgbaWithStraightAlpha) {
   // Distinct colours and alphas, including fully transparent colour that must survive.
   const std::vector<std::uint8_t> rgba = {
-      255, 0,  0,  255, 0,   255, 0,   128, 0,  0,   255, 0,  //
-      10,  20, 30, 40,  200, 100, 50,  255, 1,  2,   3,   1,
+      255, 0,  0,  255, 0,   255, 0,  128, 0, 0, 255, 0, //
+      10,  20, 30, 40,  200, 100, 50, 255, 1, 2, 3,   1,
   };
   const TBitmap32 b = DecodePng(WriteRaw(3, 2, 4, rgba));
   ASSERT_EQ(b.Width(), 3);
@@ -51,11 +51,13 @@ TEST(Png, RgbPicturesBecomeOpaque) {
 TEST(Png, EncodeDecodeRoundTrip) {
   TBitmap32 b(17, 5);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 17; ++x) b.SetPixel(x, y, Color32(x * 15, y * 50, x ^ y, (x * 13 + y * 7) & 255));
+    for (int x = 0; x < 17; ++x)
+      b.SetPixel(x, y, Color32(x * 15, y * 50, x ^ y, (x * 13 + y * 7) & 255));
   const TBitmap32 back = DecodePng(EncodePng(b));
   ASSERT_EQ(back.Width(), 17);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 17; ++x) EXPECT_EQ(back.Pixel(x, y), b.Pixel(x, y));
+    for (int x = 0; x < 17; ++x)
+      EXPECT_EQ(back.Pixel(x, y), b.Pixel(x, y));
 }
 
 TEST(Png, RefusesWhatIsNotAWholePng) {

@@ -20,7 +20,8 @@ namespace {
 TSharedBitmap Picture(int w = 5, int h = 4) {
   auto p = std::make_shared<TBitmap32>(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p->SetPixel(x, y, Color32(10 * x, 20 * y, x + y, 128 + 16 * x));
+    for (int x = 0; x < w; ++x)
+      p->SetPixel(x, y, Color32(10 * x, 20 * y, x + y, 128 + 16 * x));
   return p;
 }
 
@@ -74,12 +75,21 @@ TEST(SharedPixels, EveryWriteMakesAPrivateCopyFirst) {
       {"Bits", [](TBitmap32 &b) { b.Bits()[7] = 0x12345678; }},
       {"ScanLine", [](TBitmap32 &b) { b.ScanLine(3)[4] = 0x87654321; }},
       {"Clear", [](TBitmap32 &b) { b.Clear(0xFF0000FF); }},
-      {"FillRect", [](TBitmap32 &b) { b.FillRect({1, 0, 3, 2}, 0xFFFFFFFF); }},
-      {"FillRectBlend", [](TBitmap32 &b) { b.FillRectBlend({0, 1, 5, 3}, 0x80FF8000); }},
+      {"FillRect",
+       [](TBitmap32 &b) {
+         b.FillRect({1, 0, 3, 2}, 0xFFFFFFFF);
+       }},
+      {"FillRectBlend",
+       [](TBitmap32 &b) {
+         b.FillRectBlend({0, 1, 5, 3}, 0x80FF8000);
+       }},
       {"BlendCoverage", [&](TBitmap32 &b) { b.BlendCoverage(1, 1, coverage, 2, 2, 2, 0xFFFFFF00); }},
       {"target of a draw", [](TBitmap32 &b) { TBitmap32(2, 2, 0x80FFFFFF).DrawTo(b, 1, 1); }},
       {"target of a copy", [](TBitmap32 &b) { TBitmap32(2, 2, 0xFF000000).CopyTo(b, 3, 2); }},
-      {"draw onto itself", [](TBitmap32 &b) { b.DrawTo(b, TRect{1, 0, 4, 2}, TRect{0, 0, 3, 2}, TDrawMode::dmBlend, 200); }},
+      {"draw onto itself",
+       [](TBitmap32 &b) {
+         b.DrawTo(b, TRect{1, 0, 4, 2}, TRect{0, 0, 3, 2}, TDrawMode::dmBlend, 200);
+       }},
       {"copy onto itself", [](TBitmap32 &b) { b.CopyTo(b, 1, 0); }},
       {"SetSize to another size", [](TBitmap32 &b) { b.SetSize(3, 3); }},
   };

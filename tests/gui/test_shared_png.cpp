@@ -63,7 +63,8 @@ TEST(SharedPng, ThreadsAskingAtOnceGetOnePicture) {
       }
       got[static_cast<std::size_t>(t)] = SharedPng(png);
     });
-  for (std::thread &t : threads) t.join();
+  for (std::thread &t : threads)
+    t.join();
   for (const TSharedBitmap &p : got) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p, got[0]);

@@ -61,7 +61,8 @@ TEST(Text, DrawsInsideItsBoxInItsColour) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 60; ++x) {
       const TColor32 p = b.Pixel(x, y);
-      if (p == 0xFFFFFFFF) continue;
+      if (p == 0xFFFFFFFF)
+        continue;
       ++dark;
       EXPECT_EQ(RedOf(p), GreenOf(p)); // black over white stays grey: no colour fringes
       EXPECT_TRUE(x >= 10 && x < 10 + box.Width + 1 && y >= 5 && y < 5 + box.Height) << x << "," << y;
@@ -75,14 +76,15 @@ TEST(Text, DrawsInsideItsBoxInItsColour) {
   c.IntersectClipRect({0, 0, 5, 40});
   DrawText(c, 10, 5, "Hy", f);
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 60; ++x) ASSERT_EQ(c.Pixel(x, y), 0xFFFFFFFFu);
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(c.Pixel(x, y), 0xFFFFFFFFu);
 }
 
 TEST(Text, MalformedUtf8IsReplacedNotSkippedOver) {
   EXPECT_EQ(DecodeUtf8("a\xC3\xA9z"), U"a\u00E9z");
   EXPECT_EQ(DecodeUtf8("\xFF"), U"\uFFFD");
-  EXPECT_EQ(DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");         // truncated sequence at the end
-  EXPECT_EQ(DecodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD");         // over-long form
+  EXPECT_EQ(DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");           // truncated sequence at the end
+  EXPECT_EQ(DecodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD");           // over-long form
   EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD"); // surrogate
   EXPECT_EQ(DecodeUtf8("\xF0\x9F\x8E\xB5"), U"\U0001F3B5");
 }
@@ -149,8 +151,8 @@ TEST(FontFace, DamagedFontsAreRefusedOrNamelessNeverReadOutOfBounds) {
   const std::vector<std::uint8_t> font = ReadAll(kSerif);
   ASSERT_GT(font.size(), 1000u);
   EXPECT_EQ(ReadFamilyName(font.data(), font.size()), "DejaVu Serif");
-  for (std::size_t n : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{100}, std::size_t{400},
-                        font.size() / 2}) {
+  for (std::size_t n :
+       {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{100}, std::size_t{400}, font.size() / 2}) {
     const std::vector<std::uint8_t> cut(font.begin(), font.begin() + static_cast<std::ptrdiff_t>(n));
     (void)ReadFamilyName(cut.data(), cut.size());
     EXPECT_EQ(TFontFace::FromBytes(cut), nullptr) << n;

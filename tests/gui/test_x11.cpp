@@ -15,8 +15,8 @@
 #include "gui/Image32.h"
 #include "gui/Label.h"
 #include "gui/Timer.h"
-#include "tests/support/X11EditorTest.h"
 #include "plugin/HeadlessEditor.h"
+#include "tests/support/X11EditorTest.h"
 
 namespace nimbrel::test {
 
@@ -37,7 +37,8 @@ struct TProbeForm : TForm {
     picture.SetBounds(0, 0, 160, 60);
     TBitmap32 pic(160, 60);
     for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 160; ++x) pic.SetPixel(x, y, Color32(x, y * 4, (x * y) & 255));
+      for (int x = 0; x < 160; ++x)
+        pic.SetPixel(x, y, Color32(x, y * 4, (x * y) & 255));
     picture.SetBitmap(pic);
     label.SetBounds(5, 65, 0, 0);
     label.SetTransparent(true);

@@ -9,7 +9,9 @@ namespace nimbrel::test {
 
 namespace host_test {
 
-inline std::string Fixture(const std::string &name) { return std::string(NIMBREL_HOST_FIXTURE_DIR) + "/" + name + ".so"; }
+inline std::string Fixture(const std::string &name) {
+  return std::string(NIMBREL_HOST_FIXTURE_DIR) + "/" + name + ".so";
+}
 
 // A fresh directory under the system's temporary folder, removed afterwards.
 class TScratchDir {
@@ -18,7 +20,8 @@ public:
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("nimbrel-host-") + info->test_suite_name() + "-" + info->name();
     for (char &c : name)
-      if (c == '/') c = '_';
+      if (c == '/')
+        c = '_';
     path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

@@ -35,7 +35,8 @@ inline TRunResult RunVsthost(const std::vector<std::string> &args, const host_te
   std::vector<std::string> all = {NIMBREL_VSTHOST_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char *> argv;
-  for (auto &a : all) argv.push_back(a.data());
+  for (auto &a : all)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
   posix_spawn_file_actions_t actions;

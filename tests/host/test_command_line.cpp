@@ -35,8 +35,8 @@ TEST(HostCommandLine, RenderWithEverything) {
 }
 
 TEST(HostCommandLine, SnapshotGesturesKeepTheirOrder) {
-  const auto o = ParseCommandLine({"snapshot", "p.so", "o.png", "--click", "394,95", "--ticks", "3", "--drag",
-                                   "10,20:-5,40"});
+  const auto o =
+      ParseCommandLine({"snapshot", "p.so", "o.png", "--click", "394,95", "--ticks", "3", "--drag", "10,20:-5,40"});
   ASSERT_EQ(o.gestures.size(), 3u);
   EXPECT_EQ(o.gestures[0].kind, vsthost::TGesture::Click);
   EXPECT_EQ(o.gestures[0].x1, 394);

@@ -13,13 +13,15 @@ namespace {
 // Amplitude of the component at `hz` in samples [from, to).
 double ToneAmplitude(const float *x, int from, int to, double rate, double hz) {
   std::complex<double> acc;
-  for (int i = from; i < to; ++i) acc += static_cast<double>(x[i]) * std::polar(1.0, -2 * M_PI * hz * i / rate);
+  for (int i = from; i < to; ++i)
+    acc += static_cast<double>(x[i]) * std::polar(1.0, -2 * M_PI * hz * i / rate);
   return 2.0 * std::abs(acc) / (to - from);
 }
 
 int ZeroCrossings(const float *x, int from, int to) {
   int n = 0;
-  for (int i = from + 1; i < to; ++i) n += (x[i - 1] < 0) != (x[i] < 0);
+  for (int i = from + 1; i < to; ++i)
+    n += (x[i - 1] < 0) != (x[i] < 0);
   return n;
 }
 
@@ -36,7 +38,8 @@ TEST(HostTestSignal, TonePairThenRisingSweepWithinFullScale) {
     EXPECT_NEAR(ToneAmplitude(x, 4410, 84000, rate, vsthost::kTonePairHigh), quarter, 0.01) << c;
     EXPECT_LT(ToneAmplitude(x, 4410, 84000, rate, 800.0), 0.01) << c;
     float peak = 0;
-    for (int i = 0; i < s.samples.Frames(); ++i) peak = std::max(peak, std::fabs(x[i]));
+    for (int i = 0; i < s.samples.Frames(); ++i)
+      peak = std::max(peak, std::fabs(x[i]));
     EXPECT_LE(peak, 1.0f);
     EXPECT_GT(peak, 0.4f);
     // Starts and ends silent (faded), and the sweep rises.

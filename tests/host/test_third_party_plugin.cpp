@@ -29,12 +29,14 @@ class TThirdPartyLeakScope {
 public:
   explicit TThirdPartyLeakScope(bool active) : active_(active) {
 #if defined(__SANITIZE_ADDRESS__)
-    if (active_) __lsan_disable();
+    if (active_)
+      __lsan_disable();
 #endif
   }
   ~TThirdPartyLeakScope() {
 #if defined(__SANITIZE_ADDRESS__)
-    if (active_) __lsan_enable();
+    if (active_)
+      __lsan_enable();
 #endif
   }
 
@@ -84,7 +86,8 @@ TEST_P(HostThirdPartyPlugin, LoadDescribeAutomateProcessClose) {
   plugin->Resume();
   host::TChannelBuffers in(plugin->NumInputs(), 256), out(plugin->NumOutputs(), 256);
   for (int c = 0; c < in.Channels(); ++c)
-    for (int i = 0; i < 256; ++i) in.Channel(c)[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
+    for (int i = 0; i < 256; ++i)
+      in.Channel(c)[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
   double energy = 0;
   for (int block = 0; block < 40; ++block) {
     plugin->ProcessReplacing(in, out, 256);
@@ -103,7 +106,7 @@ TEST_P(HostThirdPartyPlugin, LoadDescribeAutomateProcessClose) {
 INSTANTIATE_TEST_SUITE_P(Debian, HostThirdPartyPlugin,
                          ::testing::Values(TThirdParty{"dpf-plugins-vst", "/usr/lib/vst/PingPongPan-vst.so", false},
                                            TThirdParty{"lsp-plugins-vst",
-                                                      "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so", true}),
+                                                       "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so", true}),
                          [](const auto &info) { return std::string(info.param.package[0] == 'd' ? "Dpf" : "Lsp"); });
 
 } // namespace

@@ -22,7 +22,8 @@ std::vector<float> Synthesize(double seconds, std::initializer_list<TComponent> 
   std::vector<float> x(static_cast<std::size_t>(seconds * kRate));
   for (std::size_t i = 0; i < x.size(); ++i) {
     double v = 0;
-    for (const auto &p : parts) v += p.amplitude * std::sin(2 * M_PI * (kTone + p.offsetHz) * i / kRate + 0.3);
+    for (const auto &p : parts)
+      v += p.amplitude * std::sin(2 * M_PI * (kTone + p.offsetHz) * i / kRate + 0.3);
     x[i] = static_cast<float>(v);
   }
   return x;

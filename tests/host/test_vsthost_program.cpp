@@ -46,15 +46,15 @@ TEST(HostProgram, TextFileAndUsageErrors) {
 
 TEST(HostProgram, RenderThroughTheProbeWritesTheGainedSignal) {
   host_test::TScratchDir dir;
-  const auto r = RunVsthost({"render", Fixture("fixture_probe"), "out.wav", "--param", "0=0.5", "--seconds", "0.5",
-                      "--block", "100"},
-                     dir);
+  const auto r = RunVsthost(
+      {"render", Fixture("fixture_probe"), "out.wav", "--param", "0=0.5", "--seconds", "0.5", "--block", "100"}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto out = vsthost::ReadWav(dir.File("out.wav"));
   ASSERT_EQ(out.samples.Frames(), 22050);
   // Input again from the built-in signal of the same length.
   vsthost::WriteWav(dir.File("dummy.wav"), out);
-  const auto again = RunVsthost({"render", Fixture("fixture_probe"), "out.wav", "twice.wav", "--param-text", "0=2"}, dir);
+  const auto again =
+      RunVsthost({"render", Fixture("fixture_probe"), "out.wav", "twice.wav", "--param-text", "0=2"}, dir);
   ASSERT_EQ(again.exitCode, 0) << again.err;
   const auto twice = vsthost::ReadWav(dir.File("twice.wav"));
   ASSERT_EQ(twice.samples.Frames(), 22050);
@@ -72,7 +72,8 @@ TEST(HostProgram, InfoListsTheWholeCanDoTable) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("'Prbe' (0x50726265)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flags         0x00000010: can replacing"), std::string::npos) << r.out;
-  for (const char *text : vst2::kPlugCanDos) EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  for (const char *text : vst2::kPlugCanDos)
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
   // The probe says yes to "2in2out" only.
   std::istringstream lines(r.out);
   int yes = 0;

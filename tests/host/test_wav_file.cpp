@@ -19,7 +19,8 @@ TEST(HostWavFile, RoundTripIsBitExactIncludingValuesBeyondFullScale) {
   a.rate = 48000;
   a.samples = host::TChannelBuffers(3, 10000);
   for (int c = 0; c < 3; ++c)
-    for (int i = 0; i < 10000; ++i) a.samples.Channel(c)[i] = std::sin(0.001f * static_cast<float>(i * (c + 1))) * 1.5f;
+    for (int i = 0; i < 10000; ++i)
+      a.samples.Channel(c)[i] = std::sin(0.001f * static_cast<float>(i * (c + 1))) * 1.5f;
   a.samples.Channel(0)[5] = std::numeric_limits<float>::denorm_min();
   a.samples.Channel(2)[9999] = -2.75f;
   vsthost::WriteWav(dir.File("a.wav"), a);

@@ -35,8 +35,8 @@ struct THostObject {
 // One callback as the host saw it.
 struct TCall {
   vst2::VstInt32 opcode;
-  void *user;          // the record's `user` at the time of the call
-  bool hostObject;     // `user` was the host's own object
+  void *user;      // the record's `user` at the time of the call
+  bool hostObject; // `user` was the host's own object
   vst2::VstIntPtr answer;
 };
 
@@ -44,7 +44,7 @@ std::vector<TCall> gCalls;
 THostObject *gObject = nullptr; // the object the host stored in `user`, once loaded
 
 vst2::VstIntPtr NIMBREL_VSTCALL UserFieldHost(vst2::AEffect *effect, vst2::VstInt32 opcode, vst2::VstInt32,
-                                             vst2::VstIntPtr, void *, float) {
+                                              vst2::VstIntPtr, void *, float) {
   void *user = effect != nullptr ? effect->user : nullptr;
   const bool ours = user != nullptr && user == gObject && gObject->mark == THostObject::kMark;
   vst2::VstIntPtr answer = 0;

@@ -104,8 +104,8 @@ public:
       : world_(world), plugin_(world.Plugin(uri)), frames_(frames), maxBlock_(maxBlock) {
     const bool giveMaxBlock = maxBlock > 0;
     const LV2_URID intType = urids_.Id(LV2_ATOM__Int);
-    options_[0] = {LV2_OPTIONS_INSTANCE, 0, urids_.Id(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t), intType,
-                   &maxBlock_};
+    options_[0] = {LV2_OPTIONS_INSTANCE, 0,       urids_.Id(LV2_BUF_SIZE__maxBlockLength),
+                   sizeof(std::int32_t), intType, &maxBlock_};
     options_[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
     mapFeature_ = {LV2_URID__map, urids_.Feature()};
     optionsFeature_ = {LV2_OPTIONS__options, options_};
@@ -148,7 +148,9 @@ public:
   std::uint32_t Port(const std::string &symbol) const { return symbols_.at(symbol); }
   float &Control(const std::string &symbol) { return controls_.at(Port(symbol)); }
   // The storage connected to port `index` (a control's value, an audio port's frames).
-  float *Storage(std::uint32_t index) { return audio_.at(index).empty() ? &controls_.at(index) : audio_[index].data(); }
+  float *Storage(std::uint32_t index) {
+    return audio_.at(index).empty() ? &controls_.at(index) : audio_[index].data();
+  }
   void Activate() {
     lilv_instance_activate(instance_);
     active_ = true;

@@ -15,9 +15,9 @@ namespace nimbrel::test {
 namespace {
 
 TEST(LinkedMeterResources, SevenPicturesAsRendered) {
-  const std::string_view names[] = {resources::kMeterBackground,    resources::kMeterBackgroundOld,
-                                    resources::kMeterBobble,        resources::kMeterNeedlesYellow,
-                                    resources::kMeterNeedlesOld,    resources::kMeterStyleOld,
+  const std::string_view names[] = {resources::kMeterBackground, resources::kMeterBackgroundOld,
+                                    resources::kMeterBobble,     resources::kMeterNeedlesYellow,
+                                    resources::kMeterNeedlesOld, resources::kMeterStyleOld,
                                     resources::kMeterStyleWhite};
   for (std::string_view name : names) {
     SCOPED_TRACE(std::string(name));

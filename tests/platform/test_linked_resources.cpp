@@ -1,7 +1,7 @@
 // The spin plug-in's table as a plug-in sees it through FindResource: every
 // picture and the font, byte for byte as rendered, and none of the meter's.
-#include "platform/Resources.h"
 #include "platform/ResourceTable.h"
+#include "platform/Resources.h"
 #include "resources/DisplayFont.h"
 #include "resources/ResourceNames.h"
 

@@ -40,9 +40,9 @@ TEST(TResourceTable, MissingOrMalformedNamesGiveNothing) {
   const std::string longName(10000, 'A');
   struct TCase {
     std::string type, name;
-  } cases[] = {{"RCDATA", "Pictur"}, {"RCDATA", "Pictures"}, {"RCDATA", "#30"}, {"TTFFONT", "30"},
-               {"", "Picture"},      {"RCDATA", ""},         {longName, "Picture"}, {"RCDATA", longName},
-               {std::string("RCDATA\0", 7), "Picture"}};
+  } cases[] = {{"RCDATA", "Pictur"},  {"RCDATA", "Pictures"}, {"RCDATA", "#30"},
+               {"TTFFONT", "30"},     {"", "Picture"},        {"RCDATA", ""},
+               {longName, "Picture"}, {"RCDATA", longName},   {std::string("RCDATA\0", 7), "Picture"}};
   for (const TCase &c : cases)
     EXPECT_FALSE(platform::FindResourceIn(kTable, c.type, c.name)) << c.type.size() << " " << c.name;
   for (int id : {0, -30, 31, 29, 30 + 65536, 0x7FFFFFFF, -0x7FFFFFFF - 1})

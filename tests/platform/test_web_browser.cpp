@@ -36,8 +36,8 @@ TEST(OpenWebAddress, HandsCheckedAddressesToTheInstalledOpener) {
   EXPECT_TRUE(platform::OpenWebAddress("HTTP://example.org/a?b=c&d=%20"));
   opener.answer = false;
   EXPECT_FALSE(platform::OpenWebAddress("https://x.org"));
-  EXPECT_EQ(opener.calls,
-            (std::vector<std::string>{"https://www.nimbrelaudio.com/", "HTTP://example.org/a?b=c&d=%20", "https://x.org"}));
+  EXPECT_EQ(opener.calls, (std::vector<std::string>{"https://www.nimbrelaudio.com/", "HTTP://example.org/a?b=c&d=%20",
+                                                    "https://x.org"}));
 }
 
 TEST(OpenWebAddress, RefusesAnythingButPlainWebAddresses) {
@@ -89,7 +89,8 @@ TEST(SystemOpener, StartsXdgOpenWithTheAddressAloneAndDoesNotWait) {
            << "o=$(readlink /proc/$$/fd/1)\n"
            << "printf '%s\\n' \"$#\" \"$1\" \"$o\" > '" << (dir / "args.tmp").string() << "'\n"
            << "mv '" << (dir / "args.tmp").string() << "' '" << (dir / "args").string() << "'\n"
-           << "i=0; while [ ! -e '" << (dir / "release").string() << "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+           << "i=0; while [ ! -e '" << (dir / "release").string()
+           << "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
            << "echo done > '" << (dir / "done").string() << "'\n";
   }
   fs::permissions(dir / "xdg-open", fs::perms::owner_all);

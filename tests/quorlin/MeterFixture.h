@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "plugin/Module.h"
 #include "quorlin/QuorlinModule.h"
 #include "tests/support/RecordingHost.h"
-#include "vst2/VstAbi.h"
-#include "plugin/Module.h"
 #include "vst2/Vst2Effect.h"
+#include "vst2/VstAbi.h"
 
 namespace nimbrel::test {
 

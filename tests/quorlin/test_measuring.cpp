@@ -46,8 +46,10 @@ TEST(QuorlinPeakFollower, OnlyAMagnitudeStrictlyAboveTheLevelIsTaken) {
       {0.5f, decayed},  // equal: decays, not held
       {-0.5f, decayed}, // equal magnitude
       {0.25f, decayed}, // below
-      {0.0f, decayed},  {-0.0f, decayed},
-      {0.75f, 0.75f},   {-0.75f, 0.75f},
+      {0.0f, decayed},
+      {-0.0f, decayed},
+      {0.75f, 0.75f},
+      {-0.75f, 0.75f},
       {std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 1.0f)},
   };
   for (const TCase &c : cases)

@@ -38,7 +38,7 @@ TEST(MeterEngine, BlocksRunThePublishedRoutineOnTheLevelsAndStates) {
   struct TStep {
     TMeterRoutine routine;
     std::int32_t length;
-  } const steps[] = {{TMeterRoutine::kNone, 14}, {TMeterRoutine::kIIR, 14},  {TMeterRoutine::kPeak, 14},
+  } const steps[] = {{TMeterRoutine::kNone, 14},  {TMeterRoutine::kIIR, 14}, {TMeterRoutine::kPeak, 14},
                      {TMeterRoutine::kIIR, 3000}, {TMeterRoutine::kNone, 1}, {TMeterRoutine::kIIR, 1},
                      {TMeterRoutine::kIIR, 2},    {TMeterRoutine::kIIR, 14}};
   float level[2] = {0.0f, 0.0f}, state[2] = {0.0f, 0.0f};

@@ -127,8 +127,9 @@ TEST(QuorlinModule, EditorModeChangesReachTheHostAsAutomation) {
 TEST(QuorlinModule, EditorsThatCannotBeMadeOrPlacedLeaveTheMeterClosed) {
   for (auto failure : {0, 1, 2}) {
     auto probe = std::make_shared<TEditorProbe>();
-    probe->make = failure == 0 ? TEditorProbe::TMake::kNull : failure == 1 ? TEditorProbe::TMake::kThrow
-                                                                         : TEditorProbe::TMake::kWindow;
+    probe->make = failure == 0   ? TEditorProbe::TMake::kNull
+                  : failure == 1 ? TEditorProbe::TMake::kThrow
+                                 : TEditorProbe::TMake::kWindow;
     probe->attach = failure != 2;
     TMeter meter(probe);
     meter.SetMode(1.0f);
@@ -239,7 +240,8 @@ TEST(QuorlinModule, BadIndicesAndLengthsAreIgnored) {
   TMeter meter;
   ASSERT_TRUE(meter.OpenEditor());
   meter.Feed(0.5f, 10);
-  for (std::int32_t index : {-1, 2, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()})
+  for (std::int32_t index :
+       {-1, 2, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()})
     EXPECT_EQ(meter.Module().GetLevel(index), 0.0f) << index;
   // Refused lengths leave length 14's coefficients in force: the smoothed
   // climb (from state 0, the meter never ran in RMS) is length 14's.

@@ -24,9 +24,9 @@
 #include <gtest/gtest.h>
 
 #include "host/HostLibrary.h"
+#include "plugin/HeadlessEditor.h"
 #include "quorlin/editor/MeterEditorWindow.h"
 #include "quorlin/editor/MeterImages.h"
-#include "plugin/HeadlessEditor.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::test {
@@ -64,9 +64,11 @@ constexpr TArea kLeftNeedleArea{7, 91, 172, kH};
 constexpr TArea kRightNeedleArea{173, 91, 338, kH};
 
 inline int CountDifferences(const TPixels &a, const TPixels &b) {
-  if (a.size() != b.size()) return -1;
+  if (a.size() != b.size())
+    return -1;
   int n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  for (std::size_t i = 0; i < a.size(); ++i)
+    n += a[i] != b[i];
   return n;
 }
 
@@ -80,7 +82,8 @@ public:
   TPixels Render(const TEditorState &s) {
     quorlin::TFmRMSMeter &f = window_.Form();
     const bool wantA = s.look == TLook::A;
-    if ((f.DIBStyle.ImageIndex() == quorlin::kImageStyleWhite) != wantA) f.DIBStyleClick(f.DIBStyle);
+    if ((f.DIBStyle.ImageIndex() == quorlin::kImageStyleWhite) != wantA)
+      f.DIBStyleClick(f.DIBStyle);
     f.LeftMeter.SetPosition(s.left);
     f.RightMeter.SetPosition(s.right);
     f.Knob.SetTop(s.indicatorTop);
@@ -96,14 +99,16 @@ public:
     const TArea &a = left ? kLeftNeedleArea : kRightNeedleArea;
     const std::vector<TPixels> &frames = Frames(look, left);
     for (int p = 0; p < static_cast<int>(frames.size()); ++p)
-      if (Cut(image, a) == frames[static_cast<std::size_t>(p)]) return p;
+      if (Cut(image, a) == frames[static_cast<std::size_t>(p)])
+        return p;
     return -1;
   }
 
   static TPixels Cut(const TPixels &image, const TArea &a) {
     TPixels out;
     for (int y = a.top; y < a.bottom; ++y)
-      for (int x = a.left; x < a.right; ++x) out.push_back(image[static_cast<std::size_t>(y) * kW + x]);
+      for (int x = a.left; x < a.right; ++x)
+        out.push_back(image[static_cast<std::size_t>(y) * kW + x]);
     return out;
   }
 
@@ -130,12 +135,13 @@ private:
 // A level that the needle shows at position p (1..62): a little above the
 // position's lower bound, well below the next one.
 inline float LevelForPosition(int p) {
-  static constexpr double kBounds[] = {-50, -40, -30, -26, -23, -20, -19, -18, -17, -16, -14.5, -12.5, -11.5,
-                                       -10.5, -9.9, -9.6, -9.3, -9.0, -8.7, -8.4, -8.1, -7.9, -7.5, -7.1, -6.3,
-                                       -5.4, -5.0, -4.7, -4.4, -4.1, -3.7, -3.3, -3.0, -2.8, -2.6, -2.4, -2.2,
-                                       -2.0, -1.8, -1.6, -1.4, -1.2, -0.9, -0.7, -0.5, -0.2, 0.0, 0.2, 0.4,
-                                       0.6, 0.8, 1.0, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2, 2.4, 2.6, 2.8, 3.0};
-  if (p <= 0) return 0.0f;
+  static constexpr double kBounds[] = {
+      -50,  -40,  -30,  -26,  -23,  -20,  -19,  -18,  -17,  -16,  -14.5, -12.5, -11.5, -10.5, -9.9, -9.6,
+      -9.3, -9.0, -8.7, -8.4, -8.1, -7.9, -7.5, -7.1, -6.3, -5.4, -5.0,  -4.7,  -4.4,  -4.1,  -3.7, -3.3,
+      -3.0, -2.8, -2.6, -2.4, -2.2, -2.0, -1.8, -1.6, -1.4, -1.2, -0.9,  -0.7,  -0.5,  -0.2,  0.0,  0.2,
+      0.4,  0.6,  0.8,  1.0,  1.2,  1.4,  1.6,  1.8,  2.0,  2.2,  2.4,   2.6,   2.8,   3.0};
+  if (p <= 0)
+    return 0.0f;
   return static_cast<float>(std::pow(10.0, (kBounds[p - 1] + 0.05) / 20.0));
 }
 
@@ -147,7 +153,8 @@ public:
     plugin_->SetSampleRate(44100.0f);
     plugin_->SetBlockSize(512);
     plugin_->Resume();
-    if (openEditor) Open();
+    if (openEditor)
+      Open();
   }
 
   host::TPlugin &Plugin() { return *plugin_; }
@@ -177,7 +184,8 @@ public:
   TPixels Render() {
     auto image = plugin_->RenderEditor();
     EXPECT_TRUE(image.has_value());
-    if (!image) return {};
+    if (!image)
+      return {};
     EXPECT_EQ(image->width, kW);
     EXPECT_EQ(image->height, kH);
     return image->pixels;

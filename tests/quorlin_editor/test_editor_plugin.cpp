@@ -28,7 +28,7 @@ constexpr float kRms = 1.0f;
 TEST(QuorlinEditor, OpeningMeasuresByTheModeAndTheNeedlesFollow) {
   struct TCase {
     float mode;
-    int afterImpulse; // left: one sample of 0.5
+    int afterImpulse;  // left: one sample of 0.5
     int afterConstant; // right: 2001 samples of 1.0
   };
   for (const TCase c : {TCase{kPeak, 25, 47}, TCase{kRms, 4, 46}}) {
@@ -94,9 +94,9 @@ TEST(QuorlinEditor, PressesWithAnyButtonSelectTheModeAndMoveTheIndicator) {
     bool rms;
     plugin::THeadlessMouseButton button;
   };
-  for (const TCase c : {TCase{true, plugin::kButtonLeft}, TCase{true, plugin::kButtonRight}, TCase{true, plugin::kButtonMiddle},
-                       TCase{false, plugin::kButtonLeft}, TCase{false, plugin::kButtonRight},
-                       TCase{false, plugin::kButtonMiddle}}) {
+  for (const TCase c :
+       {TCase{true, plugin::kButtonLeft}, TCase{true, plugin::kButtonRight}, TCase{true, plugin::kButtonMiddle},
+        TCase{false, plugin::kButtonLeft}, TCase{false, plugin::kButtonRight}, TCase{false, plugin::kButtonMiddle}}) {
     SCOPED_TRACE(std::string(c.rms ? "RMS" : "Peak") + " button " + std::to_string(c.button));
     TMeterSession s(false);
     s.Plugin().SetParameter(0, c.rms ? kPeak : kRms); // start from the other mode
@@ -178,8 +178,15 @@ TEST(QuorlinEditor, ClicksBesideTheAreasChangeNothing) {
   TMeterSession s;
   const TPixels before = s.Render();
   s.Plugin().Callbacks().Clear();
-  for (const auto &[x, y] : {std::pair{355, 126}, {430, 126}, {392, 114}, {392, 139}, {392, 169}, {351, 95}, {437, 95},
-                             {100, 150}, {250, 150}}) {
+  for (const auto &[x, y] : {std::pair{355, 126},
+                             {430, 126},
+                             {392, 114},
+                             {392, 139},
+                             {392, 169},
+                             {351, 95},
+                             {437, 95},
+                             {100, 150},
+                             {250, 150}}) {
     s.Plugin().Click(x, y);
   }
   EXPECT_EQ(s.Plugin().Callbacks().Count(vst2::audioMasterAutomate), 0u);
@@ -259,7 +266,8 @@ std::vector<int> TickSteps(const std::vector<int> &shown) {
   std::vector<int> ticks;
   int last = 0;
   for (std::size_t k = 0; k < shown.size(); ++k) {
-    if (shown[k] != last) ticks.push_back(static_cast<int>(k) + 1);
+    if (shown[k] != last)
+      ticks.push_back(static_cast<int>(k) + 1);
     last = shown[k];
   }
   return ticks;
@@ -280,7 +288,8 @@ TEST(QuorlinEditorTimer, IdleEveryThirtyMillisecondsStillTicksTwentyFiveTimesASe
   const std::vector<int> ticks = TickSteps(NeedleAfterEachStep(s, std::vector<int>(62, 30)));
   EXPECT_GE(ticks.size(), 45u);
   EXPECT_LE(ticks.size(), 47u);
-  for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_LE(ticks[i] - ticks[i - 1], 2) << "a gap of 60 ms at " << i;
+  for (std::size_t i = 1; i < ticks.size(); ++i)
+    EXPECT_LE(ticks[i] - ticks[i - 1], 2) << "a gap of 60 ms at " << i;
 }
 
 // Idle every 100 ms: every call ticks once (no stall), and missed ticks are
@@ -291,7 +300,8 @@ TEST(QuorlinEditorTimer, SlowIdleTicksOncePerCallAndDoesNotCatchUp) {
   steps.insert(steps.end(), 16, 5);
   const std::vector<int> ticks = TickSteps(NeedleAfterEachStep(s, steps));
   std::vector<int> expected;
-  for (int k = 1; k <= 20; ++k) expected.push_back(k);
+  for (int k = 1; k <= 20; ++k)
+    expected.push_back(k);
   expected.push_back(28); // 40 ms after the last slow tick
   expected.push_back(36);
   EXPECT_EQ(ticks, expected);

@@ -32,7 +32,8 @@ void FeedTones(TMeterSession &s) {
   for (int done = 0; done < kFrames; done += kBlock) {
     const int n = std::min(kBlock, kFrames - done);
     host::TChannelBuffers a(2, n), b(2, n);
-    for (int c = 0; c < 2; ++c) std::memcpy(a.Channel(c), in.Channel(c) + done, sizeof(float) * n);
+    for (int c = 0; c < 2; ++c)
+      std::memcpy(a.Channel(c), in.Channel(c) + done, sizeof(float) * n);
     s.Plugin().ProcessReplacing(a, b, n);
   }
 }

@@ -32,7 +32,8 @@ TEST(QuorlinEditorThreads, AudioRunsWhileTheEditorIsDriven) {
       }
       s.Plugin().ProcessReplacing(in, out, kFrames);
       for (int c = 0; c < 2; ++c)
-        if (std::memcmp(in.Channel(c), out.Channel(c), sizeof(float) * kFrames) != 0) ++altered;
+        if (std::memcmp(in.Channel(c), out.Channel(c), sizeof(float) * kFrames) != 0)
+          ++altered;
       ++n;
     }
   });

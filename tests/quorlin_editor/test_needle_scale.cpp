@@ -30,10 +30,11 @@ TEST(NeedleScale, LevelsGiveTheirPositions) {
       {threeDB * 1.0001f, 62},
       {1000.0f, 62},
       {std::numeric_limits<float>::infinity(), 62},
-      {0.003f, 0}, // about -50.5 dB
+      {0.003f, 0},   // about -50.5 dB
       {0.00317f, 1}, // about -49.98 dB
   };
-  for (const TCase &c : cases) EXPECT_EQ(NeedlePosition(c.level), c.position) << "level " << c.level;
+  for (const TCase &c : cases)
+    EXPECT_EQ(NeedlePosition(c.level), c.position) << "level " << c.level;
 }
 
 TEST(NeedleScale, AReadingOnABoundTakesTheHigherPosition) {
@@ -42,8 +43,8 @@ TEST(NeedleScale, AReadingOnABoundTakesTheHigherPosition) {
     int position;
   };
   const TCase cases[] = {
-      {-50.0f, 1}, {-40.0f, 2}, {-14.5f, 11}, {-9.0f, 18}, {-5.0f, 27}, {-2.0f, 38},
-      {0.0f, 47},  {1.0f, 52},  {2.0f, 57},   {3.0f, 62},
+      {-50.0f, 1}, {-40.0f, 2}, {-14.5f, 11}, {-9.0f, 18}, {-5.0f, 27},
+      {-2.0f, 38}, {0.0f, 47},  {1.0f, 52},   {2.0f, 57},  {3.0f, 62},
   };
   for (const TCase &c : cases) {
     EXPECT_EQ(NeedlePositionForDB(c.dB), c.position) << c.dB << " dB";

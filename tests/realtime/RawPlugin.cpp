@@ -38,7 +38,7 @@ TRawPlugin::~TRawPlugin() {
 }
 
 vst2::VstIntPtr TRawPlugin::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void *ptr,
-                                    float opt) const {
+                                     float opt) const {
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 std::atomic<long> gNotices{0};
 
 // Answers without allocating; counts the notices it is sent.
-vst2::VstIntPtr NIMBREL_VSTCALL CountingHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32,
-                                             vst2::VstIntPtr, void *, float) {
+vst2::VstIntPtr NIMBREL_VSTCALL CountingHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
+                                             void *, float) {
   if (opcode == vst2::audioMasterAutomate)
     gNotices.fetch_add(1, std::memory_order_relaxed);
   return opcode == vst2::audioMasterVersion ? 2400 : 0;

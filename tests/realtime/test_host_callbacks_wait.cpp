@@ -28,7 +28,7 @@ struct TMarshallingHost {
   std::thread::id guiThread;
   long guiCallsBegun = 0;
   long guiCallsDone = 0;
-  int waited = 0;   // callbacks that waited for the GUI thread and were served
+  int waited = 0;    // callbacks that waited for the GUI thread and were served
   int deadlocks = 0; // callbacks whose GUI call never came
 
   // On a thread other than the GUI thread: wait until the GUI thread has

@@ -103,12 +103,18 @@ const TRequest kRequests[] = {TRequest::kSampleRate, TRequest::kBlockSize, TRequ
 
 const char *RequestName(TRequest r) {
   switch (r) {
-  case TRequest::kSampleRate: return "SampleRate";
-  case TRequest::kBlockSize: return "BlockSize";
-  case TRequest::kProgram: return "Program";
-  case TRequest::kSuspend: return "Suspend";
-  case TRequest::kResume: return "Resume";
-  case TRequest::kEditorClose: return "EditorClose";
+  case TRequest::kSampleRate:
+    return "SampleRate";
+  case TRequest::kBlockSize:
+    return "BlockSize";
+  case TRequest::kProgram:
+    return "Program";
+  case TRequest::kSuspend:
+    return "Suspend";
+  case TRequest::kResume:
+    return "Resume";
+  case TRequest::kEditorClose:
+    return "EditorClose";
   }
   return "?";
 }
@@ -198,12 +204,24 @@ TEST_P(RequestsNeverHangThreads, ReturnsAfterAChangeFromAnotherThread) {
 
   Guarded(name + ": the request", [&] {
     switch (c.request) {
-    case TRequest::kSampleRate: plugin->Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f); break;
-    case TRequest::kBlockSize: plugin->Dispatch(vst2::effSetBlockSize, 0, 1024); break;
-    case TRequest::kProgram: plugin->Dispatch(vst2::effSetProgram, 0, e->numPrograms - 1); break;
-    case TRequest::kSuspend: plugin->Dispatch(vst2::effMainsChanged, 0, 0); break;
-    case TRequest::kResume: plugin->Dispatch(vst2::effMainsChanged, 0, 1); break;
-    case TRequest::kEditorClose: plugin->Dispatch(vst2::effEditClose); break;
+    case TRequest::kSampleRate:
+      plugin->Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+      break;
+    case TRequest::kBlockSize:
+      plugin->Dispatch(vst2::effSetBlockSize, 0, 1024);
+      break;
+    case TRequest::kProgram:
+      plugin->Dispatch(vst2::effSetProgram, 0, e->numPrograms - 1);
+      break;
+    case TRequest::kSuspend:
+      plugin->Dispatch(vst2::effMainsChanged, 0, 0);
+      break;
+    case TRequest::kResume:
+      plugin->Dispatch(vst2::effMainsChanged, 0, 1);
+      break;
+    case TRequest::kEditorClose:
+      plugin->Dispatch(vst2::effEditClose);
+      break;
     }
   });
 

@@ -15,7 +15,7 @@
 namespace nimbrel::resources {
 extern const platform::TResourceTable kTwirlixResources;
 extern const platform::TResourceTable kQuorlinResources;
-}
+} // namespace nimbrel::resources
 
 namespace nimbrel::test {
 

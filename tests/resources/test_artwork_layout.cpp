@@ -134,8 +134,8 @@ TEST(SpinBackground, FieldsAndStepMarksArePrintedWhereTheyArePressed) {
   namespace layout = resources::spin_layout;
   const TRgba bg = Decode("TWIRLIX");
   ASSERT_EQ(bg.width, 454);
-  for (const auto &[name, field] : {std::pair{"type field", layout::kTypeField},
-                                   std::pair{"colour field", layout::kColourField}}) {
+  for (const auto &[name, field] :
+       {std::pair{"type field", layout::kTypeField}, std::pair{"colour field", layout::kColourField}}) {
     SCOPED_TRACE(name);
     const TBox measured = MeasuredField(bg, field);
     EXPECT_EQ(measured.x0, field.Left);

@@ -23,9 +23,9 @@ struct TFormat {
 };
 
 const TFormat kFormats[] = {
-    {"TWIRLIX", 454, 237, kRgb},      {"STITCH", 8001, 127, kRgba},     {"Background", 454, 187, kRgb},
-    {"BackgroundOld", 454, 187, kRgb}, {"Bobble", 32, 32, kRgba},        {"Yellow", 10710, 95, kRgba},
-    {"Old", 10710, 95, kRgba},         {"StyleOld", 48, 16, kRgba},      {"StyleWhite", 61, 17, kRgba},
+    {"TWIRLIX", 454, 237, kRgb},       {"STITCH", 8001, 127, kRgba}, {"Background", 454, 187, kRgb},
+    {"BackgroundOld", 454, 187, kRgb}, {"Bobble", 32, 32, kRgba},    {"Yellow", 10710, 95, kRgba},
+    {"Old", 10710, 95, kRgba},         {"StyleOld", 48, 16, kRgba},  {"StyleWhite", 61, 17, kRgba},
 };
 
 TEST(PictureFormat, HeadersAsTheEditorsExpect) {

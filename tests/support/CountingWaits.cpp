@@ -93,8 +93,8 @@ template <class TFunction> TFunction Next(const char *name, std::atomic<void *> 
   return reinterpret_cast<TFunction>(f);
 }
 
-std::atomic<void *> gMutexLock, gMutexTimedLock, gRdLock, gWrLock, gCondWait, gCondTimedWait, gCondClockWait, gSemWait,
-    gSemTimedWait, gNanosleep, gClockNanosleep, gUsleep, gSchedYield, gSyscall;
+std::atomic<void *> gMutexLock, gMutexTimedLock, gRdLock, gWrLock, gCondWait, gCondTimedWait, gCondClockWait,
+    gSemWait, gSemTimedWait, gNanosleep, gClockNanosleep, gUsleep, gSchedYield, gSyscall;
 } // namespace
 } // namespace nimbrel::test
 
@@ -145,8 +145,8 @@ int nanosleep(const struct timespec *t, struct timespec *left) {
 }
 int clock_nanosleep(clockid_t clock, int flags, const struct timespec *t, struct timespec *left) {
   Count(kSleep);
-  return Next<int (*)(clockid_t, int, const struct timespec *, struct timespec *)>("clock_nanosleep", gClockNanosleep)(
-      clock, flags, t, left);
+  return Next<int (*)(clockid_t, int, const struct timespec *, struct timespec *)>(
+      "clock_nanosleep", gClockNanosleep)(clock, flags, t, left);
 }
 int usleep(useconds_t us) {
   Count(kSleep);

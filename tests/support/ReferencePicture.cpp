@@ -66,7 +66,8 @@ bool WriteRender(const TRender &render, const std::string &path) {
   const std::string actual = kFailedRenderDir + "/" + name;
   const bool kept = WriteRender(render, actual);
   return ::testing::AssertionFailure() << why << " from " << path
-                                       << (kept ? "; the render is in " + actual : std::string("; the render could not be kept"));
+                                       << (kept ? "; the render is in " + actual
+                                                : std::string("; the render could not be kept"));
 }
 
 } // namespace nimbrel::test

@@ -98,10 +98,11 @@ gui::TBitmap32 TXvfbSession::Screenshot(unsigned long window, std::string &probl
   }
   // One file per shot: processes and shots never share a name.
   static std::atomic<int> shots{0};
-  const std::filesystem::path shot = std::filesystem::temp_directory_path() /
-                                     ("nimbrel-x11-shot-" + std::to_string(getpid()) + "-" +
-                                      std::to_string(shots.fetch_add(1)) + ".png");
-  const int status = RunProgram({import, "-display", display_, "-window", std::to_string(window), "png:" + shot.string()});
+  const std::filesystem::path shot =
+      std::filesystem::temp_directory_path() /
+      ("nimbrel-x11-shot-" + std::to_string(getpid()) + "-" + std::to_string(shots.fetch_add(1)) + ".png");
+  const int status =
+      RunProgram({import, "-display", display_, "-window", std::to_string(window), "png:" + shot.string()});
   std::vector<std::uint8_t> png;
   {
     std::ifstream f(shot, std::ios::binary);

@@ -23,7 +23,7 @@ public:
     kFailed,       // installed, but it did not come up: Problem() says why
   };
 
-  TXvfbSession(); // starts the server and waits (up to 10 s) until it accepts clients
+  TXvfbSession();  // starts the server and waits (up to 10 s) until it accepts clients
   ~TXvfbSession(); // SIGTERM to the server's pid, then reaps it
   TXvfbSession(const TXvfbSession &) = delete;
   TXvfbSession &operator=(const TXvfbSession &) = delete;

@@ -80,7 +80,9 @@ inline TStereo Render(vst2::AEffect *effect, const TStereo &in, int block) {
 inline bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
-inline bool SameBits(const TStereo &a, const TStereo &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
+inline bool SameBits(const TStereo &a, const TStereo &b) {
+  return SameBits(a.left, b.left) && SameBits(a.right, b.right);
+}
 
 // Every sample a finite number that is zero or normal (no NaN, infinity or subnormal).
 inline bool AllClean(const std::vector<float> &v) {

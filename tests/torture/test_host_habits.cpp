@@ -48,8 +48,8 @@ TEST_P(HostHabits, ZeroAndNonsenseStreamSettingsAreRefusedThenRealOnesTaken) {
   const float inf = std::numeric_limits<float>::infinity();
   for (float rate : {0.0f, -44100.0f, nan, inf, -inf})
     EXPECT_EQ(plugin->Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate), 0) << rate;
-  for (vst2::VstIntPtr size : {vst2::VstIntPtr{0}, vst2::VstIntPtr{-1}, vst2::VstIntPtr{INT_MIN},
-                               static_cast<vst2::VstIntPtr>(1) << 40})
+  for (vst2::VstIntPtr size :
+       {vst2::VstIntPtr{0}, vst2::VstIntPtr{-1}, vst2::VstIntPtr{INT_MIN}, static_cast<vst2::VstIntPtr>(1) << 40})
     EXPECT_EQ(plugin->Dispatch(vst2::effSetBlockSize, 0, size), 0) << size;
   EXPECT_EQ(plugin->Dispatch(vst2::effSetBlockSizeAndSampleRate, 0, 0, nullptr, 0.0f), 0);
   // Processing with the refused settings in place, then with real ones.
@@ -123,18 +123,33 @@ TEST_P(HostHabits, SharedBuffersGiveTheSeparateBuffersResult) {
 
 TEST_P(HostHabits, NullPointersWhereverTheInterfacePassesOne) {
   const vst2::VstInt32 withPointer[] = {
-      vst2::effSetProgramName,      vst2::effGetProgramName,     vst2::effGetParamLabel,
-      vst2::effGetParamDisplay,     vst2::effGetParamName,       vst2::effEditGetRect,
-      vst2::effGetChunk,            vst2::effSetChunk,           vst2::effString2Parameter,
-      vst2::effGetProgramNameIndexed, vst2::effGetInputProperties, vst2::effGetOutputProperties,
-      vst2::effGetEffectName,       vst2::effGetVendorString,    vst2::effGetProductString,
-      vst2::effCanDo,               vst2::effGetParameterProperties, vst2::effProcessEvents,
-      vst2::effSetSpeakerArrangement, vst2::effGetSpeakerArrangement, vst2::effVendorSpecific,
+      vst2::effSetProgramName,
+      vst2::effGetProgramName,
+      vst2::effGetParamLabel,
+      vst2::effGetParamDisplay,
+      vst2::effGetParamName,
+      vst2::effEditGetRect,
+      vst2::effGetChunk,
+      vst2::effSetChunk,
+      vst2::effString2Parameter,
+      vst2::effGetProgramNameIndexed,
+      vst2::effGetInputProperties,
+      vst2::effGetOutputProperties,
+      vst2::effGetEffectName,
+      vst2::effGetVendorString,
+      vst2::effGetProductString,
+      vst2::effCanDo,
+      vst2::effGetParameterProperties,
+      vst2::effProcessEvents,
+      vst2::effSetSpeakerArrangement,
+      vst2::effGetSpeakerArrangement,
+      vst2::effVendorSpecific,
   };
   for (vst2::VstInt32 opcode : withPointer)
     for (vst2::VstInt32 index : {0, 1})
       EXPECT_EQ(plugin->Dispatch(opcode, index, 64, nullptr, 0.0f), 0) << "opcode " << opcode;
-  EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessRender, nullptr), 0);
+  EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessRender, nullptr),
+            0);
   EXPECT_EQ(plugin->Dispatch(vst2::effVendorSpecific, vst2::kHeadlessVendorCode, plugin::kHeadlessMouse, nullptr), 0);
 
   // The buffer arrays of process, and single channels of them.

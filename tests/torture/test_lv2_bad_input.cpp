@@ -210,12 +210,10 @@ TEST_F(Lv2Torture, ControlValuesThatAreNoNumberOrOutOfRange) {
   i.Activate();
   // LFO Speed only at values that are ignored or stop the LFO, so that the
   // instance can be compared with a fresh one afterwards.
-  const float bad[][4] = {{kNaN, kNaN, kNaN, kNaN},
-                          {kInf, -kInf, kInf, -kInf},
-                          {1e30f, -1e30f, -kInf, 5.0f},
-                          {-3.0f, 11.4f, 0.0f, 0.5f},
-                          {0.0f, 0.0f, kNaN, 0.0f},
-                          {std::numeric_limits<float>::denorm_min(), 10.6f, 0.0f, 1e-30f}};
+  const float bad[][4] = {
+      {kNaN, kNaN, kNaN, kNaN},     {kInf, -kInf, kInf, -kInf},
+      {1e30f, -1e30f, -kInf, 5.0f}, {-3.0f, 11.4f, 0.0f, 0.5f},
+      {0.0f, 0.0f, kNaN, 0.0f},     {std::numeric_limits<float>::denorm_min(), 10.6f, 0.0f, 1e-30f}};
   for (const auto &values : bad) {
     for (std::uint32_t k = 0; k < 4; ++k)
       i.Control(k) = values[k];
@@ -276,8 +274,10 @@ TEST_F(Lv2Torture, ZeroHugeAndEarlyBlocks) {
   }
   std::vector<float> left, right;
   for (std::size_t at = 0; at < 200000; at += 1000) {
-    std::vector<float> l(plain.In(0).begin() + static_cast<long>(at), plain.In(0).begin() + static_cast<long>(at) + 1000);
-    std::vector<float> r(plain.In(1).begin() + static_cast<long>(at), plain.In(1).begin() + static_cast<long>(at) + 1000);
+    std::vector<float> l(plain.In(0).begin() + static_cast<long>(at),
+                         plain.In(0).begin() + static_cast<long>(at) + 1000);
+    std::vector<float> r(plain.In(1).begin() + static_cast<long>(at),
+                         plain.In(1).begin() + static_cast<long>(at) + 1000);
     plain.Connect(4, l.data());
     plain.Connect(5, r.data());
     std::vector<float> ol(1000), orr(1000);

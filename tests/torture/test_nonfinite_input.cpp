@@ -172,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Torture, HostFpuState, testing::ValuesIn(kBothPlugins),
 TEST_P(HostFpuState, EveryCallHandsTheHostItsStateBack) {
   const TFpuState saved = Read();
   const TFpuState hostStates[] = {
-      {0x1F80u, 0x027Fu}, // no FTZ/DAZ, 53-bit precision
-      {0x1F80u, 0x037Fu}, // no FTZ/DAZ, 64-bit precision
-      {0x9FC0u, 0x007Fu}, // FTZ and DAZ already set, 24-bit precision
+      {0x1F80u, 0x027Fu},           // no FTZ/DAZ, 53-bit precision
+      {0x1F80u, 0x037Fu},           // no FTZ/DAZ, 64-bit precision
+      {0x9FC0u, 0x007Fu},           // FTZ and DAZ already set, 24-bit precision
       {0x1F80u | 0x6000u, 0x0F7Fu}, // rounding toward zero in both units, for the restore only
   };
   std::vector<TStereo> outputs;

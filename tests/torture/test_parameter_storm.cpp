@@ -137,8 +137,8 @@ TEST_P(ParameterStorm, FourThreadsThenTheStateTheLastChangesSay) {
         // twice as long as opening took, so that most of the storm's changes
         // land while an editor is open and are pulled into it at its idles.
         const auto opened = std::chrono::steady_clock::now();
-        const auto keepOpen = std::max<std::chrono::steady_clock::duration>(2 * (opened - openStart),
-                                                                            std::chrono::milliseconds(10));
+        const auto keepOpen =
+            std::max<std::chrono::steady_clock::duration>(2 * (opened - openStart), std::chrono::milliseconds(10));
         while (!audioDone && std::chrono::steady_clock::now() - opened < keepOpen) {
           plugin->EditorIdle();
           plugin->AdvanceClock(40);

@@ -65,13 +65,22 @@ struct TSpinReference {
 
       float p1 = 0, q1 = 0, p2 = 0, q2 = 0;
       switch (type) {
-      case 1: case 2: case 3: case 4:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
         split1.ProcessSample(L, p1, q1);
         split2.ProcessSample(R, p2, q2);
         break;
-      case 5: split1.ProcessSample(static_cast<float>((static_cast<ld>(L) + R) * 0.5L), p1, q1); break;
-      case 6: split1.ProcessSample(L, p1, q1); break;
-      case 7: split1.ProcessSample(R, p1, q1); break;
+      case 5:
+        split1.ProcessSample(static_cast<float>((static_cast<ld>(L) + R) * 0.5L), p1, q1);
+        break;
+      case 6:
+        split1.ProcessSample(L, p1, q1);
+        break;
+      case 7:
+        split1.ProcessSample(R, p1, q1);
+        break;
       case 8:
         split1.ProcessSample(static_cast<float>((static_cast<ld>(L) + R) * 0.5L), p1, q1);
         split2.ProcessSample(static_cast<float>((static_cast<ld>(L) - R) * 0.5L), p2, q2);
@@ -90,11 +99,14 @@ struct TSpinReference {
       const ld P2 = static_cast<float>(p2 * m), Q2 = static_cast<float>(q2 * sn);
       ld left = 0, right = 0;
       switch (type) {
-      case 1: case 9:
+      case 1:
+      case 9:
         left = (static_cast<float>(P1 + Q1 + L) + P2 - Q2 + R) * 0.25L;
         right = (static_cast<float>(P1 - Q1 + L) + P2 + Q2 + R) * 0.25L;
         break;
-      case 2: case 4: case 8:
+      case 2:
+      case 4:
+      case 8:
         left = (static_cast<float>(P1 + Q1 + L) + P2 + Q2 + R) * 0.25L;
         right = (static_cast<float>(P1 - Q1 + L) + P2 - Q2 + R) * 0.25L;
         break;
@@ -106,7 +118,8 @@ struct TSpinReference {
         left = (P1 + Q1 + L) * 0.5L;
         right = (P1 - Q1 + R) * 0.5L;
         break;
-      case 6: case 7:
+      case 6:
+      case 7:
         left = (P1 + Q1 + L) * 0.5L;
         right = (P1 - Q1 + L) * 0.5L;
         break;

@@ -111,7 +111,7 @@ TEST(TwirlixLfo, UnusableRatesKeepTheStep) {
 TEST(TwirlixRounding, HalfGoesToEven) {
   const struct {
     double in, out;
-  } cases[] = {{16.5, 16}, {17.5, 18}, {23.5, 24}, {24.5, 24}, {0.5, 0}, {1.5, 2}, {-0.5, 0},
+  } cases[] = {{16.5, 16}, {17.5, 18}, {23.5, 24},  {24.5, 24},  {0.5, 0},         {1.5, 2},  {-0.5, 0},
                {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e9 + 0.5, 1e9}, {-7.0, -7}};
   for (const auto &c : cases)
     EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
@@ -154,7 +154,7 @@ TEST(TwirlixControl, AcceptedProcessTypes) {
   const struct {
     float value;
     std::optional<int> accepted;
-  } cases[] = {{0.0f, {}}, {0.5f, {}}, {0.6f, 1},  {1.0f, 1},   {5.5f, 6},    {6.5f, 6},
+  } cases[] = {{0.0f, {}},  {0.5f, {}},  {0.6f, 1},   {1.0f, 1},   {5.5f, 6},  {6.5f, 6},
                {10.0f, 10}, {10.5f, 10}, {10.6f, {}}, {-1.0f, {}}, {kNaN, {}}, {kInf, {}}};
   for (const auto &c : cases) {
     TRig rig(8, 5, 0.0f);
@@ -231,8 +231,7 @@ TEST(TwirlixRoutines, MatchTheReferenceBitForBit) {
       rig.control.SetLfoSpeed(12.5f, kRate);
       ref.Speed(12.5f, kRate);
       rig.Run(inL, inR, outL, outR, offset, frames - offset);
-      ref.Run(inL.data() + offset, inR.data() + offset, refL.data() + offset, refR.data() + offset,
-              frames - offset);
+      ref.Run(inL.data() + offset, inR.data() + offset, refL.data() + offset, refR.data() + offset, frames - offset);
       for (int i = 0; i < frames; ++i) {
         ASSERT_TRUE(SameBits(outL[i], refL[i])) << "type " << type << " count " << count << " frame " << i;
         ASSERT_TRUE(SameBits(outR[i], refR[i])) << "type " << type << " count " << count << " frame " << i;
@@ -295,7 +294,7 @@ TEST(TwirlixRoutines, WhichTypesRunTheSecondSplitter) {
   const struct {
     int type;
     bool runsSecond;
-  } cases[] = {{1, true},  {2, true}, {3, true},  {4, true},  {5, false},
+  } cases[] = {{1, true},  {2, true},  {3, true}, {4, true},  {5, false},
                {6, false}, {7, false}, {8, true}, {9, false}, {10, true}};
   for (const auto &c : cases) {
     TRig rig(8, 1, 3.0f);
@@ -318,7 +317,8 @@ TEST(TwirlixRoutines, CountChangesClearStateByGeneration) {
     const char *name;
     std::vector<float> counts;
     bool cleared;
-  } cases[] = {{"8 -> 12 -> 8", {12.0f, 8.0f}, true}, {"8 -> 8", {8.0f}, false}, {"8 -> 20 (rejected)", {20.0f}, false}};
+  } cases[] = {
+      {"8 -> 12 -> 8", {12.0f, 8.0f}, true}, {"8 -> 8", {8.0f}, false}, {"8 -> 20 (rejected)", {20.0f}, false}};
   for (const TCase &c : cases) {
     TRig rig(8, 1, 4.0f);
     TSpinReference ref(8, 1, 4.0f);

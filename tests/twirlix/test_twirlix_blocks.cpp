@@ -36,9 +36,15 @@ struct TStep {
 };
 
 const TStep kSchedule[] = {
-    {1, {TChange::kNone, 0}},       {2, {TChange::kNone, 0}},         {3, {TChange::kNone, 0}},
-    {64, {TChange::kSpeed, 12.5f}}, {255, {TChange::kTbw, 0.02f}},    {4096, {TChange::kCount, 0}},
-    {kHostMaximum, {TChange::kType, 0}}, {3, {TChange::kSpeed, 4.0f}}, {255, {TChange::kNone, 0}},
+    {1, {TChange::kNone, 0}},
+    {2, {TChange::kNone, 0}},
+    {3, {TChange::kNone, 0}},
+    {64, {TChange::kSpeed, 12.5f}},
+    {255, {TChange::kTbw, 0.02f}},
+    {4096, {TChange::kCount, 0}},
+    {kHostMaximum, {TChange::kType, 0}},
+    {3, {TChange::kSpeed, 4.0f}},
+    {255, {TChange::kNone, 0}},
 };
 
 // Drives the plug-in and the reference through the schedule; `countAfter` and
@@ -70,7 +76,8 @@ void RunSchedule(int type, int count, int countAfter, int typeAfter, bool inPlac
   int at = 0;
   for (const TStep &s : kSchedule) {
     switch (s.change.kind) {
-    case TChange::kNone: break;
+    case TChange::kNone:
+      break;
     case TChange::kSpeed:
       ASSERT_TRUE(plugin->SetParameterFromText(2, std::to_string(s.change.value)));
       ref.Speed(std::stof(std::to_string(s.change.value)), 44100.0f);
@@ -105,8 +112,10 @@ void RunSchedule(int type, int count, int countAfter, int typeAfter, bool inPlac
       ref.Run(inL.data() + at, inR.data() + at, refL.data() + at, refR.data() + at, s.frames);
     }
     for (int i = at; i < at + s.frames; ++i) {
-      ASSERT_EQ(std::memcmp(&outL[i], &refL[i], sizeof(float)), 0) << what << ", frame " << i << " (block of " << s.frames << ")";
-      ASSERT_EQ(std::memcmp(&outR[i], &refR[i], sizeof(float)), 0) << what << ", frame " << i << " (block of " << s.frames << ")";
+      ASSERT_EQ(std::memcmp(&outL[i], &refL[i], sizeof(float)), 0)
+          << what << ", frame " << i << " (block of " << s.frames << ")";
+      ASSERT_EQ(std::memcmp(&outR[i], &refR[i], sizeof(float)), 0)
+          << what << ", frame " << i << " (block of " << s.frames << ")";
     }
     at += s.frames;
   }

@@ -86,7 +86,9 @@ protected:
                            void *ptr = nullptr, float opt = 0.0f) {
     return effect->dispatcher(effect, op, index, value, ptr, opt);
   }
-  bool SetText(int index, std::string text) { return Dispatch(vst2::effString2Parameter, index, 0, text.data()) == 1; }
+  bool SetText(int index, std::string text) {
+    return Dispatch(vst2::effString2Parameter, index, 0, text.data()) == 1;
+  }
   // One block of noise through the record and through the reference; true
   // when every output sample has the reference's bits. So the audio side has
   // taken up the published settings and shows them.
@@ -139,11 +141,13 @@ TEST_F(TwirlixModuleTest, TypedValuesReachTheAudioSide) {
     int count, type;
     float tbw;
   } steps[] = {
-      {0, "16.5", 16, 5, 0.01f}, {0, "23.5", 24, 5, 0.01f},  {0, "17", 24, 5, 0.01f}, // rejected: the splitters keep 24
-      {1, "5.5", 24, 6, 0.01f},  {1, "10.5", 24, 10, 0.01f}, {1, "11", 24, 10, 0.01f}, // rejected
-      {0, "20", 24, 10, 0.01f},                                                       // rejected, but stored
-      {3, "0.02", 20, 10, 0.02f},                                // the TBW change designs the stored 20
-      {3, "0.5", 20, 10, 0.02f},                                 // rejected
+      {0, "16.5", 16, 5, 0.01f},  {0, "23.5", 24, 5, 0.01f},
+      {0, "17", 24, 5, 0.01f}, // rejected: the splitters keep 24
+      {1, "5.5", 24, 6, 0.01f},   {1, "10.5", 24, 10, 0.01f},
+      {1, "11", 24, 10, 0.01f},   // rejected
+      {0, "20", 24, 10, 0.01f},   // rejected, but stored
+      {3, "0.02", 20, 10, 0.02f}, // the TBW change designs the stored 20
+      {3, "0.5", 20, 10, 0.02f},  // rejected
   };
   int count = 8;
   float tbw = 0.01f;
@@ -161,7 +165,7 @@ TEST_F(TwirlixModuleTest, TypedValuesReachTheAudioSide) {
 
 TEST_F(TwirlixModuleTest, HostNormalizedValues) {
   ASSERT_TRUE(Block());
-  effect->setParameter(effect, kParamProcessType, 0.5f); // 5.5 -> 6 "mono l"
+  effect->setParameter(effect, kParamProcessType, 0.5f);  // 5.5 -> 6 "mono l"
   effect->setParameter(effect, kParamCoefficients, 0.5f); // 16.5 -> 16
   ref.type = 6;
   ref.Design(16, 0.01f);
@@ -204,8 +208,8 @@ TEST_F(TwirlixModuleTest, EditorShowsAcceptedValuesOnlyWhileOpen) {
   SetText(kParamTbw, "0.03"); // no control shows the TBW
   const float f1 = LfoFrequency(1.7f);
   Dispatch(vst2::effSetProgram, 0, 5); // "Old Spin"
-  const std::vector<TShown> expected = {{"type", 4, 0},   {"count", 12, 0},  {"speed", 13, 13},
-                                       {"count", 8, 0},  {"type", 10, 0},   {"speed", 1.7f, f1}};
+  const std::vector<TShown> expected = {{"type", 4, 0},  {"count", 12, 0}, {"speed", 13, 13},
+                                        {"count", 8, 0}, {"type", 10, 0},  {"speed", 1.7f, f1}};
   EXPECT_EQ(gShown, expected);
 
   Dispatch(vst2::effEditClose);

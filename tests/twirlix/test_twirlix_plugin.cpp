@@ -83,8 +83,9 @@ TEST(TwirlixPlugin, DescriptionAndAnswers) {
   const struct {
     const char *text;
     vst2::VstIntPtr answer;
-  } canDos[] = {{"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"2in2out", 1}, {"receiveVstEvents", -1},
-                {"1in1out", -1},            {"bypass", -1},    {"flyToTheMoon", 0}};
+  } canDos[] = {{"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"2in2out", 1},
+                {"receiveVstEvents", -1},   {"1in1out", -1},   {"bypass", -1},
+                {"flyToTheMoon", 0}};
   for (const auto &c : canDos)
     EXPECT_EQ(p->CanDo(c.text), c.answer) << c.text;
 
@@ -178,8 +179,8 @@ TEST(TwirlixPlugin, DisplayTexts) {
     int index;
     float normalized;
     const char *text;
-  } host[] = {{0, 0.0f, "1"}, {0, 1.0f, "32"}, {0, 0.5f, "16"}, {1, 0.5f, "mono l"}, {1, 0.0f, "stereo a"},
-              {1, 1.0f, "old one"}};
+  } host[] = {{0, 0.0f, "1"},      {0, 1.0f, "32"},       {0, 0.5f, "16"},
+              {1, 0.5f, "mono l"}, {1, 0.0f, "stereo a"}, {1, 1.0f, "old one"}};
   for (const auto &c : host) {
     p->SetParameter(c.index, c.normalized);
     EXPECT_EQ(p->ParameterDisplay(c.index), c.text) << c.index << " at " << c.normalized;
@@ -187,8 +188,8 @@ TEST(TwirlixPlugin, DisplayTexts) {
   const struct {
     int index;
     const char *set, *text;
-  } typed[] = {{1, "0", "illegal"}, {1, "11", ""}, {1, "-1", ""}, {1, "8.5", "m+s"}, {1, "9.5", "old one"}, {0, "20", "20"},
-               {0, "-3.5", "-4"},   {0, "0.4", "0"}};
+  } typed[] = {{1, "0", "illegal"},   {1, "11", ""},   {1, "-1", ""},     {1, "8.5", "m+s"},
+               {1, "9.5", "old one"}, {0, "20", "20"}, {0, "-3.5", "-4"}, {0, "0.4", "0"}};
   for (const auto &c : typed) {
     SetByText(*p, c.index, c.set);
     EXPECT_EQ(p->ParameterDisplay(c.index), c.text) << c.index << " = " << c.set;
@@ -280,8 +281,10 @@ TEST(TwirlixPlugin, ShiftFrequencyAndDirectionOnAMonoLSine) {
       wetR[n] = 2.0f * outR[n] - sine[n];
     }
     const double tolerance = c.hz * 0.01 + 0.005;
-    EXPECT_NEAR(MeasureOffset(wetL, F, 4410), c.direction * c.hz, tolerance) << c.count << " coefficients, speed " << c.speed;
-    EXPECT_NEAR(MeasureOffset(wetR, F, 4410), -c.direction * c.hz, tolerance) << c.count << " coefficients, speed " << c.speed;
+    EXPECT_NEAR(MeasureOffset(wetL, F, 4410), c.direction * c.hz, tolerance)
+        << c.count << " coefficients, speed " << c.speed;
+    EXPECT_NEAR(MeasureOffset(wetR, F, 4410), -c.direction * c.hz, tolerance)
+        << c.count << " coefficients, speed " << c.speed;
   }
 }
 

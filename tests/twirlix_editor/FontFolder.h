@@ -14,7 +14,8 @@ namespace font_test {
 // An empty folder "<stem>-<pid>" under the system's temporary folder: what an
 // earlier run left there is removed first.
 inline std::filesystem::path FreshFolder(const std::string &stem) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

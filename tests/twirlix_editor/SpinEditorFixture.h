@@ -25,10 +25,10 @@
 #include "gui/FormEditorWindow.h"
 #include "host/HostLibrary.h"
 #include "platform/Resources.h"
+#include "plugin/HeadlessEditor.h"
 #include "resources/DisplayFont.h"
 #include "resources/SpinLayout.h"
 #include "twirlix/editor/FmTwirlix.h"
-#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::test {
 
@@ -57,10 +57,14 @@ inline TArea AreaOf(TSpinShown what) {
   namespace layout = resources::spin_layout;
   const auto field = [](const layout::TPictureRect &r) { return TArea{r.Left, r.Top, r.Width, r.Height}; };
   switch (what) {
-  case TSpinShown::kType: return field(layout::kTypeField);
-  case TSpinShown::kColour: return field(layout::kColourField);
-  case TSpinShown::kHz: return {351, 24, 103, 24}; // right of the dial, below the web address
-  case TSpinShown::kDial: return {223, 19, 127, 127};
+  case TSpinShown::kType:
+    return field(layout::kTypeField);
+  case TSpinShown::kColour:
+    return field(layout::kColourField);
+  case TSpinShown::kHz:
+    return {351, 24, 103, 24}; // right of the dial, below the web address
+  case TSpinShown::kDial:
+    return {223, 19, 127, 127};
   }
   return {};
 }
@@ -118,7 +122,9 @@ private:
   }
 
   gui::TLabel &Label(TSpinShown label) {
-    return label == TSpinShown::kType ? form_->LbType : label == TSpinShown::kColour ? form_->LbColour : form_->LbShowHz;
+    return label == TSpinShown::kType     ? form_->LbType
+           : label == TSpinShown::kColour ? form_->LbColour
+                                          : form_->LbShowHz;
   }
 
   TPixels Render() {
@@ -138,8 +144,8 @@ private:
 // test expects.
 inline std::vector<std::string> KnownCaptions(TSpinShown label) {
   if (label == TSpinShown::kType)
-    return {"type",     "stereo a", "stereo b", "stereo c", "stereo d", "mono",
-            "mono l",   "mono r",   "m+s",      "special",  "old one"};
+    return {"type",   "stereo a", "stereo b", "stereo c", "stereo d", "mono",
+            "mono l", "mono r",   "m+s",      "special",  "old one"};
   if (label == TSpinShown::kColour)
     return {"colour", "rough", "firm", "medium", "soft", "smooth", "untitled"};
   return {};
@@ -147,10 +153,14 @@ inline std::vector<std::string> KnownCaptions(TSpinShown label) {
 
 inline const char *NameOf(TSpinShown what) {
   switch (what) {
-  case TSpinShown::kType: return "the type label";
-  case TSpinShown::kColour: return "the colour label";
-  case TSpinShown::kHz: return "the Hz label";
-  case TSpinShown::kDial: return "the dial";
+  case TSpinShown::kType:
+    return "the type label";
+  case TSpinShown::kColour:
+    return "the colour label";
+  case TSpinShown::kHz:
+    return "the Hz label";
+  case TSpinShown::kDial:
+    return "the dial";
   }
   return "";
 }

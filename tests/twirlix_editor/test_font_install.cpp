@@ -19,10 +19,10 @@ namespace nimbrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-using nimbrel::twirlix::TFontInstallation;
-using nimbrel::twirlix::TFontInstallSystem;
 using font_test::FontFiles;
 using font_test::FreshFolder;
+using nimbrel::twirlix::TFontInstallation;
+using nimbrel::twirlix::TFontInstallSystem;
 
 constexpr const char *kFamily = "Clear Sans";
 
@@ -113,12 +113,16 @@ TEST_F(FontInstall, FailuresRegisterNothingAndLeaveNoFile) {
        0},
       {"resource without bytes",
        [](TFontInstallSystem &s) {
-         s.FindFontResource = [] { return std::optional<std::span<const std::uint8_t>>(std::span<const std::uint8_t>()); };
+         s.FindFontResource = [] {
+           return std::optional<std::span<const std::uint8_t>>(std::span<const std::uint8_t>());
+         };
        },
        1}, // the empty file stays until close-down
       {"writer throws",
        [](TFontInstallSystem &s) {
-         s.WriteFile = [](const fs::path &, std::span<const std::uint8_t>) -> bool { throw std::runtime_error("disk"); };
+         s.WriteFile = [](const fs::path &, std::span<const std::uint8_t>) -> bool {
+           throw std::runtime_error("disk");
+         };
        },
        0},
   };

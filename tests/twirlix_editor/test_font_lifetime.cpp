@@ -49,8 +49,7 @@ protected:
 };
 
 TEST_F(FontLifetime, LoadingWritesTheFontToOneNewFileAndUnloadingDeletesIt) {
-  const std::vector<char> font =
-      ReadAll(std::string(NIMBREL_BINARY_DIR) + "/resources/fonts/ClearSans-Regular.ttf");
+  const std::vector<char> font = ReadAll(std::string(NIMBREL_BINARY_DIR) + "/resources/fonts/ClearSans-Regular.ttf");
   ASSERT_GT(font.size(), 10000u);
   for (int cycle = 0; cycle < 3; ++cycle) {
     {
@@ -59,8 +58,7 @@ TEST_F(FontLifetime, LoadingWritesTheFontToOneNewFileAndUnloadingDeletesIt) {
       ASSERT_EQ(files.size(), 1u) << "cycle " << cycle;
       EXPECT_EQ(ReadAll(files[0]), font);
       // Owner only: nobody else may replace the font under the plug-in.
-      EXPECT_EQ(fs::status(files[0]).permissions() & (fs::perms::group_all | fs::perms::others_all),
-                fs::perms::none);
+      EXPECT_EQ(fs::status(files[0]).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
       // Instances and editors come and go; the file stays while the library is loaded.
       plugin->Open();
       ASSERT_TRUE(plugin->SelectHeadless());

@@ -58,18 +58,18 @@ TEST_P(OpeningState, ShowsTheModulesValuesWithoutSendingAnything) {
   Press(kColourX, kColourY);
   const int nextType = c.typeTag % 10 + 1;
   const int nextCount = kColourCounts[static_cast<std::size_t>(c.colourTag % 5)];
-  EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, static_cast<float>(nextType))},
-                                            {kCoefficients, HostValue(kCoefficients, static_cast<float>(nextCount))}}));
+  EXPECT_EQ(Notices(),
+            (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, static_cast<float>(nextType))},
+                                  {kCoefficients, HostValue(kCoefficients, static_cast<float>(nextCount))}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, OpeningState,
-    ::testing::Values(TOpeningCase{0, "mono", 5, "medium", 3, 50, "0.35 Hz"},
-                      TOpeningCase{1, "stereo c", 3, "smooth", 5, 50, "0.35 Hz"},
-                      // 7 coefficients have no colour index: the count's name, index 0.
-                      TOpeningCase{2, "stereo b", 2, "untitled", 0, 130, "0.93 Hz"},
-                      TOpeningCase{4, "special", 9, "soft", 4, 100, "0.71 Hz"},
-                      TOpeningCase{5, "old one", 10, "medium", 3, 170, "1.23 Hz"}));
+INSTANTIATE_TEST_SUITE_P(Programs, OpeningState,
+                         ::testing::Values(TOpeningCase{0, "mono", 5, "medium", 3, 50, "0.35 Hz"},
+                                           TOpeningCase{1, "stereo c", 3, "smooth", 5, 50, "0.35 Hz"},
+                                           // 7 coefficients have no colour index: the count's name, index 0.
+                                           TOpeningCase{2, "stereo b", 2, "untitled", 0, 130, "0.93 Hz"},
+                                           TOpeningCase{4, "special", 9, "soft", 4, 100, "0.71 Hz"},
+                                           TOpeningCase{5, "old one", 10, "medium", 3, 170, "1.23 Hz"}));
 
 // A stored type the module rejects leaves the design caption and no index:
 // a press steps from nothing, so a right press wraps to 10, never to type -1.
@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Presses, TypeLabel,
 struct TColourPress {
   const char *start; // coefficient count set before the editor opens
   plugin::THeadlessMouseButton button;
-  int sentCount;     // 0: nothing sent
-  int tag;           // the index afterwards: a left press then sends the next count
+  int sentCount; // 0: nothing sent
+  int tag;       // the index afterwards: a left press then sends the next count
   const char *caption;
 };
 
@@ -249,10 +249,24 @@ struct TFieldCase {
 };
 
 const TFieldCase kFieldCases[] = {
-    {"type field", layout::kTypeField, kProcessType, TSpinShown::kType, kCoefficients, "8",
-     {3, "stereo c", "stereo c"}, {4, "stereo d", "stereo d"}, {5, "mono", "mono"}},
-    {"colour field", layout::kColourField, kCoefficients, TSpinShown::kColour, kProcessType, "stereo d",
-     {4, "4", "firm"}, {8, "8", "medium"}, {16, "16", "soft"}},
+    {"type field",
+     layout::kTypeField,
+     kProcessType,
+     TSpinShown::kType,
+     kCoefficients,
+     "8",
+     {3, "stereo c", "stereo c"},
+     {4, "stereo d", "stereo d"},
+     {5, "mono", "mono"}},
+    {"colour field",
+     layout::kColourField,
+     kCoefficients,
+     TSpinShown::kColour,
+     kProcessType,
+     "stereo d",
+     {4, "4", "firm"},
+     {8, "8", "medium"},
+     {16, "16", "soft"}},
 };
 
 TEST_F(Fields, EachFieldStepsWhereverItIsPrinted) {
@@ -265,7 +279,8 @@ TEST_F(Fields, EachFieldStepsWhereverItIsPrinted) {
       if (p.step == TStep::kNothing) {
         EXPECT_TRUE(Notices().empty());
       } else {
-        EXPECT_EQ(Notices(), (std::vector<TNotice>{{f.parameter, HostValue(f.parameter, static_cast<float>(r.value))}}));
+        EXPECT_EQ(Notices(),
+                  (std::vector<TNotice>{{f.parameter, HostValue(f.parameter, static_cast<float>(r.value))}}));
       }
       EXPECT_EQ(plugin->ParameterDisplay(f.parameter), r.display);
       EXPECT_TRUE(Shows(f.label, r.caption));
@@ -279,8 +294,12 @@ TEST_F(Fields, EachFieldStepsWhereverItIsPrinted) {
 TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
   Restart();
   const int between = (layout::kTypeField.Bottom() + layout::kColourField.Top) / 2;
-  for (const auto &[x, y] : {std::pair{126, between}, {layout::kColourField.Left - 5, 64}, {190, between},
-                             {200, 26}, {20, 50}, {126, 80}}) {
+  for (const auto &[x, y] : {std::pair{126, between},
+                             {layout::kColourField.Left - 5, 64},
+                             {190, between},
+                             {200, 26},
+                             {20, 50},
+                             {126, 80}}) {
     for (plugin::THeadlessMouseButton button : {plugin::kButtonLeft, plugin::kButtonRight}) {
       Press(x, y, button);
       EXPECT_TRUE(Notices().empty()) << "press at " << x << "," << y;
@@ -289,7 +308,7 @@ TEST_F(Fields, ThePanelAroundTheFieldsTakesNoPress) {
   Press(kTypeX, kTypeY);
   Press(kColourX, kColourY);
   EXPECT_EQ(Notices(), (std::vector<TNotice>{{kProcessType, HostValue(kProcessType, 5.0f)},
-                                            {kCoefficients, HostValue(kCoefficients, 16.0f)}}));
+                                             {kCoefficients, HostValue(kCoefficients, 16.0f)}}));
 }
 
 // --- Printed areas -------------------------------------------------------------
@@ -310,10 +329,10 @@ TEST_F(PrintedAreas, TheWebAddressOpensTheVendorsPageWithinItsExactBounds) {
     bool opens;
   };
   const TCase cases[] = {
-      {345, 9, plugin::kButtonLeft, true},   {440, 9, plugin::kButtonLeft, true},
-      {440, 20, plugin::kButtonLeft, true},  {345, 18, plugin::kButtonRight, true},
+      {345, 9, plugin::kButtonLeft, true},    {440, 9, plugin::kButtonLeft, true},
+      {440, 20, plugin::kButtonLeft, true},   {345, 18, plugin::kButtonRight, true},
       {400, 15, plugin::kButtonMiddle, true}, {344, 9, plugin::kButtonLeft, false},
-      {441, 15, plugin::kButtonLeft, false}, {400, 8, plugin::kButtonLeft, false},
+      {441, 15, plugin::kButtonLeft, false},  {400, 8, plugin::kButtonLeft, false},
       {400, 21, plugin::kButtonLeft, false},
   };
   std::size_t expected = 0;
@@ -419,8 +438,7 @@ TEST_P(HzLabel, ShowsTheFrequencyWithTwoDecimals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, HzLabel,
-                         ::testing::Values(THzCase{"0", "0.00 Hz"}, THzCase{"1", "0.71 Hz"},
-                                           THzCase{"10", "9.16 Hz"},
+                         ::testing::Values(THzCase{"0", "0.00 Hz"}, THzCase{"1", "0.71 Hz"}, THzCase{"10", "9.16 Hz"},
                                            // Above 10 Hz three significant digits leave one decimal.
                                            THzCase{"11", "10.40 Hz"}, THzCase{"12.5", "12.30 Hz"},
                                            THzCase{"13", "13.00 Hz"}));

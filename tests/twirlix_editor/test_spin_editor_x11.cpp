@@ -12,9 +12,9 @@
 #include <string>
 
 #include "host/HostLibrary.h"
+#include "plugin/HeadlessEditor.h"
 #include "resources/SpinLayout.h"
 #include "tests/support/X11EditorTest.h"
-#include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::test {
 
@@ -78,8 +78,8 @@ TEST_F(SpinEditorX11, PressesAnywhereOnTheFieldsStepTypeAndColour) {
   struct TCase {
     const char *where;
     int x, y, button;
-    int parameter;        // -1: the press must do nothing
-    const char *display;  // the parameter's display afterwards
+    int parameter;       // -1: the press must do nothing
+    const char *display; // the parameter's display afterwards
   };
   const TCase cases[] = {
       {"type field centre", middleOf(type), typeY, 1, 1, "mono l"},

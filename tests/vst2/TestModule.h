@@ -15,8 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/RecordingHost.h"
 #include "plugin/Module.h"
+#include "tests/support/RecordingHost.h"
 #include "vst2/Vst2Effect.h"
 
 namespace nimbrel::test {
@@ -29,21 +29,21 @@ std::string Fmt(float v); // shortest round-trip text of a float, for log lines
 
 // What the test module does, set before the module is made.
 struct TOptions {
-  bool variant2 = false;          // build on TVST2Module (the second framework copy)
+  bool variant2 = false; // build on TVST2Module (the second framework copy)
   bool overwritePrograms = true;
-  int throwInChangeOf = -1;        // this parameter's handler throws
-  int echoFromChangeOf = -1;       // this parameter's handler calls SetParameterAutomated(itself, value + 1)
+  int throwInChangeOf = -1;  // this parameter's handler throws
+  int echoFromChangeOf = -1; // this parameter's handler calls SetParameterAutomated(itself, value + 1)
   bool throwInCreate = false;
   bool throwInConstructor = false;
   bool attachFails = false;
   bool editOpenReturnsNull = false;
-  bool probeOverlap = false;       // change handlers count how often two of them overlap
-  int holdChangeOf = -1;           // this parameter's handler, the first time it runs, waits at Gate()
-  bool setFromRateChange = false;  // the sample-rate handler calls SetParameterAutomated(2, 5)
-  bool hasVu = false;              // assign OnGetVU, answering `vu`
-  bool noRoutine = false;          // the sheet names no processing routine
+  bool probeOverlap = false;      // change handlers count how often two of them overlap
+  int holdChangeOf = -1;          // this parameter's handler, the first time it runs, waits at Gate()
+  bool setFromRateChange = false; // the sample-rate handler calls SetParameterAutomated(2, 5)
+  bool hasVu = false;             // assign OnGetVU, answering `vu`
+  bool noRoutine = false;         // the sheet names no processing routine
   float vu = 0.0f;
-  std::string longDisplay;         // when set, parameter 2 displays this text
+  std::string longDisplay; // when set, parameter 2 displays this text
   std::vector<std::string> canDos{"plugAsChannelInsert", "plugAsSend", "2in2out"};
 };
 TOptions &Options();

@@ -35,7 +35,8 @@ void ProcessOneBlock(vst2::AEffect *effect) {
 // few seconds. If not, `unblock` runs (the held handler is let go), so a call
 // that waited for it comes back and the test fails instead of hanging; a call
 // that still hangs then (waiting on itself) ends the program with a message.
-bool ReturnsWhileHeld(const std::function<void()> &calls, const std::function<void()> &unblock = [] {}) {
+bool ReturnsWhileHeld(
+    const std::function<void()> &calls, const std::function<void()> &unblock = [] {}) {
   std::atomic<bool> done{false};
   std::thread caller([&] {
     calls();

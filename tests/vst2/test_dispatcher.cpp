@@ -87,9 +87,17 @@ TEST_F(Dispatcher, CanDoAnswers) {
     const char *text;
     vst2::VstIntPtr answer;
   } const cases[] = {
-      {"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"2in2out", 1},   {"receiveVstEvents", -1},
-      {"bypass", -1},             {"1in1out", -1},   {"midiProgramNames", -1}, {"fooBar", 0},
-      {"", 0},                    {"2in2out ", 0},  {"2IN2OUT", 0},
+      {"plugAsChannelInsert", 1},
+      {"plugAsSend", 1},
+      {"2in2out", 1},
+      {"receiveVstEvents", -1},
+      {"bypass", -1},
+      {"1in1out", -1},
+      {"midiProgramNames", -1},
+      {"fooBar", 0},
+      {"", 0},
+      {"2in2out ", 0},
+      {"2IN2OUT", 0},
   };
   for (const auto &c : cases)
     EXPECT_EQ(Dispatch(effect, vst2::effCanDo, 0, 0, const_cast<char *>(c.text)), c.answer) << c.text;
@@ -178,8 +186,9 @@ TEST_F(Dispatcher, VuAnswerIsScaledAndClamped) {
   Close();
   Options().hasVu = true;
   Open();
-  const std::pair<float, vst2::VstIntPtr> cases[] = {
-      {0.0f, 0}, {0.5f, 16383}, {1.0f, 32767}, {3.0f, 32767}, {-1.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  const std::pair<float, vst2::VstIntPtr> cases[] = {{0.0f, 0},     {0.5f, 16383},
+                                                     {1.0f, 32767}, {3.0f, 32767},
+                                                     {-1.0f, 0},    {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto &[vu, answer] : cases) {
     Options().vu = vu;
     EXPECT_EQ(Dispatch(effect, vst2::effGetVu), answer) << vu;
@@ -188,11 +197,25 @@ TEST_F(Dispatcher, VuAnswerIsScaledAndClamped) {
 
 TEST_F(Dispatcher, NullPointersAreNeverDereferenced) {
   const vst2::VstInt32 withPointer[] = {
-      vst2::effSetProgramName,     vst2::effGetProgramName,    vst2::effGetParamLabel,  vst2::effGetParamDisplay,
-      vst2::effGetParamName,       vst2::effEditGetRect,       vst2::effString2Parameter, vst2::effGetProgramNameIndexed,
-      vst2::effGetInputProperties, vst2::effGetOutputProperties, vst2::effGetEffectName, vst2::effGetVendorString,
-      vst2::effGetProductString,   vst2::effCanDo,             vst2::effVendorSpecific, vst2::effGetChunk,
-      vst2::effSetChunk,           vst2::effProcessEvents,     vst2::effGetSpeakerArrangement,
+      vst2::effSetProgramName,
+      vst2::effGetProgramName,
+      vst2::effGetParamLabel,
+      vst2::effGetParamDisplay,
+      vst2::effGetParamName,
+      vst2::effEditGetRect,
+      vst2::effString2Parameter,
+      vst2::effGetProgramNameIndexed,
+      vst2::effGetInputProperties,
+      vst2::effGetOutputProperties,
+      vst2::effGetEffectName,
+      vst2::effGetVendorString,
+      vst2::effGetProductString,
+      vst2::effCanDo,
+      vst2::effVendorSpecific,
+      vst2::effGetChunk,
+      vst2::effSetChunk,
+      vst2::effProcessEvents,
+      vst2::effGetSpeakerArrangement,
   };
   for (vst2::VstInt32 op : withPointer)
     EXPECT_EQ(Dispatch(effect, op, 0, 0, nullptr), 0) << op;

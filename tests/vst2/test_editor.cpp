@@ -78,8 +78,8 @@ TEST_F(Editor, OpenWhileOpenReplacesTheWindow) {
 TEST_F(Editor, WindowThatCannotBePlacedIsClosedAgain) {
   Options().attachFails = true;
   EXPECT_EQ(OpenEditor(), 0);
-  EXPECT_THAT(Log(), ElementsAre("open handler, form empty", "editor made", "attach parent", "close handler, form set",
-                                 "editor freed"));
+  EXPECT_THAT(Log(), ElementsAre("open handler, form empty", "editor made", "attach parent",
+                                 "close handler, form set", "editor freed"));
   EXPECT_EQ(Module().EditorForm(), nullptr);
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/GuardedBuffer.h"
 #include "TestModule.h"
+#include "tests/support/GuardedBuffer.h"
 
 namespace nimbrel::test {
 

@@ -34,13 +34,13 @@ TEST(NumberText, GeneralFormatWithFifteenDigits) {
       {1.0e16f, "1.00000002725642E16"},        // 17 integer digits: scientific, no plus sign
       {123456789012345.0L, "123456789012345"}, // exactly 15 digits
       {1234567890123456.0L, "1.23456789012346E15"},
-      {999999999999999.5L, "1E15"},            // rounding carries into a 16th digit
+      {999999999999999.5L, "1E15"}, // rounding carries into a 16th digit
       {1.0e20f, "1.00000002004088E20"},
       {0.1L, "0.1"},
       {1.0L / 3.0L, "0.333333333333333"},
       {2.0L / 3.0L, "0.666666666666667"},
-      {0.00001L, "0.00001"},                   // the smallest fixed value
-      {1.0e-5f, "9.99999974737875E-6"},        // the float just below it is scientific
+      {0.00001L, "0.00001"},            // the smallest fixed value
+      {1.0e-5f, "9.99999974737875E-6"}, // the float just below it is scientific
       {0.0001f, "0.0000999999974737875"},
       {-1.0e-7f, "-1.0000000116861E-7"},
       {std::numeric_limits<float>::max(), "3.40282346638529E38"},
@@ -95,30 +95,14 @@ struct TReadCase {
 
 TEST(NumberText, ReadsDecimalNumbers) {
   const TReadCase cases[] = {
-      {"0.5", ".", true, 0.5f},
-      {"16.5", ".", true, 16.5f},
-      {"  -2.5e3 ", ".", true, -2500.0f},
-      {"+4", ".", true, 4.0f},
-      {"1e-7", ".", true, 1.0e-7f},
-      {"1E+2", ".", true, 100.0f},
-      {".5", ".", true, 0.5f},
-      {"5.", ".", true, 5.0f},
-      {"1e-60", ".", true, 0.0f}, // underflows to zero
-      {"1,5", ",", true, 1.5f},
-      {"1,5", ".", false, 0},
-      {"1.5", ",", false, 0},
-      {"", ".", false, 0},
-      {"   ", ".", false, 0},
-      {"abc", ".", false, 0},
-      {"1.2.3", ".", false, 0},
-      {"1e", ".", false, 0},
-      {"e5", ".", false, 0},
-      {"+", ".", false, 0},
-      {"-.", ".", false, 0},
-      {"12abc", ".", false, 0},
-      {"0x10", ".", false, 0},
-      {"nan", ".", false, 0},
-      {"inf", ".", false, 0},
+      {"0.5", ".", true, 0.5f}, {"16.5", ".", true, 16.5f},   {"  -2.5e3 ", ".", true, -2500.0f},
+      {"+4", ".", true, 4.0f},  {"1e-7", ".", true, 1.0e-7f}, {"1E+2", ".", true, 100.0f},
+      {".5", ".", true, 0.5f},  {"5.", ".", true, 5.0f},      {"1e-60", ".", true, 0.0f}, // underflows to zero
+      {"1,5", ",", true, 1.5f}, {"1,5", ".", false, 0},       {"1.5", ",", false, 0},
+      {"", ".", false, 0},      {"   ", ".", false, 0},       {"abc", ".", false, 0},
+      {"1.2.3", ".", false, 0}, {"1e", ".", false, 0},        {"e5", ".", false, 0},
+      {"+", ".", false, 0},     {"-.", ".", false, 0},        {"12abc", ".", false, 0},
+      {"0x10", ".", false, 0},  {"nan", ".", false, 0},       {"inf", ".", false, 0},
       {"1e39", ".", false, 0}, // beyond the float range
   };
   for (const auto &c : cases) {

@@ -30,10 +30,10 @@ TEST_F(Parameters, HostValueToUnitsInExtendedPrecisionWithoutClamping) {
   const TValueCase cases[] = {
       {0, 0.5f, 0.0f},
       {0, 0.25f, -6.0f},
-      {1, 0.5f, 16.5f},  // not rounded to a whole step
-      {1, 0.1f, Bits(0x40833333)}, // float arithmetic would give 0x40833334
+      {1, 0.5f, 16.5f},                        // not rounded to a whole step
+      {1, 0.1f, Bits(0x40833333)},             // float arithmetic would give 0x40833334
       {3, Bits(0x3ed583e8), Bits(0x3e5583e9)}, // float arithmetic would give ...ea
-      {1, 1.5f, 47.5f},  // outside 0..1: mapped, not clamped
+      {1, 1.5f, 47.5f},                        // outside 0..1: mapped, not clamped
       {1, -0.5f, -14.5f},
       {2, 1.0f, 13.0f},
   };
@@ -49,7 +49,7 @@ TEST_F(Parameters, UnitsToHostValueRoundedAndClamped) {
       {1, 16.5f, 0.5f},
       {0, -6.0f, 0.25f},
       {3, Bits(0x3e5f3ab9), Bits(0x3edf3ab8)}, // float arithmetic would give ...b7
-      {1, 47.5f, 1.0f},                         // clamped
+      {1, 47.5f, 1.0f},                        // clamped
       {1, -14.5f, 0.0f},
   };
   for (const auto &c : cases) {

@@ -14,9 +14,7 @@ namespace {
 
 class Programs : public TOpenedModuleTest {
 protected:
-  int Refreshes() {
-    return static_cast<int>(Host().Calls().Count(vst2::audioMasterUpdateDisplay));
-  }
+  int Refreshes() { return static_cast<int>(Host().Calls().Count(vst2::audioMasterUpdateDisplay)); }
 };
 
 TEST_F(Programs, SelectionAppliesValuesInOrderThenRefreshes) {

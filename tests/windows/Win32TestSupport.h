@@ -20,7 +20,8 @@ inline constexpr const char *kDisplayFontFamily = "Clear Sans";
 inline HMODULE LoadPlugin(const std::string &path) {
   std::string native = path;
   for (char &c : native)
-    if (c == '/') c = '\\';
+    if (c == '/')
+      c = '\\';
   return ::LoadLibraryExA(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
@@ -37,10 +38,12 @@ public:
                                 nullptr, nullptr, wc.hInstance, nullptr);
     // Shown (without taking the focus), so that its children have pixels on
     // the display to read back.
-    if (window_) ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    if (window_)
+      ::ShowWindow(window_, SW_SHOWNOACTIVATE);
   }
   ~THostWindow() {
-    if (window_) ::DestroyWindow(window_);
+    if (window_)
+      ::DestroyWindow(window_);
   }
   THostWindow(const THostWindow &) = delete;
   THostWindow &operator=(const THostWindow &) = delete;
@@ -81,7 +84,8 @@ inline std::vector<std::uint32_t> CaptureClient(HWND window, int width, int heig
   HGDIOBJ old = ::SelectObject(memory, bitmap);
   ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
   ::GdiFlush();
-  if (bits) std::memcpy(pixels.data(), bits, pixels.size() * 4);
+  if (bits)
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);

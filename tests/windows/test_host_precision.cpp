@@ -148,7 +148,8 @@ TEST(HostPrecision, TheSettingReachesExtendedArithmetic) {
   // The control: at 53 bits this process's own extended arithmetic does
   // differ, so equal plug-in results below are the guards' doing.
 #if NIMBREL_X86
-  if (!nimbrel::kHasExtended) GTEST_SKIP() << "no extended type on this target";
+  if (!nimbrel::kHasExtended)
+    GTEST_SKIP() << "no extended type on this target";
   volatile nimbrel::extended one = 1, third = 3;
   const std::uint16_t saved = nimbrel::ReadX87ControlWord();
   nimbrel::WriteX87ControlWord(kHostControlWord53);
@@ -175,13 +176,13 @@ TEST_P(SpinPrecision, HostAt53BitsGetsTheSameBits) {
   EXPECT_GT(reference.left.size(), 9000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, SpinPrecision, ::testing::ValuesIn(kSpinScenarios),
-                         [](const auto &info) {
-                           std::string n = info.param.name;
-                           for (char &c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryMode, SpinPrecision, ::testing::ValuesIn(kSpinScenarios), [](const auto &info) {
+  std::string n = info.param.name;
+  for (char &c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  return n;
+});
 
 // The meter's levels come from the measuring routines (audio entry) and are
 // turned into needle positions at the editor's timer tick (idle calls):
@@ -199,7 +200,8 @@ TOutcome RunMeter(float mode, std::optional<std::uint16_t> controlWord) {
     p->AdvanceClock(40);
     p->EditorIdle();
   }
-  if (auto image = p->RenderEditor()) out.picture = image->pixels;
+  if (auto image = p->RenderEditor())
+    out.picture = image->pixels;
   EXPECT_FALSE(out.picture.empty());
   ReadBack(*p, out);
   p->CloseEditor();

@@ -23,8 +23,8 @@ std::string TempPath(const std::string &name) {
 }
 
 void WriteBytes(const std::string &path, const TBytes &bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TBytes ReadBytes(const std::string &path) {
@@ -37,10 +37,12 @@ void Put16(TBytes &b, std::uint16_t v) {
   b.push_back(static_cast<unsigned char>(v >> 8));
 }
 void Put32(TBytes &b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 void Tag(TBytes &b, const char *t) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i]));
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<unsigned char>(t[i]));
 }
 
 // A file assembled chunk by chunk; the RIFF size is filled in last.
@@ -65,8 +67,10 @@ struct TWavBuilder {
   TWavBuilder &Chunk(const char *tag, const TBytes &body, std::uint32_t declared = 0xFFFFFFFF) {
     Tag(bytes, tag);
     Put32(bytes, declared == 0xFFFFFFFF ? static_cast<std::uint32_t>(body.size()) : declared);
-    for (unsigned char c : body) bytes.push_back(c);
-    if (body.size() & 1) bytes.push_back(0);
+    for (unsigned char c : body)
+      bytes.push_back(c);
+    if (body.size() & 1)
+      bytes.push_back(0);
     return *this;
   }
   TBytes Done() {
@@ -105,9 +109,15 @@ TEST(WavWin32, FloatSamplesComeBackBitForBit) {
 
 TEST(WavWin32, ReaderSkipsUnknownAndOddSizedChunksAndReadsPcm) {
   TBytes pcm;
-  for (std::int16_t v : {std::int16_t{16384}, std::int16_t{-32768}, std::int16_t{1}}) Put16(pcm, static_cast<std::uint16_t>(v));
+  for (std::int16_t v : {std::int16_t{16384}, std::int16_t{-32768}, std::int16_t{1}})
+    Put16(pcm, static_cast<std::uint16_t>(v));
   const std::string path = TempPath("pcm.wav");
-  WriteBytes(path, TWavBuilder().Chunk("LIST", TBytes{'a', 'b', 'c'}).Format(1, 1, 22050, 16).Chunk("PEAK", TBytes(24, 7)).Chunk("data", pcm).Done());
+  WriteBytes(path, TWavBuilder()
+                       .Chunk("LIST", TBytes{'a', 'b', 'c'})
+                       .Format(1, 1, 22050, 16)
+                       .Chunk("PEAK", TBytes(24, 7))
+                       .Chunk("data", pcm)
+                       .Done());
   const vsthost::TAudio a = vsthost::ReadWav(path);
   EXPECT_EQ(a.rate, 22050);
   ASSERT_EQ(a.samples.Frames(), 3);
@@ -136,7 +146,9 @@ TEST(WavWin32, DamagedFilesAreRefusedOrReadOnlyAsFarAsTheyGo) {
       {"8-bit samples", TWavBuilder().Format(1, 1, 44100, 8).Chunk("data", two).Done(), -1},
       {"format chunk longer than the file", TWavBuilder().Chunk("fmt ", TBytes(4, 0), 4000).Done(), -1},
       {"data longer than the file", TWavBuilder().Format(3, 1, 44100, 32).Chunk("data", two, 0x7FFFFFF0).Done(), 2},
-      {"half a frame at the end", TWavBuilder().Format(3, 2, 44100, 32).Chunk("data", TBytes{0, 0, 128, 63, 0, 0, 128, 191, 1, 2, 3, 4}).Done(), 1},
+      {"half a frame at the end",
+       TWavBuilder().Format(3, 2, 44100, 32).Chunk("data", TBytes{0, 0, 128, 63, 0, 0, 128, 191, 1, 2, 3, 4}).Done(),
+       1},
   };
   for (const TCase &c : cases) {
     const std::string path = TempPath("damaged.wav");

@@ -36,7 +36,8 @@ TEST(Win32Platform, ResourcesByNameByNumberAndRefusals) {
                                    {"RCDATA", std::string(300, 'A')},
                                    {"RCDATA", std::string("GREE\0TING", 9)}})
     EXPECT_FALSE(platform::FindResource(type, name)) << type << " / " << name.size();
-  for (int id : {-1, 31, 0x10000, 70000}) EXPECT_FALSE(platform::FindResource("TTFFONT", id)) << id;
+  for (int id : {-1, 31, 0x10000, 70000})
+    EXPECT_FALSE(platform::FindResource("TTFFONT", id)) << id;
 }
 
 TEST(Win32Platform, TemporaryFilesAreNewAndOursToWriteAndDelete) {

@@ -48,19 +48,23 @@ TEST(Win32Platform, FontChangeNoticeDoesNotWaitForASlowWindow) {
     ::SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(flags));
     window = h;
     ready = true;
-    if (!h) return;
+    if (!h)
+      return;
     MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) ::DispatchMessageA(&msg);
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
+      ::DispatchMessageA(&msg);
     ::DestroyWindow(h);
   });
-  while (!ready) ::Sleep(1);
+  while (!ready)
+    ::Sleep(1);
   if (window.load() == nullptr) {
     slow.join(); // no window: the thread has left its loop already
     GTEST_SKIP() << "no window station (run under a display)";
   }
   platform::NotifyFontChange();
   EXPECT_FALSE(done.load()) << "the notice waited for the slow window to finish";
-  for (int i = 0; i < 1000 && !done; ++i) ::Sleep(10);
+  for (int i = 0; i < 1000 && !done; ++i)
+    ::Sleep(10);
   EXPECT_TRUE(busy.load() && done.load()) << "the slow window did get the notice";
   ::PostMessageA(window.load(), WM_QUIT, 0, 0);
   slow.join();

@@ -36,7 +36,8 @@ public:
   TLibrary &operator=(const TLibrary &) = delete;
   HMODULE get() const { return module_; }
   void Free() {
-    if (module_) ::FreeLibrary(module_);
+    if (module_)
+      ::FreeLibrary(module_);
     module_ = nullptr;
   }
 
@@ -51,7 +52,8 @@ struct TPngSize {
 std::optional<TPngSize> PngHeader(const void *data, DWORD size) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto *p = static_cast<const unsigned char *>(data);
-  if (size < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) return std::nullopt;
+  if (size < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
+    return std::nullopt;
   auto be32 = [](const unsigned char *q) {
     return (std::uint32_t{q[0]} << 24) | (std::uint32_t{q[1]} << 16) | (std::uint32_t{q[2]} << 8) | q[3];
   };
@@ -60,10 +62,12 @@ std::optional<TPngSize> PngHeader(const void *data, DWORD size) {
 
 std::vector<unsigned char> ResourceBytes(HMODULE module, LPCSTR name, LPCSTR type) {
   HRSRC info = ::FindResourceA(module, name, type);
-  if (!info) return {};
+  if (!info)
+    return {};
   HGLOBAL loaded = ::LoadResource(module, info);
   const auto *bytes = static_cast<const unsigned char *>(::LockResource(loaded));
-  return bytes ? std::vector<unsigned char>(bytes, bytes + ::SizeofResource(module, info)) : std::vector<unsigned char>{};
+  return bytes ? std::vector<unsigned char>(bytes, bytes + ::SizeofResource(module, info))
+               : std::vector<unsigned char>{};
 }
 
 TEST(Win32Plugins, BothNamesExportOneEntry) {
@@ -84,11 +88,10 @@ TEST(Win32Plugins, PicturesAndFontLieInTheDllsOwnResources) {
     const char *name;
     std::uint32_t width, height;
   };
-  const TPicture pictures[] = {{&kTwirlix, "TWIRLIX", 454, 237},      {&kTwirlix, "STITCH", 8001, 127},
-                              {&kQuorlin, "Background", 454, 187},   {&kQuorlin, "BackgroundOld", 454, 187},
-                              {&kQuorlin, "Bobble", 32, 32},         {&kQuorlin, "Yellow", 10710, 95},
-                              {&kQuorlin, "Old", 10710, 95},         {&kQuorlin, "StyleOld", 48, 16},
-                              {&kQuorlin, "StyleWhite", 61, 17}};
+  const TPicture pictures[] = {
+      {&kTwirlix, "TWIRLIX", 454, 237},       {&kTwirlix, "STITCH", 8001, 127}, {&kQuorlin, "Background", 454, 187},
+      {&kQuorlin, "BackgroundOld", 454, 187}, {&kQuorlin, "Bobble", 32, 32},    {&kQuorlin, "Yellow", 10710, 95},
+      {&kQuorlin, "Old", 10710, 95},          {&kQuorlin, "StyleOld", 48, 16},  {&kQuorlin, "StyleWhite", 61, 17}};
   for (const TPicture &p : pictures) {
     TLibrary lib(*p.plugin);
     ASSERT_NE(lib.get(), nullptr);
@@ -145,7 +148,8 @@ void PrintTo(const TEditorCase &c, std::ostream *os) { *os << std::filesystem::p
 // PPM picture for people to look at.
 void KeepScreenshot(const std::string &plugin, const std::vector<std::uint32_t> &pixels, int w, int h) {
   const char *dir = std::getenv("NIMBREL_SCREENSHOT_DIR");
-  if (!dir || !*dir) return;
+  if (!dir || !*dir)
+    return;
   std::ofstream out(std::string(dir) + "/" + std::filesystem::path(plugin).stem().string() + "-win32-editor.ppm",
                     std::ios::binary);
   out << "P6\n" << w << ' ' << h << "\n255\n";
@@ -161,7 +165,8 @@ class Win32Editor : public ::testing::TestWithParam<TEditorCase> {};
 TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
   const TEditorCase &c = GetParam();
   THostWindow parent;
-  if (!parent.get()) GTEST_SKIP() << "no window station (run under a display)";
+  if (!parent.get())
+    GTEST_SKIP() << "no window station (run under a display)";
   auto plugin = host::TPlugin::Load(*c.plugin);
   plugin->Open();
   plugin->Resume();
@@ -199,7 +204,8 @@ TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
   ASSERT_TRUE(headless);
   ASSERT_EQ(headless->pixels.size(), shown.size());
   int differ = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) differ += (shown[i] & 0xFFFFFF) != (headless->pixels[i] & 0xFFFFFF);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    differ += (shown[i] & 0xFFFFFF) != (headless->pixels[i] & 0xFFFFFF);
   EXPECT_EQ(differ, 0) << "pixels that differ from the headless render";
   plugin->CloseEditor();
   plugin->Close();
@@ -207,11 +213,14 @@ TEST_P(Win32Editor, OpensAsChildPaintsLikeTheHeadlessRenderAndGoesAway) {
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, Win32Editor,
                          ::testing::Values(TEditorCase{&kTwirlix, 454, 237}, TEditorCase{&kQuorlin, 454, 187}),
-                         [](const auto &info) { return info.index == 0 ? std::string("Twirlix") : std::string("Quorlin"); });
+                         [](const auto &info) {
+                           return info.index == 0 ? std::string("Twirlix") : std::string("Quorlin");
+                         });
 
 TEST(Win32Editor, PressesReachTheFormThroughTheWindow) {
   THostWindow parent;
-  if (!parent.get()) GTEST_SKIP() << "no window station (run under a display)";
+  if (!parent.get())
+    GTEST_SKIP() << "no window station (run under a display)";
   auto plugin = host::TPlugin::Load(kTwirlix);
   plugin->Open();
   ASSERT_TRUE(plugin->OpenEditor(parent.get()));

@@ -129,9 +129,9 @@ TFmTwirlix::TFmTwirlix() {
     int left, top;
     const char *caption;
   };
-  for (const TLabelLayout &l : {TLabelLayout{LbType, "LbType", 60, 19, "type"},
-                               TLabelLayout{LbColour, "LbColour", 76, 57, "colour"},
-                               TLabelLayout{LbShowHz, "LbShowHz", 357, 29, ""}}) {
+  for (const TLabelLayout &l :
+       {TLabelLayout{LbType, "LbType", 60, 19, "type"}, TLabelLayout{LbColour, "LbColour", 76, 57, "colour"},
+        TLabelLayout{LbShowHz, "LbShowHz", 357, 29, ""}}) {
     l.label.Name = l.name;
     l.label.SetTransparent(true);
     l.label.SetBounds(l.left, l.top, 0, 0); // sized to the text

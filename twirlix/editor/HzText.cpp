@@ -30,8 +30,8 @@ std::string HzText(float frequency, std::string_view separator) {
     // More whole digits than significant ones: round to 3 significant digits
     // (one rounding, in scientific notation), then write that value.
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                                 kSignificantDigits - 1);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, kSignificantDigits - 1);
     if (r.ec != std::errc() || std::from_chars(buffer, r.ptr, value).ec != std::errc())
       return {};
   } else if (magnitude >= 10.0) {

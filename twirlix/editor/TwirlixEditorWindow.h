@@ -44,7 +44,7 @@ private:
   void TakeUp(bool atOnce);
 
   TTwirlixModule &module_;
-  TFmTwirlix &form_; // owned by the adapter
+  TFmTwirlix &form_;                   // owned by the adapter
   TSpinEditorValues::TSnapshot taken_; // the generations shown so far
 };
 
