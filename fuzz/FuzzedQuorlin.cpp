@@ -9,13 +9,18 @@
 namespace nimbrel::fuzz {
 namespace {
 
-// The callback kept, nothing asked of the host; the plug-in's editor window.
+// The module with the plug-in's editor window, as its entry file makes it.
+plugin::TModulePtr MakeQuorlinModule() noexcept {
+  return plugin::MakeModule<quorlin::TPMModule>(&quorlin::CreateMeterEditor);
+}
+
+// The callback kept, nothing asked of the host, as the exported entry does.
 vst2::AEffect *MakeQuorlin(vst2::THostCallback host) {
-  return vst2::CreateEffect<quorlin::TPMModule>(host, vst2::TConnectMode::cmKeepHost, &quorlin::CreateMeterEditor);
+  return vst2::CreateEffect(MakeQuorlinModule(), host, vst2::TConnectMode::cmKeepHost);
 }
 
 } // namespace
 
-const TFuzzedPlugin kFuzzedPlugin{&MakeQuorlin, lv2::kQuorlinUri, lv2::kQuorlinUiUri};
+const TFuzzedPlugin kFuzzedPlugin{&MakeQuorlin, &MakeQuorlinModule, lv2::kQuorlinUri, lv2::kQuorlinUiUri};
 
 } // namespace nimbrel::fuzz

@@ -9,14 +9,18 @@
 namespace nimbrel::fuzz {
 namespace {
 
-// The host's version asked; the plug-in's editor window.
+// The module with the plug-in's editor window, as its entry file makes it.
+plugin::TModulePtr MakeTwirlixModule() noexcept {
+  return plugin::MakeModule<twirlix::TTwirlixModule>(&twirlix::CreateTwirlixEditor);
+}
+
+// The host's version asked, as the exported entry does.
 vst2::AEffect *MakeTwirlix(vst2::THostCallback host) {
-  return vst2::CreateEffect<twirlix::TTwirlixModule>(host, vst2::TConnectMode::cmRequireHostVersion,
-                                                     &twirlix::CreateTwirlixEditor);
+  return vst2::CreateEffect(MakeTwirlixModule(), host, vst2::TConnectMode::cmRequireHostVersion);
 }
 
 } // namespace
 
-const TFuzzedPlugin kFuzzedPlugin{&MakeTwirlix, lv2::kTwirlixUri, lv2::kTwirlixUiUri};
+const TFuzzedPlugin kFuzzedPlugin{&MakeTwirlix, &MakeTwirlixModule, lv2::kTwirlixUri, lv2::kTwirlixUiUri};
 
 } // namespace nimbrel::fuzz

@@ -11,17 +11,15 @@
 namespace nimbrel::fuzz {
 namespace {
 
-const lv2::TLv2Edition kEdition{kFuzzedPlugin.lv2Uri, kFuzzedPlugin.lv2UiUri, kFuzzedPlugin.make};
+const lv2::TLv2Edition kEdition{kFuzzedPlugin.lv2Uri, kFuzzedPlugin.lv2UiUri, kFuzzedPlugin.makeModule};
 const lv2::TLv2Descriptors kDescriptors(kEdition);
 
 // One control port per parameter of the module.
 std::uint32_t CountControlPorts() {
-  vst2::AEffect *effect = kFuzzedPlugin.make(&fuzzhost::Host);
-  if (effect == nullptr)
+  const plugin::TModulePtr module = kFuzzedPlugin.makeModule();
+  if (module == nullptr)
     return 0;
-  const std::uint32_t ports = effect->numParams > 0 ? static_cast<std::uint32_t>(effect->numParams) : 0;
-  effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
-  return ports;
+  return static_cast<std::uint32_t>(module->ParameterCount() > 0 ? module->ParameterCount() : 0);
 }
 const std::uint32_t kControlPorts = CountControlPorts();
 
