@@ -41,7 +41,7 @@ TThreadRecords::TRecord &TThreadRecords::Enter() {
 void TThreadRecords::Leave(TRecord &record) {
   if (--record.scopes > 0)
     return;
-  // The re-entry guard is left by its own scope (VstModule.cpp), always
+  // The re-entry guard is left by its own scope (Module.cpp), always
   // inside this one: a record goes back with it clear.
   record.owner.store(std::thread::id(), std::memory_order_release);
 }

@@ -145,7 +145,7 @@ public:
   TScope &operator=(const TScope &) = delete;
 
   // The re-entry guard's flag: whether this thread is inside a parameter set.
-  // Set and cleared only by the guard of VstModule.cpp.
+  // Set and cleared only by the guard of Module.cpp.
   bool InParameterSet() const { return record_.inParameterSet; }
   void SetInParameterSet(bool on) { record_.inParameterSet = on; }
   // The applications this thread asked for (TVSTModule's request bits).

@@ -2,7 +2,7 @@
 // Our declarations of the VST 2.4 plug-in binary interface, written from the
 // published ABI: the effect record, the dispatcher and host-callback opcodes,
 // flags, pin properties, categories and the plug-in can-do list. Nothing here
-// knows a plug-in; the module framework (VstModule.h) builds on it.
+// knows a plug-in; the VST 2 adapter (Vst2Effect.h) builds on it.
 #include <cstddef>
 #include <cstdint>
 
