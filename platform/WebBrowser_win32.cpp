@@ -4,8 +4,10 @@
 // returns as soon as the request is handed on.
 #include "platform/WebBrowser.h"
 
-#include <shellapi.h>
+// windows.h first: shellapi.h builds on its declarations.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 
