@@ -155,13 +155,16 @@ public:
   // holds none.
   void NotifyHost(const THostNotice &notice);
 
-  // Counts as a lock of ours for the life of the object (the applier's run):
-  // host calls made meanwhile wait until this thread holds none.
+  // Counts as a lock of ours for the life of the object (when `counts`): host
+  // calls made meanwhile wait until this thread holds none (the applier's run).
   class THeld {
   public:
-    explicit THeld(TScope &scope) : scope_(scope) { ++scope_.record_.locks; }
+    explicit THeld(TScope &scope, bool counts = true) : scope_(scope), counts_(counts) {
+      if (counts_)
+        ++scope_.record_.locks;
+    }
     ~THeld() {
-      if (--scope_.record_.locks == 0)
+      if (counts_ && --scope_.record_.locks == 0)
         scope_.records_.Flush(scope_.record_);
     }
     THeld(const THeld &) = delete;
@@ -169,37 +172,31 @@ public:
 
   private:
     TScope &scope_;
+    const bool counts_;
   };
 
-  // Holds `mutex` for the life of the object; releasing this thread's last
-  // lock of ours makes the host calls kept meanwhile.
+  // Holds `mutex` for the life of the object, and counts as a lock of ours
+  // while held (THeld): releasing this thread's last lock of ours makes the
+  // host calls kept meanwhile, after the mutex is unlocked.
   template <class TMutex> class TLock {
   public:
-    TLock(TScope &scope, TMutex &mutex) : scope_(scope), mutex_(mutex) {
-      mutex_.lock();
-      ++scope_.record_.locks;
-    }
+    TLock(TScope &scope, TMutex &mutex) : mutex_(mutex), owns_((mutex.lock(), true)), held_(scope) {}
     // Tries only, and only when `attempt`; Owns() tells whether the lock was had.
-    TLock(TScope &scope, TMutex &mutex, std::try_to_lock_t, bool attempt = true) : scope_(scope), mutex_(mutex) {
-      owns_ = attempt && mutex_.try_lock();
-      if (owns_)
-        ++scope_.record_.locks;
-    }
+    TLock(TScope &scope, TMutex &mutex, std::try_to_lock_t, bool attempt = true)
+        : mutex_(mutex), owns_(attempt && mutex.try_lock()), held_(scope, owns_) {}
+    // The mutex goes first; then held_ lets go of the count (and flushes).
     ~TLock() {
-      if (!owns_)
-        return;
-      mutex_.unlock();
-      if (--scope_.record_.locks == 0)
-        scope_.records_.Flush(scope_.record_);
+      if (owns_)
+        mutex_.unlock();
     }
     TLock(const TLock &) = delete;
     TLock &operator=(const TLock &) = delete;
     bool Owns() const { return owns_; }
 
   private:
-    TScope &scope_;
     TMutex &mutex_;
-    bool owns_ = true;
+    const bool owns_;
+    THeld held_;
   };
 
 private:

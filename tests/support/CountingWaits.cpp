@@ -3,13 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define NIMBREL_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define NIMBREL_TEST_SANITIZED 1
-#endif
-#endif
+#include "tests/support/Sanitized.h"
 
 #if !defined(NIMBREL_TEST_SANITIZED)
 #include <dlfcn.h>
