@@ -41,19 +41,26 @@ void Round(vst2::AEffect *e, TBlock &block, int round) {
   e->process(e, block.ins, block.outs, block.frames);
 }
 
-// The allocations the audio thread makes in `rounds` rounds after its first.
-long AudioThreadAllocations(vst2::AEffect *e, int rounds) {
+// The allocations the audio thread makes in `rounds` rounds after its first,
+// going on (up to ten seconds) until `enough` says the rounds overlapped what
+// the test needs to see happen meanwhile.
+template <typename TEnough> long AudioThreadAllocations(vst2::AEffect *e, int rounds, TEnough enough) {
   long counted = -1;
   std::thread audio([&] {
     TBlock block(256);
     Round(e, block, 0); // the first block
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     const TCountedAllocations counting;
-    for (int r = 1; r <= rounds; ++r)
+    for (int r = 1; r <= rounds || (!enough() && std::chrono::steady_clock::now() < deadline); ++r)
       Round(e, block, r);
     counted = counting.Count();
   });
   audio.join();
   return counted;
+}
+
+long AudioThreadAllocations(vst2::AEffect *e, int rounds) {
+  return AudioThreadAllocations(e, rounds, [] { return true; });
 }
 
 class EntryAllocationThreads : public testing::TestWithParam<TKind> {};
@@ -91,11 +98,12 @@ TEST_P(EntryAllocationThreads, NoAllocationInTheAudioEntriesWithTheEditorOpenOrC
     }
   });
   const long notices = gNotices.load();
-  const long withEditor = AudioThreadAllocations(e, 200);
+  const bool meter = GetParam() == TKind::kQuorlin;
+  const long withEditor = AudioThreadAllocations(e, 200, [&] { return !meter || gNotices.load() > notices; });
   stop = true;
   window.join();
   EXPECT_EQ(withEditor, 0) << "editor open on another thread";
-  if (GetParam() == TKind::kQuorlin) {
+  if (meter) {
     EXPECT_GT(gNotices.load(), notices) << "the meter's notices went to the host meanwhile";
   }
   plugin.Dispatch(vst2::effEditIdle); // the editor takes up what changed

@@ -47,7 +47,12 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
   std::vector<float> inL = Noise(block, 51), inR = Noise(block, 52), outL(block), outR(block);
   vst2::AEffect *e = p->RawEffect();
   long nonFinite = 0;
-  for (int b = 0; b < 4000; ++b) {
+  // Process at least 4000 blocks and until the automating threads have made
+  // enough changes to overlap the blocks: with an audio side that never waits,
+  // the blocks alone can finish before the other threads get going. The block
+  // bound keeps a stuck automation thread a failure, not a hang.
+  const long kEnoughChanges = 2000;
+  for (long b = 0; b < 4000 || (changes.load() < kEnoughChanges && b < 4000000); ++b) {
     float *in[2] = {inL.data(), inR.data()};
     float *out[2] = {outL.data(), outR.data()};
     e->processReplacing(e, in, out, block);
@@ -58,7 +63,7 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
   one.join();
   two.join();
   EXPECT_EQ(nonFinite, 0);
-  EXPECT_GT(changes.load(), 100);
+  EXPECT_GE(changes.load(), kEnoughChanges);
 }
 
 } // namespace
