@@ -416,7 +416,7 @@ void TVst3Plugin::RunPiece(std::int32_t at, std::int32_t frames) {
   for (std::size_t i = 0; i < n; ++i) {
     fade = std::clamp(fade + step, 0.0f, 1.0f);
     for (std::size_t c = 0; c < outPiece_.size(); ++c)
-      outPiece_[c][i] += (dry_[c][i] - outPiece_[c][i]) * fade;
+      outPiece_[c][i] = outPiece_[c][i] * (1.0f - fade) + dry_[c][i] * fade; // exact at either end
   }
   fade_ = fade;
 }
@@ -696,6 +696,7 @@ tresult TVst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
     break;
   }
   applying_.store(false);
+  ServeUiThread(); // a program's values: the host reads them again
   return kResultOk;
 }
 
