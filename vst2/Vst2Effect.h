@@ -19,10 +19,15 @@
 #include "plugin/Module.h"
 #include "vst2/VstAbi.h"
 
+// A binary that carries the VST 2 entry without exporting it (a VST 3
+// bundle's DLL, whose .def file names its own exports) defines
+// NIMBREL_VST_EXPORT empty.
+#if !defined(NIMBREL_VST_EXPORT)
 #if defined(_WIN32)
 #define NIMBREL_VST_EXPORT __declspec(dllexport)
 #else
 #define NIMBREL_VST_EXPORT __attribute__((visibility("default")))
+#endif
 #endif
 
 namespace nimbrel::vst2 {

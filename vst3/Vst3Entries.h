@@ -17,7 +17,9 @@
 #include "vst3/Vst3Module.h"
 
 #if defined(_WIN32)
-#define NIMBREL_VST3_EXPORT __declspec(dllexport)
+// Exported by the .def file only (cmake/plugin/vst3-exports*.def): a mark
+// here would export the 32-bit stdcall factory under its decorated name too.
+#define NIMBREL_VST3_EXPORT
 #define NIMBREL_VST3_MODULE_ENTRIES                                                              \
   extern "C" NIMBREL_VST3_EXPORT bool InitDll() { return nimbrel::vst3::detail::EnterModule(); } \
   extern "C" NIMBREL_VST3_EXPORT bool ExitDll() { return nimbrel::vst3::detail::ExitModule(); }

@@ -1,9 +1,10 @@
 # Reads a plug-in DLL's headers with objdump and checks what a host relies on,
 # without running anything of the DLL (so it also holds where wine cannot run):
 #   cmake -DOBJDUMP=... -DDLL=... -DFORMAT=pei-i386|pei-x86-64 -DMAGIC=010b|020b
-#         [-DRC_SCRIPT=<plug-in>.rc] [-DMAX_BYTES=n] -P CheckDll.cmake
+#         [-DRC_SCRIPT=<plug-in>.rc] [-DMAX_BYTES=n] [-DEXPORTS=a,b,c] -P CheckDll.cmake
 #  - the machine type (file format) and the optional header's magic (PE32 / PE32+);
-#  - the export table: exactly VSTPluginMain and main, undecorated, at one address;
+#  - the export table: exactly VSTPluginMain and main, undecorated, at one address
+#    (or exactly the sorted EXPORTS given: a VST 3 bundle's binary);
 #  - the imports: system DLLs only (the C++ runtime, libgcc and winpthread are
 #    linked in, so the DLL is one self-contained file);
 #  - the resources: every one the plug-in's resource script names is in the
@@ -33,15 +34,21 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "VSTPluginMain;main")
-  string(APPEND errors "exports are [${names}], expected [VSTPluginMain;main]; ")
+set(two_names OFF)
+if(NOT EXPORTS)
+  set(EXPORTS "VSTPluginMain;main")
+  set(two_names ON)
+endif()
+string(REPLACE "," ";" EXPORTS "${EXPORTS}")
+if(NOT names STREQUAL "${EXPORTS}")
+  string(APPEND errors "exports are [${names}], expected [${EXPORTS}]; ")
 endif()
 # Both names at one address (the address table lists one RVA per name).
 string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\] ([0-9a-f]+) Export RVA" rvas "${dump}")
 list(TRANSFORM rvas REPLACE ".*\\] ([0-9a-f]+) Export RVA" "\\1")
 list(REMOVE_DUPLICATES rvas)
 list(LENGTH rvas rva_count)
-if(NOT rva_count EQUAL 1)
+if(two_names AND NOT rva_count EQUAL 1)
   string(APPEND errors "the two names lead to ${rva_count} addresses [${rvas}]; ")
 endif()
 
