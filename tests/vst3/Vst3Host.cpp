@@ -1,6 +1,10 @@
 #include "tests/vst3/Vst3Host.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +15,13 @@ namespace nimbrel::test::vst3host {
 std::string BundleBinary(const std::string &bundle) {
   const std::string file = bundle.substr(bundle.find_last_of('/') + 1);
   const std::string name = file.substr(0, file.size() - std::string(".vst3").size());
+#if defined(_WIN64)
+  return bundle + "/Contents/x86_64-win/" + name + ".vst3";
+#elif defined(_WIN32)
+  return bundle + "/Contents/x86-win/" + name + ".vst3";
+#else
   return bundle + "/Contents/x86_64-linux/" + name + ".so";
+#endif
 }
 
 std::string BundlePath(const std::string &name) { return std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".vst3"; }
@@ -19,12 +29,21 @@ std::string BundlePath(const std::string &name) { return std::string(NIMBREL_PLU
 // --- The module --------------------------------------------------------------------------
 
 TModule::TModule(const std::string &bundle) {
+#if defined(_WIN32)
+  library_ = ::LoadLibraryA(BundleBinary(bundle).c_str());
+  if (library_ == nullptr)
+    throw std::runtime_error("cannot load " + bundle);
+  auto init = reinterpret_cast<TInitDllProc>(Symbol("InitDll"));
+  const bool entered = init != nullptr && init();
+#else
   library_ = dlopen(BundleBinary(bundle).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr)
     throw std::runtime_error(std::string("cannot load ") + bundle + ": " + dlerror());
   auto entry = reinterpret_cast<TModuleEntryProc>(Symbol("ModuleEntry"));
+  const bool entered = entry != nullptr && entry(library_);
+#endif
   auto getFactory = reinterpret_cast<TGetFactoryProc>(Symbol("GetPluginFactory"));
-  if (entry == nullptr || getFactory == nullptr || !entry(library_))
+  if (!entered || getFactory == nullptr)
     throw std::runtime_error("no module entry or factory in " + bundle);
   factory_ = getFactory();
   if (factory_ == nullptr)
@@ -34,12 +53,24 @@ TModule::TModule(const std::string &bundle) {
 TModule::~TModule() {
   if (factory_ != nullptr)
     factory_->release();
+#if defined(_WIN32)
+  if (auto exit = reinterpret_cast<TModuleExitProc>(Symbol("ExitDll")))
+    exit();
+  ::FreeLibrary(static_cast<HMODULE>(library_));
+#else
   if (auto exit = reinterpret_cast<TModuleExitProc>(Symbol("ModuleExit")))
     exit();
   dlclose(library_);
+#endif
 }
 
-void *TModule::Symbol(const char *name) const { return dlsym(library_, name); }
+void *TModule::Symbol(const char *name) const {
+#if defined(_WIN32)
+  return reinterpret_cast<void *>(::GetProcAddress(static_cast<HMODULE>(library_), name));
+#else
+  return dlsym(library_, name);
+#endif
+}
 
 TInterfaceId TModule::ClassId() const {
   PClassInfo info{};

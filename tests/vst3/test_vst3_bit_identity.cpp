@@ -5,7 +5,8 @@
 // rates, odd block sizes and blocks beyond the size announced), parameter
 // changes and program changes at offsets inside a block against the VST 2
 // plug-in fed the same pieces with its set-parameter call between them, and
-// the six programs through the program-change parameter.
+// the six programs through the program-change parameter. The Windows builds
+// run it under wine against their DLLs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +68,7 @@ struct TChange {
 };
 
 std::unique_ptr<host::TPlugin> LoadVst(const char *name, float rate) {
-  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + ".so");
+  auto plugin = host::TPlugin::Load(std::string(NIMBREL_PLUGIN_DIR) + "/" + name + NIMBREL_PLUGIN_SUFFIX);
   plugin->Open();
   plugin->SetSampleRate(rate);
   return plugin;
