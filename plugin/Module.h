@@ -7,8 +7,9 @@
 // or in parameter units, programs, sample rate and block size, a block of
 // audio, the editor opened in a native parent window (its size and native
 // handle), and notices to the host through IHost. The adapters are siblings
-// over it: vst2/ (the VST 2 effect record and its entries) and lv2/ (the LV2
-// plug-in and UI descriptors). The core knows no format.
+// over it: vst2/ (the VST 2 effect record and its entries), lv2/ (the LV2
+// plug-in and UI descriptors) and vst3/ (the VST 3 component, controller and
+// plug-in view). The core knows no format.
 //
 // How a plug-in uses it
 // ---------------------
@@ -28,7 +29,7 @@
 //     }
 //   };
 // and in the plug-in's entry file, the one factory every format's entry uses
-// (vst2/Vst2Entries.h, lv2/Lv2Entries.h).
+// (vst2/Vst2Entries.h, lv2/Lv2Entries.h, vst3/Vst3Entries.h).
 //
 // The processing routine is fixed by the sheet: what a block does is decided
 // by the engine settings the routine takes up at its start (ThreadModel.h).

@@ -3,8 +3,8 @@
 // binary defines CreatePluginModule once, in the plug-in's entry file, with
 // NIMBREL_PLUGIN_MODULE (the module's class and the editor library's
 // factory, handed to the module there, where both libraries are linked).
-// The formats' entries (vst2/Vst2Entries.h, lv2/Lv2Entries.h) make the module
-// through it.
+// The formats' entries (vst2/Vst2Entries.h, lv2/Lv2Entries.h,
+// vst3/Vst3Entries.h) make the module through it.
 #include "plugin/Module.h"
 
 namespace nimbrel::plugin {
