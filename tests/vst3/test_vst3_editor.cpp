@@ -47,6 +47,8 @@ protected:
   }
 };
 
+class Vst3TwirlixEditor : public Vst3Editor {};
+
 TEST_P(Vst3Editor, OpensInTheHostWindowIdlesFromTheRunLoopAndCloses) {
   TModule module(BundlePath(GetParam()));
   TInstance p(module);
@@ -134,6 +136,46 @@ TEST_P(Vst3Editor, OpensInTheHostWindowIdlesFromTheRunLoopAndCloses) {
   EXPECT_TRUE(Children().empty());
   EXPECT_TRUE(frame.timers.empty());
   EXPECT_EQ(frame.references, 0);
+}
+
+// A press on the editor's type label (its caption starts at 60, 19) steps the
+// process type: the host hears of it through its component handler (begin,
+// perform with the new value, end) and the controller shows it; the block
+// the host sends back with that value changes nothing more.
+TEST_F(Vst3TwirlixEditor, TheEditorsChangesReachTheHost) {
+  TModule module(BundlePath("Twirlix"));
+  TInstance p(module);
+  IPlugView *view = p.Controller()->createView("editor");
+  ASSERT_NE(view, nullptr);
+  TPlugFrame frame;
+  ASSERT_EQ(view->setFrame(&frame), kResultOk);
+  ASSERT_EQ(view->attached(ParentHandle(), "X11EmbedWindowID"), kResultOk);
+  Serve(frame, std::chrono::milliseconds(100));
+  const ParamValue before = p.Controller()->getParamNormalized(1);
+  const std::vector<std::uint8_t> state = p.State();
+  Click(64, 24);
+  for (int i = 0; i < 100 && p.Handler().edits.size() < 3; ++i)
+    Serve(frame, std::chrono::milliseconds(10));
+  ASSERT_EQ(p.Handler().edits.size(), 3u);
+  EXPECT_EQ(p.Handler().edits[0].kind, 'b');
+  EXPECT_EQ(p.Handler().edits[1].kind, 'p');
+  EXPECT_EQ(p.Handler().edits[2].kind, 'e');
+  for (const auto &edit : p.Handler().edits)
+    EXPECT_EQ(edit.id, 1u);
+  const ParamValue after = p.Handler().edits[1].value;
+  EXPECT_NE(after, before);
+  EXPECT_EQ(p.Controller()->getParamNormalized(1), after);
+  EXPECT_NE(p.State(), state);
+  // The host's echo through a block: nothing changes, no edit comes back.
+  const std::vector<std::uint8_t> changed = p.State();
+  TParameterChanges echo;
+  echo.Add(1, 0, after);
+  std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
+  ASSERT_EQ(p.Process(l.data(), r.data(), ol.data(), orr.data(), 64, &echo), kResultOk);
+  EXPECT_EQ(p.State(), changed);
+  EXPECT_EQ(p.Handler().edits.size(), 3u);
+  ASSERT_EQ(view->removed(), kResultOk);
+  view->release();
 }
 
 // A host without a run loop still gets the editor opened and closed.
