@@ -10,7 +10,10 @@
 // host's set-parameter call.
 //
 // Ports: 0 .. P-1 the parameters (control in), then the inputs, then the
-// outputs (audio).
+// outputs (audio), then the module's output values (control out: a meter's
+// levels). The instance reports the output values for as long as it lives
+// (TVSTModule::ReportOutputValues), so a module that has them measures
+// whenever it runs, editor or none; each run() writes them after its audio.
 //
 // Control ports. The first run() that finds a control port connected applies
 // its value, whatever it is (so the first run() applies them all in index
@@ -89,10 +92,11 @@ private:
   void UpdateDisplay() override {}
   void ApplyControls();
   void Process(std::uint32_t frames);
+  void WriteOutputValues();
 
   std::uint32_t magic_ = kMagic;
   plugin::TModulePtr module_;
-  std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0;
+  std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0, outputValues_ = 0;
   std::int32_t chunk_ = kDefaultChunk;
 
   std::vector<const float *> controls_;
@@ -100,6 +104,7 @@ private:
   std::vector<bool> seen_;              // whether a run() has seen the port at all
   std::vector<const float *> audioIn_;
   std::vector<float *> audioOut_;
+  std::vector<float *> outputValuePorts_;
   std::vector<float> silence_, scratch_;
   std::vector<const float *> inBlock_;
   std::vector<float *> outBlock_;

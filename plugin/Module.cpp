@@ -124,6 +124,33 @@ const TParameterProperties &TVSTModule::ParameterProperties(std::int32_t index) 
   return settings_.ParameterProperties[static_cast<std::size_t>(index)];
 }
 
+const TOutputValueProperties &TVSTModule::OutputValueProperties(std::int32_t index) const {
+  if (index < 0 || index >= OutputValueCount())
+    throw EModuleError(kIndexOutOfBounds);
+  return settings_.OutputValues[static_cast<std::size_t>(index)];
+}
+
+float TVSTModule::OutputValue(std::int32_t index) const {
+  if (index < 0 || index >= OutputValueCount())
+    return 0.0f;
+  const TOutputValueProperties &p = settings_.OutputValues[static_cast<std::size_t>(index)];
+  const float value = ReadOutputValue(index);
+  if (std::isnan(value) || value < p.Min)
+    return p.Min;
+  return value > p.Max ? p.Max : value;
+}
+
+void TVSTModule::ReportOutputValues(bool on) {
+  if (outputValuesReported_.exchange(on, std::memory_order_relaxed) != on)
+    OutputReportingChanged();
+}
+
+void TVSTModule::ShowOutputValue(std::int32_t index, float value) {
+  if (index < 0 || index >= OutputValueCount() || std::isnan(value))
+    return;
+  ShowReportedOutputValue(index, value);
+}
+
 float TVSTModule::GetParameter(std::int32_t index) const {
   if (index < 0 || index >= ParameterCount())
     return 0.0f;

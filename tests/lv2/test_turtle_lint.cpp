@@ -236,8 +236,12 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   lilv_instance_deactivate(instance);
   lilv_instance_free(instance);
   for (std::uint32_t i = 0; i < ports; ++i) {
-    if (!lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), *outputClass) || audio[i].empty())
+    if (!lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), *outputClass))
       continue;
+    if (audio[i].empty()) {
+      EXPECT_FALSE(std::isnan(defaults[i])) << "output value port " << i << " not written";
+      continue;
+    }
     for (std::uint32_t f = 0; f < kFrames; ++f)
       ASSERT_FALSE(std::isnan(audio[i][f])) << "output port " << i << " not written at frame " << f;
   }
@@ -246,8 +250,9 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   ASSERT_EQ(lilv_uis_size(uis), 1u);
   const LilvNode *ui = lilv_ui_get_uri(lilv_uis_get(uis, lilv_uis_begin(uis)));
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__requiredFeature),
-            (std::set<std::string>{LV2_UI__idleInterface, LV2_UI__parent, LV2_INSTANCE_ACCESS_URI}));
-  EXPECT_EQ(Objects(World(), ui, LV2_CORE__optionalFeature), std::set<std::string>{LV2_UI__resize});
+            (std::set<std::string>{LV2_UI__idleInterface, LV2_UI__parent}));
+  EXPECT_EQ(Objects(World(), ui, LV2_CORE__optionalFeature),
+            (std::set<std::string>{LV2_UI__resize, LV2_UI__touch, LV2_INSTANCE_ACCESS_URI}));
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__extensionData), std::set<std::string>{LV2_UI__idleInterface});
   lilv_uis_free(uis);
 }
@@ -292,6 +297,7 @@ TEST_P(Lv2Lint, AudioPortsAreTheMainStereoGroups) {
 TEST_P(Lv2Lint, IntegerPortsCarryIntegerLiterals) {
   const LilvPlugin *plugin = Plugin();
   TNode integer(World(), LV2_CORE__integer), control(World(), LV2_CORE__ControlPort);
+  TNode output(World(), LV2_CORE__OutputPort);
   int integers = 0;
   for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
     const LilvPort *port = lilv_plugin_get_port_by_index(plugin, i);
@@ -300,6 +306,12 @@ TEST_P(Lv2Lint, IntegerPortsCarryIntegerLiterals) {
     LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
     lilv_port_get_range(plugin, port, &def, &min, &max);
     TNode d(def), lo(min), hi(max);
+    if (lilv_port_is_a(plugin, port, *output)) {
+      // An output value has a range for the host's meter, and no default.
+      ASSERT_TRUE(lo && hi && !d) << "port " << i;
+      EXPECT_LT(lilv_node_as_float(*lo), lilv_node_as_float(*hi)) << "port " << i;
+      continue;
+    }
     ASSERT_TRUE(d && lo && hi) << "port " << i;
     EXPECT_LE(lilv_node_as_float(*lo), lilv_node_as_float(*d)) << "port " << i;
     EXPECT_LE(lilv_node_as_float(*d), lilv_node_as_float(*hi)) << "port " << i;
