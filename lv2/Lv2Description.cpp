@@ -71,6 +71,7 @@ const char *kPrefixes = "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n
                         "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                         "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                         "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                        "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
                         "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                         "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                         "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -161,13 +162,15 @@ std::string PluginTurtle(const TPluginDescription &d) {
   out << "    lv2:project <" << d.projectUri << "> ;\n";
   out << "    doap:license <" << d.license << "> ;\n";
   out << Maintainer(d) << Version(d);
-  // What the adapter reads from the host (Lv2Plugin.cpp): the maximum block
-  // length, through options and the URID map. Every feature is optional: run()
+  // What the adapter reads from the host (Lv2Plugin.cpp, Lv2Options.h): the
+  // maximum block length, through options and the URID map, and a new sample
+  // rate through the options interface. Every feature is optional: run()
   // splits any block into chunks it can take.
   out << "    lv2:optionalFeature opts:options , urid:map , bufsz:boundedBlockLength";
   if (kHardRtCapable)
     out << " , lv2:hardRTCapable";
-  out << " ;\n    opts:supportedOption bufsz:maxBlockLength ;\n";
+  out << " ;\n    opts:supportedOption bufsz:maxBlockLength , param:sampleRate ;\n"
+      << "    lv2:extensionData opts:interface ;\n";
   if (!d.inputGroupUri.empty())
     out << "    pg:mainInput <" << d.inputGroupUri << "> ;\n";
   if (!d.outputGroupUri.empty())

@@ -18,7 +18,7 @@ std::uint32_t Bits(float value) {
 } // namespace
 
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
-                                                   std::int32_t maxBlock) {
+                                                   std::int32_t maxBlock, const TOptionUrids &urids) {
   std::unique_ptr<TLv2Instance> self(new TLv2Instance());
   self->module_ = edition.createModule();
   if (self->module_ == nullptr)
@@ -30,6 +30,7 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
   self->outputValues_ = std::max<std::int32_t>(m.OutputValueCount(), 0);
   if (maxBlock > 0)
     self->chunk_ = std::min(maxBlock, kMaxChunk);
+  self->optionUrids_ = urids;
 
   const auto params = static_cast<std::size_t>(self->parameters_);
   self->controls_.assign(params, nullptr);
@@ -51,6 +52,7 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
     const nimbrel::TPrecisionGuard precision;
     m.SetSampleRate(static_cast<float>(sampleRate));
     m.SetBlockSize(self->chunk_);
+    self->optionValues_ = {m.SampleRate(), std::max<std::int32_t>(maxBlock, 0)};
     if (self->outputValues_ > 0)
       m.ReportOutputValues(true);
   }
@@ -89,6 +91,14 @@ void TLv2Instance::ConnectPort(std::uint32_t port, void *data) {
   if (p < static_cast<std::uint32_t>(outputValues_))
     outputValuePorts_[p] = static_cast<float *>(data);
   // Any other port number: there is no such port; ignored.
+}
+
+bool TLv2Instance::SetSampleRate(float rate) {
+  const nimbrel::TPrecisionGuard precision;
+  if (!module_->SetSampleRate(rate))
+    return false;
+  optionValues_.sampleRate = module_->SampleRate();
+  return true;
 }
 
 void TLv2Instance::Activate() {}

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "lv2/Lv2Edition.h"
+#include "lv2/Lv2Options.h"
 #include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
@@ -59,8 +60,10 @@ public:
   static constexpr std::int32_t kDefaultChunk = 4096;
   static constexpr std::int32_t kMaxChunk = 8192;
 
-  // Null when the module cannot be made. `maxBlock` <= 0: the host said nothing.
-  static std::unique_ptr<TLv2Instance> Create(const TLv2Edition &edition, double sampleRate, std::int32_t maxBlock);
+  // Null when the module cannot be made. `maxBlock` <= 0: the host said
+  // nothing. `urids`: what the options interface speaks in (Lv2Options.h).
+  static std::unique_ptr<TLv2Instance> Create(const TLv2Edition &edition, double sampleRate, std::int32_t maxBlock,
+                                              const TOptionUrids &urids = {});
   ~TLv2Instance() override;
   TLv2Instance(const TLv2Instance &) = delete;
   TLv2Instance &operator=(const TLv2Instance &) = delete;
@@ -74,6 +77,18 @@ public:
   void Run(std::uint32_t frames);
 
   plugin::TVSTModule &Module() const { return *module_; }
+
+  // The options interface's side (instantiation class: no run() meanwhile).
+  // The values a get answers point into (the module's sample rate, the host's
+  // maximum block length, 0 when it gave none); the rate changes with
+  // SetSampleRate, which the module may refuse.
+  struct TOptionValues {
+    float sampleRate;
+    std::int32_t maxBlockLength;
+  };
+  const TOptionUrids &OptionUrids() const { return optionUrids_; }
+  TOptionValues &OptionValues() { return optionValues_; }
+  bool SetSampleRate(float rate);
   std::int32_t ParameterCount() const { return parameters_; }
   std::int32_t Chunk() const { return chunk_; }
 
@@ -98,6 +113,8 @@ private:
   plugin::TModulePtr module_;
   std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0, outputValues_ = 0;
   std::int32_t chunk_ = kDefaultChunk;
+  TOptionUrids optionUrids_;
+  TOptionValues optionValues_{};
 
   std::vector<const float *> controls_;
   std::vector<std::uint32_t> lastSeen_; // bits of the port value last seen

@@ -197,8 +197,9 @@ TEST_P(Lv2Lint, VersionIsAReleaseNumberStatedInTheManifest) {
 // The plug-in requires nothing and runs with none of its optional features:
 // a block longer than the chunk it uses when no maximum block length is told
 // comes out whole. What it may be offered is what the adapter reads
-// (lv2/Lv2Plugin.cpp: the options, the URID map to read them, the maximum
-// block length among them) or promises; the UI requires what the adapter's UI
+// (lv2/Lv2Plugin.cpp, lv2/Lv2Options.h: the options, the URID map to read
+// them, the maximum block length among them, a new sample rate through the
+// options interface) or promises; the UI requires what the adapter's UI
 // uses (lv2/Lv2Ui.cpp) and takes the deprecated resize only when offered.
 TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   const LilvPlugin *plugin = Plugin();
@@ -208,9 +209,11 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
                                       Cat(kBufSize, "boundedBlockLength"), LV2_CORE__hardRTCapable};
   for (const std::string &feature : Objects(World(), uri, LV2_CORE__optionalFeature))
     EXPECT_EQ(handled.count(feature), 1u) << "optional feature " << feature << " is not one the adapter handles";
-  EXPECT_EQ(Objects(World(), uri, Cat(kOptions, "supportedOption")),
-            std::set<std::string>{Cat(kBufSize, "maxBlockLength")});
+  EXPECT_EQ(
+      Objects(World(), uri, Cat(kOptions, "supportedOption")),
+      (std::set<std::string>{Cat(kBufSize, "maxBlockLength"), "http://lv2plug.in/ns/ext/parameters#sampleRate"}));
   EXPECT_EQ(Objects(World(), uri, Cat(kOptions, "requiredOption")), std::set<std::string>{});
+  EXPECT_EQ(Objects(World(), uri, LV2_CORE__extensionData), std::set<std::string>{Cat(kOptions, "interface")});
 
   const LV2_Feature *none[] = {nullptr};
   LilvInstance *instance = lilv_plugin_instantiate(plugin, 44100.0, none);
