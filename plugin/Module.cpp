@@ -78,7 +78,7 @@ void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
 void TVSTModule::Shutdown() noexcept {
   TScope scope(threads_);
   TScope::TLock<std::recursive_mutex> editor(scope, editorLock_);
-  TScope::TLock<std::recursive_mutex> control(scope, controlLock_);
+  TScope::TLock<TTurnLock> control(scope, controlLock_);
   const std::thread::id self = std::this_thread::get_id();
   for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())
     if (none == self)
@@ -264,7 +264,7 @@ void TVSTModule::RunApplications(TScope &scope) {
     }
     scope.Requests() = 0;
   } else {
-    const TScope::TLock<std::recursive_mutex> control(scope, controlLock_);
+    const TScope::TLock<TTurnLock> control(scope, controlLock_);
     scope.Requests() = 0;
     do {
       for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())

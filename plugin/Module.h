@@ -355,8 +355,8 @@ private:
   // by the thread that applies it.
   std::atomic<std::thread::id> applier_{};
   // Serialises the applications of the control threads (every thread that
-  // has not processed); no audio thread takes it.
-  std::recursive_mutex controlLock_;
+  // has not processed), in the order they came; no audio thread takes it.
+  TTurnLock controlLock_;
   // The threads that have called a process entry (ThreadModel.h).
   static constexpr int kAudioThreads = 16;
   std::atomic<std::thread::id> audioThreads_[kAudioThreads]{};

@@ -2,6 +2,7 @@
 // that starts threads: run under ThreadSanitizer with the label threads).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -64,6 +65,43 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
   two.join();
   EXPECT_EQ(nonFinite, 0);
   EXPECT_GE(changes.load(), kEnoughChanges);
+}
+
+// A thread that has not processed is a control thread: its set waits for the
+// applications of the threads that came before it, and no longer. So another
+// thread that changes TBW at 32 coefficients back to back (a design each)
+// cannot keep it out: while one set runs on a new thread, the storm finishes
+// at most the change it was making and the one it had queued for before the
+// new thread came. (A host's audio thread is such a thread before its first
+// block; an unfair lock kept it out for 30-130 ms.)
+TEST(TwirlixPlugin, AThreadNewToTheModuleWaitsOnlyItsTurnBehindAStorm) {
+  auto p = LoadTwirlix();
+  vst2::AEffect *e = p->RawEffect();
+  e->setParameter(e, 0, 1.0f); // 32 coefficients: each TBW change is a design
+  std::atomic<bool> done{false};
+  std::atomic<long> storm{0};
+  std::thread stormer([&] {
+    for (long i = 0; !done.load(); ++i) {
+      e->setParameter(e, 3, (i % 2) ? 0.2f : 0.3f);
+      storm.fetch_add(1);
+    }
+  });
+  while (storm.load() < 10)
+    std::this_thread::yield();
+  long worst = 0;
+  for (int trial = 0; trial < 20; ++trial) {
+    long during = 0;
+    std::thread fresh([&] {
+      const long before = storm.load();
+      e->setParameter(e, 2, 0.05f * static_cast<float>(trial));
+      during = storm.load() - before;
+    });
+    fresh.join();
+    worst = std::max(worst, during);
+  }
+  done = true;
+  stormer.join();
+  EXPECT_LE(worst, 3) << "storm changes finished while one set on a new thread waited";
 }
 
 } // namespace
