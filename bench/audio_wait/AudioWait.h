@@ -135,10 +135,11 @@ template <std::size_t kTimed> struct TScenarioRun {
 // Runs `scenario` for `span`. The audio thread asks for SCHED_FIFO, then every
 // kAudioPeriod calls period(n, ns): the n-th period, whose calls write their
 // times (nanoseconds) into ns[0..kTimed-1]. The second thread calls change(n)
-// (the n-th expensive change) or cycles `editor`.
+// (the n-th expensive change) or cycles `editor` (which only the editor
+// scenario needs).
 template <std::size_t kTimed, class TPeriod, class TChange>
 TScenarioRun<kTimed> MeasureScenario(TScenario scenario, std::chrono::milliseconds span, TPeriod period,
-                                     TChange change, IHeadlessEditor &editor) {
+                                     TChange change, IHeadlessEditor *editor) {
   TScenarioRun<kTimed> run;
   const std::size_t capacity = static_cast<std::size_t>(span / kAudioPeriod) * 2 + 1000;
   std::array<std::vector<std::int64_t>, kTimed> ns;
@@ -176,8 +177,8 @@ TScenarioRun<kTimed> MeasureScenario(TScenario scenario, std::chrono::millisecon
         }
       }
     });
-  } else if (scenario == TScenario::kEditor) {
-    other = std::thread([&] { CycleEditor(editor, stop, run.editorCycles); });
+  } else if (scenario == TScenario::kEditor && editor != nullptr) {
+    other = std::thread([&] { CycleEditor(*editor, stop, run.editorCycles); });
   }
 
   std::this_thread::sleep_for(span);
@@ -220,6 +221,25 @@ private:
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
 };
+
+// The machine's own share of the figures: the audio thread's period with a
+// fixed block of arithmetic (a few microseconds, no plug-in, no other thread
+// of ours) in place of the plug-in's calls. Whatever its tail shows, the
+// machine did to the audio thread (interrupts, the hypervisor, other
+// processes' kernel work), not a plug-in.
+inline TDistribution MeasureReference(std::chrono::milliseconds span) {
+  std::vector<float> block(2 * kFrames, 0.1f);
+  auto period = [&](long, std::array<std::int64_t, 1> &ns) {
+    const auto t0 = TClock::now();
+    for (int pass = 0; pass < 16; ++pass)
+      for (float &v : block)
+        v = v * 0.999f + 0.0001f;
+    ns[0] = Nanoseconds(t0, TClock::now());
+  };
+  return MeasureScenario<1>(
+             TScenario::kAlone, span, period, [](long) {}, nullptr)
+      .timed[0];
+}
 
 // The columns of one distribution, and their heading.
 inline void PrintDistributionHeading() { std::printf(" | %9s %9s %9s %7s", "worst", "p99.9", "p99", "median"); }

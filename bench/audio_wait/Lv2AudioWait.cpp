@@ -135,7 +135,7 @@ TScenarioRun<1> Measure(TWorld &world, const TLv2Target &target, TScenario scena
     module.SetParameterAutomated(target.expensive, units[n & 1]);
   };
   TLv2Editor editor(*adapter);
-  return MeasureScenario<1>(scenario, span, period, change, editor);
+  return MeasureScenario<1>(scenario, span, period, change, &editor);
 }
 
 void PrintHeader() {

@@ -21,7 +21,10 @@
 // Each scenario runs for a bounded time (3 s, --seconds) on each plug-in and
 // edition, once on a quiet machine and once on a busy one (busy-loop threads,
 // --hogs, beside the measured threads); --machine quiet|busy|both picks
-// which, --format vst2|lv2|both which editions.
+// which, --format vst2|lv2|both which editions. Each machine's figures begin
+// with a reference (AudioWait.h, MeasureReference): the same audio thread
+// timing a fixed block of arithmetic instead of the plug-in, so the machine's
+// own share of the tail shows.
 //
 // The audio thread asks for real-time scheduling (SCHED_FIFO), as hosts give
 // their audio threads; whether it got it is printed, and a refusal leaves it
@@ -156,7 +159,7 @@ TScenarioRun<2> Measure(const TTarget &target, TScenario scenario, std::chrono::
   };
   auto change = [&](long n) { e->setParameter(e, target.stormParameter, target.stormValues[n & 1]); };
   TVst2Editor editor(plugin);
-  return MeasureScenario<2>(scenario, span, period, change, editor);
+  return MeasureScenario<2>(scenario, span, period, change, &editor);
 }
 
 void PrintHeader() {
@@ -262,6 +265,10 @@ int main(int argc, char **argv) {
                      : "quiet (no added load)",
                 std::thread::hardware_concurrency());
     THogs hogs(busy ? o.hogs : 0);
+    const TDistribution reference = MeasureReference(span);
+    std::printf("reference: the audio thread with a fixed block of arithmetic, no plug-in (us):");
+    PrintDistribution(reference);
+    std::printf("\n\n");
     if (o.vst2) {
       PrintHeader();
       for (const TTarget &target : targets)
