@@ -223,15 +223,16 @@ private:
 };
 
 // The machine's own share of the figures: the audio thread's period with a
-// fixed block of arithmetic (a few microseconds, no plug-in, no other thread
-// of ours) in place of the plug-in's calls. Whatever its tail shows, the
-// machine did to the audio thread (interrupts, the hypervisor, other
-// processes' kernel work), not a plug-in.
+// fixed block of arithmetic (about 10 us on the machine this was written on,
+// as long as Twirlix's block; no plug-in, no other thread of ours) in place of
+// the plug-in's calls. Whatever its tail shows, the machine did to the audio
+// thread (interrupts, the hypervisor, other processes' kernel work), not a
+// plug-in.
 inline TDistribution MeasureReference(std::chrono::milliseconds span) {
   std::vector<float> block(2 * kFrames, 0.1f);
   auto period = [&](long, std::array<std::int64_t, 1> &ns) {
     const auto t0 = TClock::now();
-    for (int pass = 0; pass < 16; ++pass)
+    for (int pass = 0; pass < 64; ++pass)
       for (float &v : block)
         v = v * 0.999f + 0.0001f;
     ns[0] = Nanoseconds(t0, TClock::now());
