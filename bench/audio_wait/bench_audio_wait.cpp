@@ -32,6 +32,10 @@
 //
 //   bench_audio_wait [--seconds S] [--machine quiet|busy|both] [--hogs N]
 //                    [--format vst2|lv2|both] [--twirlix PATH] [--quorlin PATH]
+//
+// --twirlix and --quorlin name other VST 2 plug-ins; the LV2 part always loads
+// the bundles of its own build tree, since it runs its build of the core on
+// their modules (Lv2AudioWait.cpp).
 #include <dlfcn.h>
 
 #include <algorithm>
