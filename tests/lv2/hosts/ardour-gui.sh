@@ -26,14 +26,19 @@
 #   quorlin-window.png, quorlin-editor.png, quorlin-osc.png   the same for
 #                           Quorlin (RMS from the session, then Peak over OSC)
 #   quorlin-editor-sine.png the meter with the track's input (the sine) monitored
+#   twirlix-pressed.png, quorlin-pressed.png   after a press on Twirlix's type
+#                           field and on Quorlin's RMS lamp
 #   *-headless.png          the same editors rendered by vsthost snapshot
 #                           (the VST 2 plug-ins) with the same parameter values
 #   ardour-generic.png, twirlix-generic.png, quorlin-generic.png, and
 #   quorlin-generic-sine.png: Ardour's generic controls for the bundles' ports
 #                           (Quorlin's "Left level"/"Right level" output ports)
+#   ardour-editors.log, ardour-generic.log   what Ardour printed in each run
 # Checks: both plug-in windows open; each editor window has the headless
 # render's size and the same pixels, on the session's values and after each
-# OSC change (the open editor follows the host); Quorlin's editor and its
+# OSC change (the open editor follows the host); the presses in the editors
+# reach Ardour (the session it then saves holds the new values, and Twirlix's
+# editor is the headless render of the saved one); Quorlin's editor and its
 # generic controls move when the sine is monitored; Ardour printed no error or
 # warning beyond the two known ones about this machine (no ALSA sequencer,
 # the locked-memory limit).
@@ -144,7 +149,8 @@ start_ardour() { # NAME : Ardour's GUI on the session, until both plug-in window
 }
 # Ardour's log, apart from two known lines about this machine: it has no ALSA
 # sequencer, and its locked-memory limit is not unlimited.
-quiet() { # NAME
+quiet() { # NAME : and Ardour's log kept beside the screenshots
+  cp "$WORK/$1.log" "$OUT/ardour-$1.log"
   if grep -i -E 'error|warn|fail|critical|assert' "$WORK/$1.log" | grep -v -E '^ALSA lib .*snd_seq|maximum amount of locked memory'; then
     echo "ardour-gui: $1: Ardour complained (above)" >&2
     exit 1
@@ -221,6 +227,33 @@ ae=$(differing "$OUT/quorlin-editor-sine.png" "$OUT/quorlin-osc-headless.png")
 echo "ardour-gui: quorlin-editor-sine.png differs from the silent meter in $ae pixels"
 [ "$ae" != 0 ] || { echo "ardour-gui: FAULT: Quorlin's editor does not move with the sine" >&2; exit 1; }
 shot root ardour-editors-osc.png
+
+# Changes made in the editors reach Ardour: a left press on Twirlix's type
+# field (one type forward) and on Quorlin's RMS lamp; then Ardour saves the
+# session (OSC /save_state), and the saved controls must hold the new values,
+# the ones the editor shows.
+saved() { # SYMBOL : the control's value in the saved session
+  sed -n "s/.*<Controllable [^>]*value=\"\([^\"]*\)\"[^>]*symbol=\"$1\".*/\1/p" "$SESSION"
+}
+xdotool mousemove --window "$twirlix_editor" 110 26 click 1
+xdotool mousemove --window "$quorlin_editor" 367 156 click 1
+sleep 1
+before=$(stat -c %i.%.9Y "$SESSION")
+osc /save_state
+for _ in $(seq 20); do [ "$(stat -c %i.%.9Y "$SESSION")" != "$before" ] && break; sleep 0.5; done
+[ "$(stat -c %i.%.9Y "$SESSION")" != "$before" ] || { echo "ardour-gui: Ardour did not save the session" >&2; exit 1; }
+sleep 1
+type=$(saved process_type) mode=$(saved mode)
+echo "ardour-gui: after the presses in the editors Ardour saved Process Type ${type:-none}, Mode ${mode:-none}"
+[ "$mode" = 1 ] || { echo "ardour-gui: FAULT: the press on Quorlin's RMS lamp did not reach Ardour" >&2; exit 1; }
+case "$type" in 1 | 2 | 4 | 6 | 7 | 8 | 9 | 10) ;; *) # 3: the session's, 5: sent over OSC
+  echo "ardour-gui: FAULT: the press on Twirlix's type field did not reach Ardour" >&2
+  exit 1
+  ;;
+esac
+"$VSTHOST" snapshot "$PLUGINS/Twirlix.so" "$OUT/twirlix-pressed-headless.png" --param-text 0=32 --param-text 1="$type" --param-text 2=2 >/dev/null
+same_as "$twirlix_editor" twirlix-pressed.png twirlix-pressed-headless.png
+shot "$quorlin_editor" quorlin-pressed.png
 stop_ardour
 quiet editors
 
