@@ -70,18 +70,25 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
 // A thread that has not processed is a control thread: its set waits for the
 // applications of the threads that came before it, and no longer. So another
 // thread that changes TBW at 32 coefficients back to back (a design each)
-// cannot keep it out: while one set runs on a new thread, the storm finishes
-// at most the change it was making and the one it had queued for before the
-// new thread came. (A host's audio thread is such a thread before its first
-// block; an unfair lock kept it out for 30-130 ms.)
+// cannot keep it out: of the storm's changes that begin after the new
+// thread's value is stored (from then on it is in line, or a few
+// instructions from it), at most the one that was already in line and the
+// one that comes in behind it begin before the new thread's set returns. (A
+// host's audio thread is such a thread before its first block; an unfair lock
+// kept it out for hundreds of designs, 30-130 ms.)
 TEST(TwirlixPlugin, AThreadNewToTheModuleWaitsOnlyItsTurnBehindAStorm) {
   auto p = LoadTwirlix();
   vst2::AEffect *e = p->RawEffect();
   e->setParameter(e, 0, 1.0f); // 32 coefficients: each TBW change is a design
-  std::atomic<bool> done{false};
-  std::atomic<long> storm{0};
+  std::atomic<bool> done{false}, freshReturned{true};
+  std::atomic<float> before{0.0f};
+  std::atomic<long> storm{0}, overtaking{0};
   std::thread stormer([&] {
     for (long i = 0; !done.load(); ++i) {
+      // A change that begins after the new thread's value is stored, and
+      // before its set has returned, overtakes it.
+      if (!freshReturned.load() && e->getParameter(e, 2) != before.load())
+        overtaking.fetch_add(1);
       e->setParameter(e, 3, (i % 2) ? 0.2f : 0.3f);
       storm.fetch_add(1);
     }
@@ -89,19 +96,20 @@ TEST(TwirlixPlugin, AThreadNewToTheModuleWaitsOnlyItsTurnBehindAStorm) {
   while (storm.load() < 10)
     std::this_thread::yield();
   long worst = 0;
-  for (int trial = 0; trial < 20; ++trial) {
-    long during = 0;
+  for (int trial = 1; trial <= 20; ++trial) {
+    before = e->getParameter(e, 2);
+    overtaking = 0;
+    freshReturned = false;
     std::thread fresh([&] {
-      const long before = storm.load();
-      e->setParameter(e, 2, 0.05f * static_cast<float>(trial));
-      during = storm.load() - before;
+      e->setParameter(e, 2, 0.04f * static_cast<float>(trial));
+      freshReturned = true;
     });
     fresh.join();
-    worst = std::max(worst, during);
+    worst = std::max(worst, overtaking.load());
   }
   done = true;
   stormer.join();
-  EXPECT_LE(worst, 3) << "storm changes finished while one set on a new thread waited";
+  EXPECT_LE(worst, 2) << "storm changes began after a set on a new thread and before it returned";
 }
 
 } // namespace
