@@ -71,6 +71,7 @@ const char *kPrefixes = "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n
                         "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                         "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                         "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                        "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
                         "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                         "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                         "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -112,11 +113,12 @@ std::string ControlPort(const TControlPort &c, std::uint32_t index) {
     return c.integer ? Integer(v, c.symbol + "'s " + what) : Number(v);
   };
   std::ostringstream out;
-  out << "        a lv2:InputPort , lv2:ControlPort ;\n";
+  out << "        a " << (c.output ? "lv2:OutputPort" : "lv2:InputPort") << " , lv2:ControlPort ;\n";
   out << "        lv2:index " << index << " ;\n";
   out << "        lv2:symbol " << Quoted(c.symbol) << " ;\n";
   out << "        lv2:name " << Quoted(c.name) << " ;\n";
-  out << "        lv2:default " << value(c.defaultValue, "default") << " ;\n";
+  if (!c.output)
+    out << "        lv2:default " << value(c.defaultValue, "default") << " ;\n";
   out << "        lv2:minimum " << value(c.min, "minimum") << " ;\n";
   out << "        lv2:maximum " << value(c.max, "maximum");
   if (c.integer)
@@ -160,13 +162,15 @@ std::string PluginTurtle(const TPluginDescription &d) {
   out << "    lv2:project <" << d.projectUri << "> ;\n";
   out << "    doap:license <" << d.license << "> ;\n";
   out << Maintainer(d) << Version(d);
-  // What the adapter reads from the host (Lv2Plugin.cpp): the maximum block
-  // length, through options and the URID map. Every feature is optional: run()
+  // What the adapter reads from the host (Lv2Plugin.cpp, Lv2Options.h): the
+  // maximum block length, through options and the URID map, and a new sample
+  // rate through the options interface. Every feature is optional: run()
   // splits any block into chunks it can take.
   out << "    lv2:optionalFeature opts:options , urid:map , bufsz:boundedBlockLength";
   if (kHardRtCapable)
     out << " , lv2:hardRTCapable";
-  out << " ;\n    opts:supportedOption bufsz:maxBlockLength ;\n";
+  out << " ;\n    opts:supportedOption bufsz:maxBlockLength , param:sampleRate ;\n"
+      << "    lv2:extensionData opts:interface ;\n";
   if (!d.inputGroupUri.empty())
     out << "    pg:mainInput <" << d.inputGroupUri << "> ;\n";
   if (!d.outputGroupUri.empty())
@@ -181,6 +185,10 @@ std::string PluginTurtle(const TPluginDescription &d) {
   }
   for (const TAudioPort &a : d.audio) {
     out << (index == 0 ? "[\n" : " , [\n") << AudioPort(d, a, index) << "\n    ]";
+    ++index;
+  }
+  for (const TControlPort &c : d.outputValues) {
+    out << (index == 0 ? "[\n" : " , [\n") << ControlPort(c, index) << "\n    ]";
     ++index;
   }
   out << " .\n";
@@ -201,14 +209,22 @@ std::string PluginTurtle(const TPluginDescription &d) {
       << "    lv2:symbol " << Quoted(Symbol(d.vendorName)) << " ;\n    doap:homepage <" << d.vendorHome << "> ;\n"
       << Maintainer(d) << "    doap:license <" << d.license << "> .\n";
 
-  // The UI needs the instance (it shows the module's own editor), a parent
-  // window to embed it in and idle calls; it tells the host its size through
-  // ui:resize when offered, and needs it not (the feature is deprecated).
-  if (!d.uiUri.empty())
+  // The UI needs a parent window to embed the editor in and idle calls. It
+  // shows the instance's own editor through instance access where the host
+  // offers it, else an editor of its own that speaks to the instance through
+  // the ports (Lv2Ui.cpp), for which it asks to hear the output values. It
+  // tells the host its size through ui:resize when offered, and needs it not
+  // (the feature is deprecated), and frames its port writes as gestures
+  // through ui:touch when offered.
+  if (!d.uiUri.empty()) {
     out << "\n<" << d.uiUri << ">\n    a ui:X11UI ;\n"
-        << "    lv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "    lv2:optionalFeature ui:resize ;\n"
-        << "    lv2:extensionData ui:idleInterface .\n";
+        << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n";
+    for (const TControlPort &c : d.outputValues)
+      out << "    ui:portNotification [\n        ui:plugin <" << d.uri << "> ;\n        lv2:symbol "
+          << Quoted(c.symbol) << " ;\n        ui:protocol ui:floatProtocol\n    ] ;\n";
+    out << "    lv2:extensionData ui:idleInterface .\n";
+  }
   return out.str();
 }
 
@@ -287,6 +303,19 @@ TPluginDescription DescribeModule(plugin::TVSTModule &module, const std::string 
     }
     if (count == 2)
       (output ? d.outputGroupUri : d.inputGroupUri) = uri + (output ? "#out" : "#in");
+  }
+  for (std::int32_t i = 0; i < module.OutputValueCount(); ++i) {
+    const plugin::TOutputValueProperties &p = module.OutputValueProperties(i);
+    TControlPort c;
+    c.output = true;
+    c.symbol = Symbol(p.DisplayName);
+    c.name = p.DisplayName;
+    c.units = p.Units;
+    if (p.Units == "dB")
+      c.unit = "units:db";
+    c.min = p.Min;
+    c.max = p.Max;
+    d.outputValues.push_back(c);
   }
   for (std::int32_t p = 0; p < module.ProgramCount(); ++p) {
     TPreset preset;

@@ -30,6 +30,7 @@ struct TControlPort {
   // An integer port's default, minimum, maximum and scale points are written
   // as integer literals (they must be whole numbers).
   bool integer = false, enumeration = false, logarithmic = false;
+  bool output = false; // an output value the plug-in reports (written without a default)
   std::vector<TScalePoint> scalePoints;
 };
 
@@ -56,15 +57,17 @@ struct TPluginDescription {
   // Non-empty: the inputs (outputs) are two channels, left and right, of a
   // stereo group of this URI, the plug-in's main input (output).
   std::string inputGroupUri, outputGroupUri;
-  std::vector<TControlPort> controls; // ports 0 .. P-1
-  std::vector<TAudioPort> audio;      // ports P .. : inputs, then outputs
+  std::vector<TControlPort> controls;     // ports 0 .. P-1
+  std::vector<TAudioPort> audio;          // ports P .. : inputs, then outputs
+  std::vector<TControlPort> outputValues; // after the audio: the module's output values
   std::vector<TPreset> presets;
 };
 
 // Reads the module's description: controls (symbol from the display name,
 // name, units, min, max, default the current value), the channels (two inputs
-// or two outputs form a stereo group, `Uri#in` and `Uri#out`), and one preset
-// per program (URI `Uri#preset-<label as symbol>`). `uri` names the plug-in.
+// or two outputs form a stereo group, `Uri#in` and `Uri#out`), the output
+// values (control outputs, "dB" as units:db), and one preset per program (URI
+// `Uri#preset-<label as symbol>`). `uri` names the plug-in.
 TPluginDescription DescribeModule(plugin::TVSTModule &module, const std::string &uri);
 
 // The module's display text for parameter `index` at `value` (set through the

@@ -18,7 +18,7 @@ std::uint32_t Bits(float value) {
 } // namespace
 
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
-                                                   std::int32_t maxBlock) {
+                                                   std::int32_t maxBlock, const TOptionUrids &urids) {
   std::unique_ptr<TLv2Instance> self(new TLv2Instance());
   self->module_ = edition.createModule();
   if (self->module_ == nullptr)
@@ -27,8 +27,10 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
   self->parameters_ = std::max<std::int32_t>(m.ParameterCount(), 0);
   self->inputs_ = std::max<std::int32_t>(m.NumInputs(), 0);
   self->outputs_ = std::max<std::int32_t>(m.NumOutputs(), 0);
+  self->outputValues_ = std::max<std::int32_t>(m.OutputValueCount(), 0);
   if (maxBlock > 0)
     self->chunk_ = std::min(maxBlock, kMaxChunk);
+  self->optionUrids_ = urids;
 
   const auto params = static_cast<std::size_t>(self->parameters_);
   self->controls_.assign(params, nullptr);
@@ -39,6 +41,7 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
     self->noticed_[i].store(false, std::memory_order_relaxed);
   self->audioIn_.assign(static_cast<std::size_t>(self->inputs_), nullptr);
   self->audioOut_.assign(static_cast<std::size_t>(self->outputs_), nullptr);
+  self->outputValuePorts_.assign(static_cast<std::size_t>(self->outputValues_), nullptr);
   self->inBlock_.assign(static_cast<std::size_t>(self->inputs_), nullptr);
   self->outBlock_.assign(static_cast<std::size_t>(self->outputs_), nullptr);
   self->silence_.assign(static_cast<std::size_t>(self->chunk_), 0.0f);
@@ -49,6 +52,9 @@ std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, d
     const nimbrel::TPrecisionGuard precision;
     m.SetSampleRate(static_cast<float>(sampleRate));
     m.SetBlockSize(self->chunk_);
+    self->optionValues_ = {m.SampleRate(), std::max<std::int32_t>(maxBlock, 0)};
+    if (self->outputValues_ > 0)
+      m.ReportOutputValues(true);
   }
   m.AttachHost(self.get());
   return self;
@@ -77,9 +83,22 @@ void TLv2Instance::ConnectPort(std::uint32_t port, void *data) {
     return;
   }
   p -= static_cast<std::uint32_t>(inputs_);
-  if (p < static_cast<std::uint32_t>(outputs_))
+  if (p < static_cast<std::uint32_t>(outputs_)) {
     audioOut_[p] = static_cast<float *>(data);
+    return;
+  }
+  p -= static_cast<std::uint32_t>(outputs_);
+  if (p < static_cast<std::uint32_t>(outputValues_))
+    outputValuePorts_[p] = static_cast<float *>(data);
   // Any other port number: there is no such port; ignored.
+}
+
+bool TLv2Instance::SetSampleRate(float rate) {
+  const nimbrel::TPrecisionGuard precision;
+  if (!module_->SetSampleRate(rate))
+    return false;
+  optionValues_.sampleRate = module_->SampleRate();
+  return true;
 }
 
 void TLv2Instance::Activate() {}
@@ -90,6 +109,7 @@ void TLv2Instance::Run(std::uint32_t frames) {
   module_->NoteAudioThread();
   ApplyControls();
   Process(frames);
+  WriteOutputValues();
 }
 
 void TLv2Instance::ApplyControls() {
@@ -135,6 +155,14 @@ void TLv2Instance::Process(std::uint32_t frames) {
     // never: scratch is ours alone. Several unconnected outputs share it.
     module_->Process(const_cast<float **>(inBlock_.data()), outBlock_.data(), n, true);
     at += static_cast<std::uint32_t>(n);
+  }
+}
+
+void TLv2Instance::WriteOutputValues() {
+  for (std::int32_t i = 0; i < outputValues_; ++i) {
+    float *port = outputValuePorts_[static_cast<std::size_t>(i)];
+    if (port != nullptr)
+      *port = module_->OutputValue(i);
   }
 }
 

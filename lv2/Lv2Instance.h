@@ -10,7 +10,10 @@
 // host's set-parameter call.
 //
 // Ports: 0 .. P-1 the parameters (control in), then the inputs, then the
-// outputs (audio).
+// outputs (audio), then the module's output values (control out: a meter's
+// levels). The instance reports the output values for as long as it lives
+// (TVSTModule::ReportOutputValues), so a module that has them measures
+// whenever it runs, editor or none; each run() writes them after its audio.
 //
 // Control ports. The first run() that finds a control port connected applies
 // its value, whatever it is (so the first run() applies them all in index
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "lv2/Lv2Edition.h"
+#include "lv2/Lv2Options.h"
 #include "plugin/Module.h"
 
 namespace nimbrel::lv2 {
@@ -56,8 +60,10 @@ public:
   static constexpr std::int32_t kDefaultChunk = 4096;
   static constexpr std::int32_t kMaxChunk = 8192;
 
-  // Null when the module cannot be made. `maxBlock` <= 0: the host said nothing.
-  static std::unique_ptr<TLv2Instance> Create(const TLv2Edition &edition, double sampleRate, std::int32_t maxBlock);
+  // Null when the module cannot be made. `maxBlock` <= 0: the host said
+  // nothing. `urids`: what the options interface speaks in (Lv2Options.h).
+  static std::unique_ptr<TLv2Instance> Create(const TLv2Edition &edition, double sampleRate, std::int32_t maxBlock,
+                                              const TOptionUrids &urids = {});
   ~TLv2Instance() override;
   TLv2Instance(const TLv2Instance &) = delete;
   TLv2Instance &operator=(const TLv2Instance &) = delete;
@@ -71,6 +77,18 @@ public:
   void Run(std::uint32_t frames);
 
   plugin::TVSTModule &Module() const { return *module_; }
+
+  // The options interface's side (instantiation class: no run() meanwhile).
+  // The values a get answers point into (the module's sample rate, the host's
+  // maximum block length, 0 when it gave none); the rate changes with
+  // SetSampleRate, which the module may refuse.
+  struct TOptionValues {
+    float sampleRate;
+    std::int32_t maxBlockLength;
+  };
+  const TOptionUrids &OptionUrids() const { return optionUrids_; }
+  TOptionValues &OptionValues() { return optionValues_; }
+  bool SetSampleRate(float rate);
   std::int32_t ParameterCount() const { return parameters_; }
   std::int32_t Chunk() const { return chunk_; }
 
@@ -89,17 +107,21 @@ private:
   void UpdateDisplay() override {}
   void ApplyControls();
   void Process(std::uint32_t frames);
+  void WriteOutputValues();
 
   std::uint32_t magic_ = kMagic;
   plugin::TModulePtr module_;
-  std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0;
+  std::int32_t parameters_ = 0, inputs_ = 0, outputs_ = 0, outputValues_ = 0;
   std::int32_t chunk_ = kDefaultChunk;
+  TOptionUrids optionUrids_;
+  TOptionValues optionValues_{};
 
   std::vector<const float *> controls_;
   std::vector<std::uint32_t> lastSeen_; // bits of the port value last seen
   std::vector<bool> seen_;              // whether a run() has seen the port at all
   std::vector<const float *> audioIn_;
   std::vector<float *> audioOut_;
+  std::vector<float *> outputValuePorts_;
   std::vector<float> silence_, scratch_;
   std::vector<const float *> inBlock_;
   std::vector<float *> outBlock_;

@@ -78,7 +78,7 @@ void TVSTModule::RaiseLifecycle(const TNotifyEvent &event) noexcept {
 void TVSTModule::Shutdown() noexcept {
   TScope scope(threads_);
   TScope::TLock<std::recursive_mutex> editor(scope, editorLock_);
-  TScope::TLock<std::recursive_mutex> control(scope, controlLock_);
+  TScope::TLock<TTurnLock> control(scope, controlLock_);
   const std::thread::id self = std::this_thread::get_id();
   for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())
     if (none == self)
@@ -122,6 +122,33 @@ const TParameterProperties &TVSTModule::ParameterProperties(std::int32_t index) 
   if (index < 0 || index >= ParameterCount())
     throw EModuleError(kIndexOutOfBounds);
   return settings_.ParameterProperties[static_cast<std::size_t>(index)];
+}
+
+const TOutputValueProperties &TVSTModule::OutputValueProperties(std::int32_t index) const {
+  if (index < 0 || index >= OutputValueCount())
+    throw EModuleError(kIndexOutOfBounds);
+  return settings_.OutputValues[static_cast<std::size_t>(index)];
+}
+
+float TVSTModule::OutputValue(std::int32_t index) const {
+  if (index < 0 || index >= OutputValueCount())
+    return 0.0f;
+  const TOutputValueProperties &p = settings_.OutputValues[static_cast<std::size_t>(index)];
+  const float value = ReadOutputValue(index);
+  if (std::isnan(value) || value < p.Min)
+    return p.Min;
+  return value > p.Max ? p.Max : value;
+}
+
+void TVSTModule::ReportOutputValues(bool on) {
+  if (outputValuesReported_.exchange(on, std::memory_order_relaxed) != on)
+    OutputReportingChanged();
+}
+
+void TVSTModule::ShowOutputValue(std::int32_t index, float value) {
+  if (index < 0 || index >= OutputValueCount() || std::isnan(value))
+    return;
+  ShowReportedOutputValue(index, value);
 }
 
 float TVSTModule::GetParameter(std::int32_t index) const {
@@ -237,7 +264,7 @@ void TVSTModule::RunApplications(TScope &scope) {
     }
     scope.Requests() = 0;
   } else {
-    const TScope::TLock<std::recursive_mutex> control(scope, controlLock_);
+    const TScope::TLock<TTurnLock> control(scope, controlLock_);
     scope.Requests() = 0;
     do {
       for (std::thread::id none; !applier_.compare_exchange_weak(none, self); none = std::thread::id())

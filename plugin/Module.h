@@ -171,6 +171,25 @@ public:
   // before it runs are served by one run, which sees the latest state.
   void RequestModuleChange();
 
+  // --- Output values ---------------------------------------------------------------
+  // What the plug-in reports as it runs (the sheet's OutputValues: a meter's
+  // levels), for formats whose hosts show such values.
+  std::int32_t OutputValueCount() const { return static_cast<std::int32_t>(settings_.OutputValues.size()); }
+  const TOutputValueProperties &OutputValueProperties(std::int32_t index) const; // "Index out of bounds"
+  // The value now, within Min..Max (Min for a value that is no number, 0 for
+  // an index outside the list). Safe on an audio thread: no lock, no allocation.
+  float OutputValue(std::int32_t index) const;
+  // An adapter whose host shows the output values reports them for as long as
+  // the instance runs: the plug-in then measures whether or not its editor is
+  // open. Off until an adapter turns it on.
+  void ReportOutputValues(bool on);
+  bool OutputValuesReported() const { return outputValuesReported_.load(std::memory_order_relaxed); }
+  // For a module that stands in for an instance its editor cannot reach (an
+  // LV2 UI in a process of its own): the value the host reports that instance
+  // gave, for the editor to show. A bad index or a value that is no number is
+  // ignored.
+  void ShowOutputValue(std::int32_t index, float value);
+
   // --- Programs -----------------------------------------------------------------
   std::int32_t ProgramCount() const { return static_cast<std::int32_t>(settings_.Programs.size()); }
   std::int32_t CurrentProgram() const { return currentProgram_.load(std::memory_order_acquire); }
@@ -254,6 +273,13 @@ protected:
   // with the change handlers, on whichever thread is applying.
   virtual void ApplyModuleChange() {}
 
+  // The plug-in's side of the output values: the value now (any thread; no
+  // lock, no allocation), a value to show that another instance reported, and
+  // the news that an adapter turned the reporting on or off.
+  virtual float ReadOutputValue(std::int32_t) const { return 0.0f; }
+  virtual void ShowReportedOutputValue(std::int32_t, float) {}
+  virtual void OutputReportingChanged() {}
+
 private:
   friend class TThreadRecords;
 
@@ -310,6 +336,7 @@ private:
   std::vector<std::string> programNames_;
   std::atomic<std::int32_t> currentProgram_{-1};
 
+  std::atomic<bool> outputValuesReported_{false};
   std::atomic<float> sampleRate_{44100.0f};
   std::atomic<std::int32_t> blockSize_{1024};
 
@@ -329,8 +356,8 @@ private:
   // by the thread that applies it.
   std::atomic<std::thread::id> applier_{};
   // Serialises the applications of the control threads (every thread that
-  // has not processed); no audio thread takes it.
-  std::recursive_mutex controlLock_;
+  // has not processed), in the order they came; no audio thread takes it.
+  TTurnLock controlLock_;
   // The threads that have called a process entry (ThreadModel.h).
   static constexpr int kAudioThreads = 16;
   std::atomic<std::thread::id> audioThreads_[kAudioThreads]{};

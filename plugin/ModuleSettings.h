@@ -95,6 +95,16 @@ struct TParameterProperties {
   TCustomParameterDisplayEvent OnCustomParameterDisplay{};
 };
 
+// A value the plug-in reports as it runs (a meter's level), for hosts that
+// show such values beside the parameters (the LV2 edition's output control
+// ports): read only, in its units, kept within Min..Max.
+struct TOutputValueProperties {
+  std::string DisplayName{};
+  std::string Units{};
+  float Min = 0.0f;
+  float Max = 1.0f;
+};
+
 struct TProgramSettings {
   std::string DisplayName{}; // kept to 50 characters
 };
@@ -131,6 +141,7 @@ struct TModuleSettings {
 
   std::vector<TProgramSettings> Programs{};
   std::vector<TParameterProperties> ParameterProperties{};
+  std::vector<TOutputValueProperties> OutputValues{}; // reported values (none for most plug-ins)
 
   TNotifyEvent OnCreate{};
   TNotifyEvent OnDestroy{};

@@ -13,6 +13,45 @@ constexpr std::size_t kKeptCalls = 32;
 
 } // namespace
 
+void TTurnLock::lock() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  const std::thread::id self = std::this_thread::get_id();
+  if (owner_ == self) {
+    ++depth_;
+    return;
+  }
+  const std::uint64_t ticket = nextTicket_++;
+  turn_.wait(hold, [&] { return serving_ == ticket; });
+  owner_ = self;
+  depth_ = 1;
+}
+
+bool TTurnLock::try_lock() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::thread::id self = std::this_thread::get_id();
+  if (owner_ == self) {
+    ++depth_;
+    return true;
+  }
+  if (owner_ != std::thread::id() || serving_ != nextTicket_)
+    return false; // held, or others are waiting for their turn
+  ++nextTicket_;
+  owner_ = self;
+  depth_ = 1;
+  return true;
+}
+
+void TTurnLock::unlock() {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (--depth_ > 0)
+      return;
+    owner_ = std::thread::id();
+    ++serving_;
+  }
+  turn_.notify_all();
+}
+
 TThreadRecords::TThreadRecords(TVSTModule &module) : module_(module) {
   for (TRecord &r : records_)
     r.calls.reserve(kKeptCalls);

@@ -35,7 +35,12 @@
 //   after the other, as they always did), then waits for an audio thread that
 //   holds the applier's place at that moment (that short, bounded run) and
 //   applies everything pending until nothing is left, what audio threads
-//   left to it included.
+//   left to it included. The control lock serves its threads in the order
+//   they came (TTurnLock), so a thread that applies back to back (a host's
+//   automation storm) cannot keep another out for longer than the
+//   applications of those that came before it; that matters to an audio
+//   thread before its first block, which a host may ask to set a parameter
+//   before it has processed and which is a control thread until then.
 //
 // Program selection
 //   A selection makes the program current and applies its stored values in
@@ -88,6 +93,7 @@
 // request to its own run, and no application takes the editor lock or calls
 // the host.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -98,6 +104,26 @@
 namespace nimbrel::plugin {
 
 class TVSTModule;
+
+// A recursive lock that serves the threads in the order they asked (a ticket
+// lock on a mutex and a condition variable): the control lock. Lockable, so
+// TScope::TLock takes it.
+class TTurnLock {
+public:
+  TTurnLock() = default;
+  TTurnLock(const TTurnLock &) = delete;
+  TTurnLock &operator=(const TTurnLock &) = delete;
+  void lock();
+  bool try_lock();
+  void unlock();
+
+private:
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::uint64_t nextTicket_ = 0, serving_ = 0; // under mutex_
+  std::thread::id owner_{};
+  int depth_ = 0;
+};
 
 // What the framework keeps of each thread inside one of a module's entries:
 // the re-entry guard and the host calls waiting for the thread's locks. A

@@ -1,6 +1,9 @@
 #include "quorlin/QuorlinModule.h"
 
+#include <cmath>
 #include <utility>
+
+#include "quorlin/LevelFunctions.h"
 
 namespace nimbrel::quorlin {
 
@@ -37,6 +40,8 @@ TPMModule::TPMModule(TEditorFactory createEditor) : createEditor_(std::move(crea
   mode.OnParameterChange = plugin::Bind(this, &TPMModule::PMModuleParameterProperties0ParameterChange);
   mode.OnCustomParameterDisplay = plugin::Bind(this, &TPMModule::PMModuleParameterProperties0CustomParameterDisplay);
   s.ParameterProperties = {std::move(mode)};
+  s.OutputValues = {{.DisplayName = "Left level", .Units = "dB", .Min = kLevelFloorDB, .Max = kLevelCeilingDB},
+                    {.DisplayName = "Right level", .Units = "dB", .Min = kLevelFloorDB, .Max = kLevelCeilingDB}};
 
   s.OnCreate = plugin::Bind(this, &TPMModule::VST2ModuleCreate);
   s.OnEditOpen = plugin::Bind(this, &TPMModule::VST_EditOpen);
@@ -72,9 +77,21 @@ void TPMModule::SetSmoothingLength(std::int32_t value) {
 // The module's application: the settings from the state as it is now (mode,
 // smoothing length, whether an editor is open), published whole.
 void TPMModule::ApplyModuleChange() {
-  control_.Publish(
-      MeterRoutineFor(measuring_.load(std::memory_order_relaxed), FRMSMode.load(std::memory_order_relaxed)),
-      FSmoothingLength.load(std::memory_order_relaxed));
+  const bool measuring = measuring_.load(std::memory_order_relaxed) || OutputValuesReported();
+  control_.Publish(MeterRoutineFor(measuring, FRMSMode.load(std::memory_order_relaxed)),
+                   FSmoothingLength.load(std::memory_order_relaxed));
+}
+
+float TPMModule::ReadOutputValue(std::int32_t index) const {
+  const float level = GetLevel(index);
+  return level > 0.0f ? static_cast<float>(AmpToDB(level)) : kLevelFloorDB;
+}
+
+void TPMModule::ShowReportedOutputValue(std::int32_t index, float value) {
+  if (index < 0 || index >= kChannels)
+    return;
+  const double level = value <= kLevelFloorDB ? 0.0 : std::pow(10.0, static_cast<double>(value) / 20.0);
+  FLevel[static_cast<std::size_t>(index)].store(static_cast<float>(level), std::memory_order_relaxed);
 }
 
 // --- Audio ------------------------------------------------------------------------

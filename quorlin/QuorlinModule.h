@@ -2,7 +2,9 @@
 // TPMModule: the stereo level meter's module on the plug-in core. It passes
 // both channels through unchanged in every state and, while its editor is open,
 // follows the level of each channel: the plain peak ("Peak") or the peak of a
-// one-pole smoothed copy ("RMS"). With the editor closed it measures nothing.
+// one-pole smoothed copy ("RMS"). With the editor closed it measures nothing,
+// unless a format's host shows the two levels as output values (the LV2
+// edition's output control ports, in dB): then it measures whenever it runs.
 // The module gives the host the description (identity, flags, the one program,
 // the Mode parameter), binds the handlers, keeps the state they change and
 // publishes what follows from it; the engine (MeterEngine.h) runs the blocks.
@@ -13,6 +15,9 @@
 //   Mode change, editor open           VST2ModuleProcessIIR (RMS) / VST2ModuleProcessPeak
 //   editor opened                      by FRMSMode, as above
 //   editor closed                      VST2ModuleProcessNone
+//   output values reported (any time)  by FRMSMode, as with the editor open,
+//                                      until the reporting ends and no editor
+//                                      is open
 //
 // How a change travels (the framework's model, plugin/ThreadModel.h):
 //  - Every change of the settings (the Mode handler, the editor opening and
@@ -50,6 +55,11 @@
 //    that never settles, and -1 a division by zero).
 //  - A NaN or an infinite sample never becomes a level, nor a filter state
 //    (see Measuring.h).
+//  - The output values are the levels in dB (20 x log10, as the needles read
+//    them), kLevelFloorDB for silence, within kLevelFloorDB..kLevelCeilingDB:
+//    the needles' scale (-50..+3 dB) with room on both sides. A level shown
+//    for another instance (ShowOutputValue) becomes FLevel again, so the
+//    needles read it as their own.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -104,6 +114,10 @@ private:
   // The module's application: the routine by the rule and the coefficients
   // for the stored length, then the whole settings out.
   void ApplyModuleChange() override;
+  // The levels as output values, in dB.
+  float ReadOutputValue(std::int32_t index) const override;
+  void ShowReportedOutputValue(std::int32_t index, float value) override;
+  void OutputReportingChanged() override { RequestModuleChange(); }
 
   // Module state, all zero when the object is made.
   TMeterFilterStates FIIRState{};
@@ -128,5 +142,8 @@ inline constexpr const char *kQuorlinEffectName = "Quorlin";
 inline constexpr const char *kQuorlinVendorName = "NimbrelAudio";
 inline constexpr std::int32_t kQuorlinUniqueID = plugin::FourCC('G', 'v', 'r', 'D');
 inline constexpr std::int32_t kDefaultSmoothingLength = 14;
+// The range of the levels as output values, in dB.
+inline constexpr float kLevelFloorDB = -70.0f;
+inline constexpr float kLevelCeilingDB = 6.0f;
 
 } // namespace nimbrel::quorlin

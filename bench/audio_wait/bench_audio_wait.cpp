@@ -1,40 +1,45 @@
-// How long the host's audio thread waits in setParameter, and how long its
-// processReplacing takes, while other threads work on the same plug-in.
+// How long the host's audio thread waits in the plug-in, and how long its
+// audio call takes, while other threads work on the same plug-in: both
+// plug-ins' VST 2 editions and their LV2 editions.
 //
-// The built plug-ins are loaded through their exported entry. An "audio
-// thread" calls, every 0.5 ms, setParameter with a parameter whose change is
-// cheap (Twirlix: LFO Speed, Quorlin: Mode) and then processReplacing (256
-// frames), timing each call with a steady clock. Meanwhile, per scenario:
+// VST 2 (this file): the built plug-ins are loaded through their exported
+// entry. An "audio thread" calls, every 0.5 ms, setParameter with a parameter
+// whose change is cheap (Twirlix: LFO Speed, Quorlin: Mode) and then
+// processReplacing (256 frames), timing each call with a steady clock.
 //
-//   alone     nothing else (the baseline)
-//   storm     a second thread changes the expensive parameter back to back:
-//             Twirlix TBW at 32 coefficients (each change designs both
-//             splitters), Quorlin Mode
-//   every5ms  the same change, once every 5 ms
-//   editor    a GUI thread opens the editor (the headless backend, through the
-//             vendor-specific protocol), idles it every 10 ms (clock advance,
-//             idle call, a render as a window's paint would make) for 250 ms,
-//             closes it, and opens it again, for the whole run
+// LV2 (Lv2AudioWait.cpp): the built bundles loaded through lilv; the audio
+// thread changes a control port (the same parameters) and calls run() with
+// 256 frames every 0.5 ms, timing run(); the other thread works through
+// instance access, as the bundle's editor does.
 //
-// Each scenario runs for a bounded time (3 s, --seconds) on each plug-in, once
-// on a quiet machine and once on a busy one (busy-loop threads, --hogs, beside
-// the measured threads); --machine quiet|busy|both picks which.
+// Meanwhile, per scenario (AudioWait.h): nothing else; a second thread making
+// an expensive change back to back (storm) or every 5 ms (Twirlix TBW at 32
+// coefficients, each change designing both splitters; Quorlin Mode); or a GUI
+// thread cycling the headless editor (open, idle every 10 ms for 250 ms,
+// close).
+//
+// Each scenario runs for a bounded time (3 s, --seconds) on each plug-in and
+// edition, once on a quiet machine and once on a busy one (busy-loop threads,
+// --hogs, beside the measured threads); --machine quiet|busy|both picks
+// which, --format vst2|lv2|both which editions. Each machine's figures begin
+// with a reference (AudioWait.h, MeasureReference): the same audio thread
+// timing a fixed block of arithmetic instead of the plug-in, so the machine's
+// own share of the tail shows.
 //
 // The audio thread asks for real-time scheduling (SCHED_FIFO), as hosts give
 // their audio threads; whether it got it is printed, and a refusal leaves it
 // at normal priority.
 //
 //   bench_audio_wait [--seconds S] [--machine quiet|busy|both] [--hogs N]
-//                    [--twirlix PATH] [--quorlin PATH]
+//                    [--format vst2|lv2|both] [--twirlix PATH] [--quorlin PATH]
+//
+// --twirlix and --quorlin name other VST 2 plug-ins; the LV2 part always loads
+// the bundles of its own build tree, since it runs its build of the core on
+// their modules (Lv2AudioWait.cpp).
 #include <dlfcn.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,20 +47,12 @@
 #include <thread>
 #include <vector>
 
-#include "bench/Figures.h"
+#include "bench/audio_wait/AudioWait.h"
 #include "vst2/HeadlessDispatch.h"
 #include "vst2/VstAbi.h"
 
 namespace nimbrel::bench {
 namespace {
-
-using TClock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-constexpr int kFrames = 256;
-constexpr auto kAudioPeriod = 500us;
-constexpr auto kEditorTick = 10ms;
-constexpr auto kEditorOpenSpan = 250ms;
 
 vst2::VstIntPtr NIMBREL_VSTCALL QuietHost(vst2::AEffect *, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
                                           void *, float) {
@@ -116,194 +113,74 @@ private:
   vst2::AEffect *effect_ = nullptr;
 };
 
-enum class TScenario { kAlone, kStorm, kEvery5Ms, kEditor };
-const TScenario kScenarios[] = {TScenario::kAlone, TScenario::kStorm, TScenario::kEvery5Ms, TScenario::kEditor};
-
-const char *ScenarioName(TScenario s) {
-  switch (s) {
-  case TScenario::kAlone:
-    return "alone";
-  case TScenario::kStorm:
-    return "storm";
-  case TScenario::kEvery5Ms:
-    return "every5ms";
-  case TScenario::kEditor:
-    return "editor";
-  }
-  return "?";
-}
-
-// How the audio thread's scheduling request went (the last one made).
-std::atomic<int> gRealtimeError{-1}; // -1: not asked yet; 0: granted; else errno
-
-void AskForRealtime() {
-  sched_param p{};
-  p.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-  gRealtimeError = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);
-}
-
-struct TDistribution {
-  std::size_t count = 0;
-  double worstUs = 0, p999Us = 0, p99Us = 0, medianUs = 0;
-};
-
-TDistribution Distribution(const std::vector<std::int64_t> &ns) {
-  std::vector<double> us(ns.size());
-  std::transform(ns.begin(), ns.end(), us.begin(), [](std::int64_t v) { return static_cast<double>(v) / 1000.0; });
-  std::sort(us.begin(), us.end());
-  TDistribution d;
-  d.count = us.size();
-  d.worstUs = us.empty() ? 0 : us.back();
-  d.p999Us = Percentile(us, 0.999);
-  d.p99Us = Percentile(us, 0.99);
-  d.medianUs = Percentile(us, 0.5);
-  return d;
-}
-
-struct TRun {
-  TDistribution set, process;
-  long changes = 0;     // the second thread's parameter changes
-  int editorCycles = 0; // editor opens and closes
-};
-
-// The editor scenario's GUI thread: open, idle at 100 Hz for a while, close,
-// again, until `stop`.
-void CycleEditor(const TLoaded &plugin, const std::atomic<bool> &stop, int &cycles) {
-  vst2::AEffect *e = plugin.Effect();
-  std::vector<std::uint32_t> pixels;
-  while (!stop.load(std::memory_order_relaxed)) {
-    if (vst2::HeadlessDispatch(e, plugin::kHeadlessSelect) != 1 || plugin.Dispatch(vst2::effEditOpen) != 1) {
-      std::fprintf(stderr, "the headless editor did not open\n");
-      return;
-    }
+// The headless editor through the dispatcher (the vendor-specific protocol).
+class TVst2Editor final : public IHeadlessEditor {
+public:
+  explicit TVst2Editor(const TLoaded &plugin) : plugin_(plugin) {}
+  bool Open(int &width, int &height) override {
+    if (vst2::HeadlessDispatch(plugin_.Effect(), plugin::kHeadlessSelect) != 1 ||
+        plugin_.Dispatch(vst2::effEditOpen) != 1)
+      return false;
     vst2::ERect *rect = nullptr;
-    int width = 0, height = 0;
-    if (plugin.Dispatch(vst2::effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr) {
+    if (plugin_.Dispatch(vst2::effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr) {
       width = rect->right - rect->left;
       height = rect->bottom - rect->top;
     }
-    pixels.assign(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)), 0u);
-    const auto closeAt = TClock::now() + kEditorOpenSpan;
-    auto next = TClock::now();
-    while (TClock::now() < closeAt && !stop.load(std::memory_order_relaxed)) {
-      vst2::HeadlessDispatch(e, plugin::kHeadlessAdvance, std::chrono::milliseconds(kEditorTick).count());
-      plugin.Dispatch(vst2::effEditIdle);
-      if (!pixels.empty()) {
-        plugin::THeadlessImage image{pixels.data(), width, height};
-        vst2::HeadlessDispatch(e, plugin::kHeadlessRender, 0, &image);
-      }
-      next += kEditorTick;
-      std::this_thread::sleep_until(next);
-    }
-    plugin.Dispatch(vst2::effEditClose);
-    ++cycles;
+    return true;
   }
-}
+  void Tick(int ms, plugin::THeadlessImage *image) override {
+    vst2::HeadlessDispatch(plugin_.Effect(), plugin::kHeadlessAdvance, ms);
+    plugin_.Dispatch(vst2::effEditIdle);
+    if (image != nullptr)
+      vst2::HeadlessDispatch(plugin_.Effect(), plugin::kHeadlessRender, 0, image);
+  }
+  void Close() override { plugin_.Dispatch(vst2::effEditClose); }
 
-TRun Measure(const TTarget &target, TScenario scenario, std::chrono::milliseconds span) {
-  TRun run;
+private:
+  const TLoaded &plugin_;
+};
+
+// setParameter [0] and processReplacing [1].
+TScenarioRun<2> Measure(const TTarget &target, TScenario scenario, std::chrono::milliseconds span) {
   TLoaded plugin(target);
   vst2::AEffect *e = plugin.Effect();
   if (e == nullptr)
     std::exit(1);
 
-  const std::size_t capacity = static_cast<std::size_t>(span / kAudioPeriod) * 2 + 1000;
-  std::vector<std::int64_t> setNs, processNs;
-  setNs.reserve(capacity);
-  processNs.reserve(capacity);
-  std::atomic<bool> stop{false};
-
-  std::thread audio([&] {
-    AskForRealtime();
-    std::vector<float> in[2] = {std::vector<float>(kFrames, 0.1f), std::vector<float>(kFrames, -0.1f)};
-    std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
-    float *ins[2] = {in[0].data(), in[1].data()};
-    float *outs[2] = {out[0].data(), out[1].data()};
-    const bool toggle = target.audioParameter == target.stormParameter || e->numParams == 1;
-    auto next = TClock::now();
-    for (int n = 0; !stop.load(std::memory_order_relaxed); ++n) {
-      const float value = toggle ? static_cast<float>(n & 1) : static_cast<float>(n % 100) / 100.0f;
-      const auto t0 = TClock::now();
-      e->setParameter(e, target.audioParameter, value);
-      const auto t1 = TClock::now();
-      e->processReplacing(e, ins, outs, kFrames);
-      const auto t2 = TClock::now();
-      if (setNs.size() < setNs.capacity()) {
-        setNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
-        processNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t2 - t1).count());
-      }
-      next += kAudioPeriod;
-      if (next < TClock::now())
-        next = TClock::now();
-      std::this_thread::sleep_until(next);
-    }
-  });
-
-  std::thread other;
-  std::atomic<long> changes{0};
-  if (scenario == TScenario::kStorm || scenario == TScenario::kEvery5Ms) {
-    other = std::thread([&] {
-      auto next = TClock::now();
-      for (long n = 0; !stop.load(std::memory_order_relaxed); ++n) {
-        e->setParameter(e, target.stormParameter, target.stormValues[n & 1]);
-        changes.store(n + 1, std::memory_order_relaxed);
-        if (scenario == TScenario::kEvery5Ms) {
-          next += 5ms;
-          std::this_thread::sleep_until(next);
-        }
-      }
-    });
-  } else if (scenario == TScenario::kEditor) {
-    other = std::thread([&] { CycleEditor(plugin, stop, run.editorCycles); });
-  }
-
-  std::this_thread::sleep_for(span);
-  stop = true;
-  if (other.joinable())
-    other.join();
-  audio.join();
-
-  run.set = Distribution(setNs);
-  run.process = Distribution(processNs);
-  run.changes = changes.load();
-  return run;
+  std::vector<float> in[2] = {std::vector<float>(kFrames, 0.1f), std::vector<float>(kFrames, -0.1f)};
+  std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+  float *ins[2] = {in[0].data(), in[1].data()};
+  float *outs[2] = {out[0].data(), out[1].data()};
+  const bool toggle = target.audioParameter == target.stormParameter || e->numParams == 1;
+  auto period = [&](long n, std::array<std::int64_t, 2> &ns) {
+    const float value = toggle ? static_cast<float>(n & 1) : static_cast<float>(n % 100) / 100.0f;
+    const auto t0 = TClock::now();
+    e->setParameter(e, target.audioParameter, value);
+    const auto t1 = TClock::now();
+    e->processReplacing(e, ins, outs, kFrames);
+    const auto t2 = TClock::now();
+    ns = {Nanoseconds(t0, t1), Nanoseconds(t1, t2)};
+  };
+  auto change = [&](long n) { e->setParameter(e, target.stormParameter, target.stormValues[n & 1]); };
+  TVst2Editor editor(plugin);
+  return MeasureScenario<2>(scenario, span, period, change, &editor);
 }
-
-// Busy-loop threads at normal priority, for as long as the object lives.
-class THogs {
-public:
-  explicit THogs(int count) {
-    for (int i = 0; i < count; ++i)
-      threads_.emplace_back([this] {
-        volatile std::uint64_t x = 0;
-        while (!stop_.load(std::memory_order_relaxed))
-          x = x + 1;
-      });
-  }
-  ~THogs() {
-    stop_ = true;
-    for (std::thread &t : threads_)
-      t.join();
-  }
-  THogs(const THogs &) = delete;
-  THogs &operator=(const THogs &) = delete;
-
-private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
 
 void PrintHeader() {
-  std::printf("%-8s %-9s %6s %9s %6s | %-37s | %-37s\n", "", "", "", "", "", "setParameter (us)",
+  std::printf("%-8s %-9s %6s %9s %6s | %-37s | %-37s\n", "VST 2", "", "", "", "", "setParameter (us)",
               "processReplacing (us)");
-  std::printf("%-8s %-9s %6s %9s %6s | %9s %9s %9s %7s | %9s %9s %9s %7s\n", "plug-in", "scenario", "calls",
-              "changes", "editor", "worst", "p99.9", "p99", "median", "worst", "p99.9", "p99", "median");
+  std::printf("%-8s %-9s %6s %9s %6s", "plug-in", "scenario", "calls", "changes", "editor");
+  PrintDistributionHeading();
+  PrintDistributionHeading();
+  std::printf("\n");
 }
 
-void PrintRun(const TTarget &target, TScenario scenario, const TRun &r) {
-  std::printf("%-8s %-9s %6zu %9ld %6d | %9.1f %9.1f %9.1f %7.2f | %9.1f %9.1f %9.1f %7.2f\n", target.name,
-              ScenarioName(scenario), r.set.count, r.changes, r.editorCycles, r.set.worstUs, r.set.p999Us,
-              r.set.p99Us, r.set.medianUs, r.process.worstUs, r.process.p999Us, r.process.p99Us, r.process.medianUs);
+void PrintRun(const TTarget &target, TScenario scenario, const TScenarioRun<2> &r) {
+  std::printf("%-8s %-9s %6zu %9ld %6d", target.name, ScenarioName(scenario), r.timed[0].count, r.changes,
+              r.editorCycles);
+  PrintDistribution(r.timed[0]);
+  PrintDistribution(r.timed[1]);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -311,6 +188,8 @@ struct TOptions {
   double seconds = 3.0;
   bool quiet = true;
   bool busy = true;
+  bool vst2 = true;
+  bool lv2 = true;
   int hogs = 1;
   std::string twirlix = std::string(NIMBREL_PLUGIN_DIR) + "/Twirlix.so";
   std::string quorlin = std::string(NIMBREL_PLUGIN_DIR) + "/Quorlin.so";
@@ -318,12 +197,21 @@ struct TOptions {
 
 int Usage(const char *program) {
   std::fprintf(stderr,
-               "usage: %s [--seconds S] [--machine quiet|busy|both] [--hogs N] [--twirlix PATH] [--quorlin PATH]\n",
+               "usage: %s [--seconds S] [--machine quiet|busy|both] [--hogs N] [--format vst2|lv2|both] "
+               "[--twirlix PATH] [--quorlin PATH]\n",
                program);
   return 2;
 }
 
 } // namespace
+
+#if !NIMBREL_BENCH_LV2
+bool MeasureLv2(std::chrono::milliseconds) {
+  std::fprintf(stderr, "the LV2 part is not built here (no LV2 bundles or no lilv)\n");
+  return false;
+}
+#endif
+
 } // namespace nimbrel::bench
 
 int main(int argc, char **argv) {
@@ -342,6 +230,12 @@ int main(int argc, char **argv) {
         return Usage(argv[0]);
       o.quiet = m != "busy";
       o.busy = m != "quiet";
+    } else if (a == "--format" && hasValue) {
+      const std::string f = argv[++i];
+      if (f != "vst2" && f != "lv2" && f != "both")
+        return Usage(argv[0]);
+      o.vst2 = f != "lv2";
+      o.lv2 = f != "vst2";
     } else if (a == "--twirlix" && hasValue) {
       o.twirlix = argv[++i];
     } else if (a == "--quorlin" && hasValue) {
@@ -362,9 +256,10 @@ int main(int argc, char **argv) {
   };
   const auto span = std::chrono::milliseconds(static_cast<long long>(o.seconds * 1000.0));
 
-  std::printf("audio wait: setParameter + processReplacing(%d) every %lld us on an audio thread, %.1f s per "
-              "scenario and plug-in\n",
-              kFrames, static_cast<long long>(kAudioPeriod.count()), o.seconds);
+  std::printf("audio wait: every %lld us on an audio thread, %d frames: VST 2 setParameter + processReplacing, "
+              "LV2 a port change + run(); %.1f s per scenario, plug-in and edition\n",
+              static_cast<long long>(kAudioPeriod.count()), kFrames, o.seconds);
+  bool lv2Failed = false;
   for (int pass = 0; pass < 2; ++pass) {
     const bool busy = pass == 1;
     if (busy ? !o.busy : !o.quiet)
@@ -374,15 +269,26 @@ int main(int argc, char **argv) {
                      : "quiet (no added load)",
                 std::thread::hardware_concurrency());
     THogs hogs(busy ? o.hogs : 0);
-    PrintHeader();
-    for (const TTarget &target : targets)
-      for (TScenario scenario : kScenarios)
-        PrintRun(target, scenario, Measure(target, scenario, span));
+    const TDistribution reference = MeasureReference(span);
+    std::printf("reference: the audio thread with a fixed block of arithmetic, no plug-in (us):");
+    PrintDistribution(reference);
+    std::printf("\n\n");
+    if (o.vst2) {
+      PrintHeader();
+      for (const TTarget &target : targets)
+        for (TScenario scenario : kScenarios)
+          PrintRun(target, scenario, Measure(target, scenario, span));
+    }
+    if (o.lv2) {
+      if (o.vst2)
+        std::printf("\n");
+      lv2Failed = !MeasureLv2(span) || lv2Failed;
+    }
   }
   const int error = gRealtimeError.load();
   if (error == 0)
     std::printf("\naudio thread: SCHED_FIFO\n");
   else
     std::printf("\naudio thread: SCHED_FIFO refused (%s); measured at normal priority\n", std::strerror(error));
-  return 0;
+  return lv2Failed ? 1 : 0;
 }

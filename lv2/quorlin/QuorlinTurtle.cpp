@@ -24,10 +24,11 @@ void Complete(plugin::TVSTModule &module, TPluginDescription &d) {
 
 int main(int argc, char **argv) {
   using namespace nimbrel::lv2;
-  // Release 2.0, numbered as Twirlix's (lv2/twirlix/TwirlixTurtle.cpp).
+  // Release 4.0, numbered as Twirlix's (lv2/twirlix/TwirlixTurtle.cpp): 2.0
+  // and the two level outputs added.
   return RunTurtleTool(argc, argv,
                        {&MakeQuorlin, kQuorlinUri, kQuorlinUiUri, "lv2:AnalyserPlugin", "Quorlin.so",
-                        "Stereo level meter: the audio passes through unchanged while its editor shows the peak or "
-                        "smoothed (RMS) level of each channel on two needle meters.",
-                        2, 0, &Complete});
+                        "Stereo level meter: the audio passes through unchanged while it follows the peak or "
+                        "smoothed (RMS) level of each channel, shown on two needle meters and reported in dB.",
+                        4, 0, &Complete});
 }

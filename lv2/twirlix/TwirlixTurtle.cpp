@@ -48,14 +48,15 @@ void Complete(plugin::TVSTModule &module, TPluginDescription &d) {
 
 int main(int argc, char **argv) {
   using namespace nimbrel::lv2;
-  // Release 2.0: the first stable version number (see TPluginDescription);
-  // a release that adds a port raises the minor by 2, any other raises the
-  // micro by 2, and builds between releases carry the odd number in between.
+  // Release 2.2 (2.0 was the first stable version number, see
+  // TPluginDescription; 2.2's UI works without instance access): a release
+  // that adds a port raises the minor by 2, any other raises the micro by 2,
+  // and builds between releases carry the odd number in between.
   return RunTurtleTool(
       argc, argv,
       {&MakeTwirlix, kTwirlixUri, kTwirlixUiUri, "lv2:ModulatorPlugin", "Twirlix.so",
        "Stereo spin effect: a frequency shifter that splits the input into quadrature pairs with two "
        "polyphase IIR phase splitters and turns them with a 0 to 13 Hz LFO, in ten stereo and mono "
        "types.",
-       2, 0, &Complete});
+       2, 2, &Complete});
 }

@@ -144,6 +144,7 @@ public:
   TInstance &operator=(const TInstance &) = delete;
 
   LilvInstance *Raw() { return instance_; }
+  LV2_URID Urid(const char *uri) { return urids_.Id(uri); }
   const LilvPlugin *Plugin() { return plugin_; }
   std::uint32_t Port(const std::string &symbol) const { return symbols_.at(symbol); }
   float &Control(const std::string &symbol) { return controls_.at(Port(symbol)); }

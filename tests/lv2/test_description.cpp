@@ -30,7 +30,7 @@ std::string Text(float value) {
 
 struct TCase {
   const char *name, *uri;
-  std::uint32_t controls;
+  std::uint32_t controls, outputValues;
 };
 
 class Lv2Description : public testing::TestWithParam<TCase> {
@@ -39,17 +39,18 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Editions, Lv2Description,
-                         testing::Values(TCase{"Twirlix", lv2test::kTwirlixUri, 4},
-                                         TCase{"Quorlin", lv2test::kQuorlinUri, 1}),
+                         testing::Values(TCase{"Twirlix", lv2test::kTwirlixUri, 4, 0},
+                                         TCase{"Quorlin", lv2test::kQuorlinUri, 1, 2}),
                          [](const testing::TestParamInfo<TCase> &info) { return std::string(info.param.name); });
 
 TEST_P(Lv2Description, PortsAreTheParametersAndChannels) {
   const LilvPlugin *plugin = world_.Plugin(GetParam().uri);
   auto vst = LoadVst(GetParam().name);
   ASSERT_EQ(static_cast<std::uint32_t>(vst->NumParameters()), GetParam().controls);
-  ASSERT_EQ(lilv_plugin_get_num_ports(plugin), GetParam().controls + 4);
+  ASSERT_EQ(lilv_plugin_get_num_ports(plugin), GetParam().controls + 4 + GetParam().outputValues);
   LilvNode *control = lilv_new_uri(world_.Raw(), LV2_CORE__ControlPort);
   LilvNode *audio = lilv_new_uri(world_.Raw(), LV2_CORE__AudioPort);
+  LilvNode *output = lilv_new_uri(world_.Raw(), LV2_CORE__OutputPort);
   std::vector<float> mins(lilv_plugin_get_num_ports(plugin)), maxs(mins.size()), defaults(mins.size());
   lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), defaults.data());
   for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
@@ -66,10 +67,19 @@ TEST_P(Lv2Description, PortsAreTheParametersAndChannels) {
       EXPECT_EQ(vst->ParameterDisplay(static_cast<int>(i)), before) << "port " << i;
       EXPECT_LE(mins[i], defaults[i]);
       EXPECT_LE(defaults[i], maxs[i]);
-    } else {
+    } else if (i < GetParam().controls + 4) {
       EXPECT_TRUE(lilv_port_is_a(plugin, port, audio)) << "port " << i;
+    } else {
+      // The output values after the channels: the meter's levels in dB.
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, output)) << "port " << i;
+      LilvNode *name = lilv_port_get_name(plugin, port);
+      EXPECT_STREQ(lilv_node_as_string(name), i == GetParam().controls + 4 ? "Left level" : "Right level");
+      lilv_node_free(name);
+      EXPECT_EQ(mins[i], -70.0f);
+      EXPECT_EQ(maxs[i], 6.0f);
     }
   }
+  lilv_node_free(output);
   lilv_node_free(audio);
   lilv_node_free(control);
 }

@@ -197,8 +197,9 @@ TEST_P(Lv2Lint, VersionIsAReleaseNumberStatedInTheManifest) {
 // The plug-in requires nothing and runs with none of its optional features:
 // a block longer than the chunk it uses when no maximum block length is told
 // comes out whole. What it may be offered is what the adapter reads
-// (lv2/Lv2Plugin.cpp: the options, the URID map to read them, the maximum
-// block length among them) or promises; the UI requires what the adapter's UI
+// (lv2/Lv2Plugin.cpp, lv2/Lv2Options.h: the options, the URID map to read
+// them, the maximum block length among them, a new sample rate through the
+// options interface) or promises; the UI requires what the adapter's UI
 // uses (lv2/Lv2Ui.cpp) and takes the deprecated resize only when offered.
 TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   const LilvPlugin *plugin = Plugin();
@@ -208,9 +209,11 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
                                       Cat(kBufSize, "boundedBlockLength"), LV2_CORE__hardRTCapable};
   for (const std::string &feature : Objects(World(), uri, LV2_CORE__optionalFeature))
     EXPECT_EQ(handled.count(feature), 1u) << "optional feature " << feature << " is not one the adapter handles";
-  EXPECT_EQ(Objects(World(), uri, Cat(kOptions, "supportedOption")),
-            std::set<std::string>{Cat(kBufSize, "maxBlockLength")});
+  EXPECT_EQ(
+      Objects(World(), uri, Cat(kOptions, "supportedOption")),
+      (std::set<std::string>{Cat(kBufSize, "maxBlockLength"), "http://lv2plug.in/ns/ext/parameters#sampleRate"}));
   EXPECT_EQ(Objects(World(), uri, Cat(kOptions, "requiredOption")), std::set<std::string>{});
+  EXPECT_EQ(Objects(World(), uri, LV2_CORE__extensionData), std::set<std::string>{Cat(kOptions, "interface")});
 
   const LV2_Feature *none[] = {nullptr};
   LilvInstance *instance = lilv_plugin_instantiate(plugin, 44100.0, none);
@@ -236,8 +239,12 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   lilv_instance_deactivate(instance);
   lilv_instance_free(instance);
   for (std::uint32_t i = 0; i < ports; ++i) {
-    if (!lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), *outputClass) || audio[i].empty())
+    if (!lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), *outputClass))
       continue;
+    if (audio[i].empty()) {
+      EXPECT_FALSE(std::isnan(defaults[i])) << "output value port " << i << " not written";
+      continue;
+    }
     for (std::uint32_t f = 0; f < kFrames; ++f)
       ASSERT_FALSE(std::isnan(audio[i][f])) << "output port " << i << " not written at frame " << f;
   }
@@ -246,8 +253,9 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   ASSERT_EQ(lilv_uis_size(uis), 1u);
   const LilvNode *ui = lilv_ui_get_uri(lilv_uis_get(uis, lilv_uis_begin(uis)));
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__requiredFeature),
-            (std::set<std::string>{LV2_UI__idleInterface, LV2_UI__parent, LV2_INSTANCE_ACCESS_URI}));
-  EXPECT_EQ(Objects(World(), ui, LV2_CORE__optionalFeature), std::set<std::string>{LV2_UI__resize});
+            (std::set<std::string>{LV2_UI__idleInterface, LV2_UI__parent}));
+  EXPECT_EQ(Objects(World(), ui, LV2_CORE__optionalFeature),
+            (std::set<std::string>{LV2_UI__resize, LV2_UI__touch, LV2_INSTANCE_ACCESS_URI}));
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__extensionData), std::set<std::string>{LV2_UI__idleInterface});
   lilv_uis_free(uis);
 }
@@ -292,6 +300,7 @@ TEST_P(Lv2Lint, AudioPortsAreTheMainStereoGroups) {
 TEST_P(Lv2Lint, IntegerPortsCarryIntegerLiterals) {
   const LilvPlugin *plugin = Plugin();
   TNode integer(World(), LV2_CORE__integer), control(World(), LV2_CORE__ControlPort);
+  TNode output(World(), LV2_CORE__OutputPort);
   int integers = 0;
   for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
     const LilvPort *port = lilv_plugin_get_port_by_index(plugin, i);
@@ -300,6 +309,12 @@ TEST_P(Lv2Lint, IntegerPortsCarryIntegerLiterals) {
     LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
     lilv_port_get_range(plugin, port, &def, &min, &max);
     TNode d(def), lo(min), hi(max);
+    if (lilv_port_is_a(plugin, port, *output)) {
+      // An output value has a range for the host's meter, and no default.
+      ASSERT_TRUE(lo && hi && !d) << "port " << i;
+      EXPECT_LT(lilv_node_as_float(*lo), lilv_node_as_float(*hi)) << "port " << i;
+      continue;
+    }
     ASSERT_TRUE(d && lo && hi) << "port " << i;
     EXPECT_LE(lilv_node_as_float(*lo), lilv_node_as_float(*d)) << "port " << i;
     EXPECT_LE(lilv_node_as_float(*d), lilv_node_as_float(*hi)) << "port " << i;

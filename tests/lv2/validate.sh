@@ -26,4 +26,4 @@ check() { # URI PORTS PRESETS...
 }
 check https://www.nimbrelaudio.com/plugins/twirlix 8 \
   "Mono Spin" "Space Spin" "Stereo Spin" "Distance Spin" "Special Spin" "Old Spin"
-check https://www.nimbrelaudio.com/plugins/quorlin 5 "Default"
+check https://www.nimbrelaudio.com/plugins/quorlin 7 "Default"

@@ -2,6 +2,7 @@
 // that starts threads: run under ThreadSanitizer with the label threads).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/HostLibrary.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/Signals.h"
 #include "vst2/VstAbi.h"
 
@@ -64,6 +66,58 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
   two.join();
   EXPECT_EQ(nonFinite, 0);
   EXPECT_GE(changes.load(), kEnoughChanges);
+}
+
+// A thread that has not processed is a control thread: its set waits for the
+// applications of the threads that came before it, and no longer. So another
+// thread that changes TBW at 32 coefficients back to back (a design each)
+// cannot keep it out: of the storm's changes that begin after the new
+// thread's value is stored (from then on it is in line, or a few
+// instructions from it), at most the one that was already in line and the
+// one that comes in behind it begin before the new thread's set returns. (A
+// host's audio thread is such a thread before its first block; an unfair lock
+// kept it out for hundreds of designs, 30-130 ms.)
+TEST(TwirlixPlugin, AThreadNewToTheModuleWaitsOnlyItsTurnBehindAStorm) {
+  auto p = LoadTwirlix();
+  vst2::AEffect *e = p->RawEffect();
+  e->setParameter(e, 0, 1.0f); // 32 coefficients: each TBW change is a design
+  std::atomic<bool> done{false}, freshReturned{true};
+  std::atomic<float> before{0.0f};
+  std::atomic<long> storm{0}, overtaking{0};
+  std::thread stormer([&] {
+    for (long i = 0; !done.load(); ++i) {
+      // A change that begins after the new thread's value is stored, and
+      // before its set has returned, overtakes it.
+      if (!freshReturned.load() && e->getParameter(e, 2) != before.load())
+        overtaking.fetch_add(1);
+      e->setParameter(e, 3, (i % 2) ? 0.2f : 0.3f);
+      storm.fetch_add(1);
+    }
+  });
+  while (storm.load() < 10)
+    std::this_thread::yield();
+  long worst = 0;
+  for (int trial = 1; trial <= 20; ++trial) {
+    before = e->getParameter(e, 2);
+    overtaking = 0;
+    freshReturned = false;
+    std::thread fresh([&] {
+      e->setParameter(e, 2, 0.04f * static_cast<float>(trial));
+      freshReturned = true;
+    });
+    fresh.join();
+    worst = std::max(worst, overtaking.load());
+  }
+  done = true;
+  stormer.join();
+#ifdef NIMBREL_TEST_SANITIZED
+  // Under ThreadSanitizer the threads run in its own interleaving (a run of
+  // the whole program saw about 30 where the test alone sees 2): the races
+  // are its to find, the count is not.
+  (void)worst;
+#else
+  EXPECT_LE(worst, 2) << "storm changes began after a set on a new thread and before it returned";
+#endif
 }
 
 } // namespace
