@@ -290,6 +290,8 @@ tresult TVst3Plugin::process(ProcessData &data) {
 
   // The block's queues, each at its first point.
   cursorCount_ = 0;
+  programAppliedAt_ = -1;
+  lastFrame_ = std::max<std::int32_t>(data.numSamples - 1, 0);
   if (IParameterChanges *changes = data.inputParameterChanges) {
     const int32 queues = changes->getParameterCount();
     for (int32 q = 0; q < queues && cursorCount_ < kMaxQueues; ++q) {
@@ -313,6 +315,7 @@ tresult TVst3Plugin::process(ProcessData &data) {
     // No audio to make (a parameter flush, or nothing sound to write to): the
     // changes still take effect.
     ApplyPointsUpTo(INT32_MAX);
+    ReportProgramValues(data.outputParameterChanges);
     return kResultOk;
   }
 
@@ -337,6 +340,7 @@ tresult TVst3Plugin::process(ProcessData &data) {
     at += n;
   }
   ApplyPointsUpTo(INT32_MAX); // points at or beyond the block's end
+  ReportProgramValues(data.outputParameterChanges);
 
   uint64 silent = 0;
   for (std::int32_t c = 0; c < outputs_ && c < out.numChannels && c < 64; ++c) {
@@ -353,6 +357,25 @@ tresult TVst3Plugin::process(ProcessData &data) {
   return kResultOk;
 }
 
+// A program applied in this block changes the parameters' values: the host
+// hears them as the processor's own changes, at the program's offset (its
+// controls and automation follow; no host call but into its own queues). The
+// values are the program's stored ones, which the selection ends with even
+// when another thread applying at this moment finishes it (the module's
+// current values may not show them yet, and a host that took those up would
+// send the old values back).
+void TVst3Plugin::ReportProgramValues(IParameterChanges *changes) {
+  if (programAppliedAt_ < 0 || changes == nullptr)
+    return;
+  for (std::int32_t i = 0; i < parameters_; ++i) {
+    const double value = NormalizedOf(i, module_->ProgramValue(programApplied_, i));
+    normalized_[static_cast<std::size_t>(i)].store(value, std::memory_order_relaxed);
+    int32 queueIndex = 0, pointIndex = 0;
+    if (IParamValueQueue *queue = changes->addParameterData(static_cast<ParamID>(i), queueIndex))
+      queue->addPoint(programAppliedAt_, value, pointIndex);
+  }
+}
+
 void TVst3Plugin::ApplyPointsUpTo(std::int32_t frame) {
   for (std::int32_t q = 0; q < cursorCount_; ++q) {
     TCursor &c = cursors_[q];
@@ -366,9 +389,11 @@ void TVst3Plugin::ApplyPointsUpTo(std::int32_t frame) {
         normalized_[static_cast<std::size_t>(c.slot)].store(value, std::memory_order_relaxed);
         if (kind == TKind::kModule)
           ApplyModuleValue(c.slot, UnitsOf(c.slot, value));
-        else if (kind == TKind::kProgram)
-          ApplyProgram(ProgramOf(value));
-        else
+        else if (kind == TKind::kProgram) {
+          programApplied_ = ProgramOf(value);
+          ApplyProgram(programApplied_);
+          programAppliedAt_ = std::min(c.offset, lastFrame_);
+        } else
           bypass_.store(value >= 0.5, std::memory_order_relaxed);
       }
       if (++c.point < c.count) {
@@ -493,6 +518,12 @@ void TVst3Plugin::ApplyProgram(std::int32_t program) {
   } catch (...) {
   }
   RefreshShown();
+}
+
+void TVst3Plugin::ShowProgram(std::int32_t program) {
+  for (std::int32_t i = 0; i < parameters_; ++i)
+    normalized_[static_cast<std::size_t>(i)].store(NormalizedOf(i, module_->ProgramValue(program, i)),
+                                                   std::memory_order_relaxed);
 }
 
 void TVst3Plugin::RefreshShown() {
@@ -680,8 +711,15 @@ tresult TVst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
   value = Clamp01(value);
   normalized_[static_cast<std::size_t>(slot)].store(value, std::memory_order_relaxed);
   // While the host processes, the change comes with the next block's queues.
-  if (processing_.load())
+  // A program chosen here meanwhile (a host's preset menu) shows its values at
+  // once, the ones the processor will apply; the processor tells the host the
+  // values it applied in the block's output changes (no restart asked for
+  // from inside the host's call: a host may hold a lock of its own there).
+  if (processing_.load()) {
+    if (KindOf(id) == TKind::kProgram)
+      ShowProgram(ProgramOf(value));
     return kResultOk;
+  }
   applyingThread_.store(std::this_thread::get_id());
   applying_.store(true);
   switch (KindOf(id)) {

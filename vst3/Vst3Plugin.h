@@ -178,6 +178,12 @@ private:
   // the controller shows from the module.
   void ApplyModuleValue(std::int32_t index, float units);
   void ApplyProgram(std::int32_t program);
+  // The controller's side of a program chosen while the host processes: the
+  // program's stored values shown.
+  void ShowProgram(std::int32_t program);
+  // The processor's side: the values a program gave in this block, as output
+  // changes.
+  void ReportProgramValues(IParameterChanges *changes);
   void RefreshShown();
 
   // The audio side.
@@ -236,6 +242,8 @@ private:
   };
   TCursor cursors_[kMaxQueues]{};
   std::int32_t cursorCount_ = 0;
+  // Where in the block a program was applied (-1: none), and the block's last frame.
+  std::int32_t programAppliedAt_ = -1, lastFrame_ = 0, programApplied_ = 0;
 };
 
 } // namespace nimbrel::vst3
