@@ -85,12 +85,68 @@ TShiftState ShiftOf(WPARAM wParam) {
 
 bool AnyButtonHeld(WPARAM wParam) { return (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0; }
 
+// The per-monitor DPI calls of Windows 10 (1607 and later), looked up at run
+// time so that the DLLs still load on older systems.
+using TDpiContext = HANDLE;
+const TDpiContext kPerMonitorAwareV2 = reinterpret_cast<TDpiContext>(static_cast<INT_PTR>(-4));
+constexpr UINT kWmDpiChanged = 0x02E0, kWmDpiChangedAfterParent = 0x02E3;
+
+struct TDpiCalls {
+  TDpiContext(WINAPI *setThreadContext)(TDpiContext) = nullptr;
+  UINT(WINAPI *dpiForWindow)(HWND) = nullptr;
+};
+
+const TDpiCalls &DpiCalls() {
+  static const TDpiCalls calls = [] {
+    TDpiCalls c;
+    if (HMODULE user = ::GetModuleHandleA("user32.dll")) {
+      c.setThreadContext = reinterpret_cast<decltype(c.setThreadContext)>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(user, "SetThreadDpiAwarenessContext")));
+      c.dpiForWindow = reinterpret_cast<decltype(c.dpiForWindow)>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(user, "GetDpiForWindow")));
+    }
+    return c;
+  }();
+  return calls;
+}
+
+// The DPI of `window` as Windows has it, or the screen's.
+UINT DpiOf(HWND window) {
+  if (DpiCalls().dpiForWindow && window)
+    if (const UINT dpi = DpiCalls().dpiForWindow(window))
+      return dpi;
+  UINT dpi = 0;
+  if (HDC screen = ::GetDC(nullptr)) {
+    dpi = static_cast<UINT>(::GetDeviceCaps(screen, LOGPIXELSX));
+    ::ReleaseDC(nullptr, screen);
+  }
+  return dpi;
+}
+
+// The calling thread's DPI awareness is per-monitor (v2) while this lives.
+class TPerMonitorAwareness {
+public:
+  TPerMonitorAwareness()
+      : previous_(DpiCalls().setThreadContext ? DpiCalls().setThreadContext(kPerMonitorAwareV2) : nullptr) {}
+  ~TPerMonitorAwareness() {
+    if (previous_)
+      DpiCalls().setThreadContext(previous_);
+  }
+  TPerMonitorAwareness(const TPerMonitorAwareness &) = delete;
+  TPerMonitorAwareness &operator=(const TPerMonitorAwareness &) = delete;
+
+private:
+  TDpiContext previous_;
+};
+
 } // namespace
 
 struct TWin32Backend::TImpl {
-  explicit TImpl(TForm &f) : form(f) {}
+  explicit TImpl(TWin32Backend &b, TForm &f) : backend(b), form(f) {}
+  TWin32Backend &backend;
   TForm &form;
   HWND window = nullptr;
+  UINT dpi = 0; // the window's, as last reported
   bool classHeld = false;
   bool tracking = false; // WM_MOUSELEAVE requested
 
@@ -192,6 +248,16 @@ struct TWin32Backend::TImpl {
       return 0;
     case WM_CAPTURECHANGED:
       return 0;
+    case kWmDpiChanged:
+    case kWmDpiChangedAfterParent: {
+      const UINT now = message == kWmDpiChanged ? LOWORD(wParam) : DpiOf(window);
+      if (now != 0 && now != dpi) {
+        dpi = now;
+        if (backend.OnDesktopScaleChanged)
+          backend.OnDesktopScaleChanged(now / 96.0);
+      }
+      return 0;
+    }
     case WM_NCDESTROY:
       ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       Destroyed();
@@ -227,7 +293,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-TWin32Backend::TWin32Backend(TForm &form) : impl_(std::make_unique<TImpl>(form)) {}
+TWin32Backend::TWin32Backend(TForm &form) : impl_(std::make_unique<TImpl>(*this, form)) {}
 
 TWin32Backend::~TWin32Backend() {
   TImpl &m = *impl_;
@@ -259,9 +325,13 @@ bool TWin32Backend::Attach(void *parent) {
     m.classHeld = true;
   }
   const int w = std::max(1, m.form.Width()), h = std::max(1, m.form.Height());
-  HWND window = ::CreateWindowExA(0, TWindowClass::Instance().Name(), m.form.Caption.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, w, h, parentWindow, nullptr,
-                                  OwnInstance(), &m);
+  HWND window = nullptr;
+  {
+    const TPerMonitorAwareness awareness;
+    window = ::CreateWindowExA(0, TWindowClass::Instance().Name(), m.form.Caption.c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, w, h, parentWindow, nullptr,
+                               OwnInstance(), &m);
+  }
   if (window == nullptr || ::SetTimer(window, kTimerId, kTimerPeriodMs, nullptr) == 0) {
     if (window) {
       ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -273,7 +343,14 @@ bool TWin32Backend::Attach(void *parent) {
     return false;
   }
   m.window = window;
+  m.dpi = DpiOf(window);
   return true;
+}
+
+double TWin32Backend::DesktopScale(void *parent) {
+  HWND parentWindow = static_cast<HWND>(parent);
+  const UINT dpi = DpiOf(parentWindow && ::IsWindow(parentWindow) ? parentWindow : nullptr);
+  return dpi > 0 ? dpi / 96.0 : 0.0;
 }
 
 std::int64_t TWin32Backend::NowMs() const {

@@ -24,6 +24,16 @@
 // or no window can be made. A parent destroyed under us destroys our window
 // too; the backend notices and shows nothing more.
 //
+// Screen density: the window is made under the per-monitor (v2) DPI
+// awareness context of its thread (set around CreateWindowEx and put back
+// after), so where the host's window allows it, Windows does not stretch our
+// pixels: we draw at the monitor's scale ourselves. The desktop's scale is
+// the DPI of the host's window (GetDpiForWindow, which is the monitor's for a
+// per-monitor aware host and 96 for a host Windows stretches as a whole),
+// over 96; on systems without these calls, the screen's DPI. When the window
+// moves to a monitor of another density (WM_DPICHANGED, or its child form
+// after the parent's), the new scale is reported (OnDesktopScaleChanged).
+//
 // This header is free of Windows types; the window handle is a void pointer.
 #include <memory>
 
@@ -37,6 +47,7 @@ public:
   ~TWin32Backend() override;
 
   bool Attach(void *parent) override;
+  double DesktopScale(void *parent) override;
   std::int64_t NowMs() const override;
   void PumpEvents() override;
   void Present(const TBitmap32 &frame, const TRect &dirty) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/Form.h"
+#include "gui/UiScale.h"
 #include "gui/x11/Xlib.h"
 
 namespace nimbrel::gui {
@@ -156,14 +157,29 @@ TX11Backend::~TX11Backend() { impl_->Close(); }
 
 unsigned long TX11Backend::WindowId() const { return impl_->window; }
 
+double TX11Backend::DesktopScale(void *) {
+  TImpl &m = *impl_;
+  if (!m.display && xlib::Xlib())
+    m.display = X().OpenDisplay(nullptr); // kept for Attach
+  if (m.display)
+    if (const char *database = X().ResourceManagerString(m.display))
+      if (const std::optional<double> dpi = XftDpiOf(database))
+        return *dpi / 96.0;
+  return GdkScale();
+}
+
 bool TX11Backend::Attach(void *parent) {
   TImpl &m = *impl_;
-  m.Close();
+  if (m.window)
+    m.Close();
   m.windowGone = false;
   const Window parentWindow = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
-  if (!parentWindow || !xlib::Xlib())
+  if (!parentWindow || !xlib::Xlib()) {
+    m.Close();
     return false;
-  m.display = X().OpenDisplay(nullptr);
+  }
+  if (!m.display)
+    m.display = X().OpenDisplay(nullptr);
   if (!m.display)
     return false;
   bool ok = false;

@@ -5,7 +5,8 @@
 // sets each needle to the frame of its strip that the needle scale gives
 // (NeedleScale.h); the needles have no ballistics of their own.
 //
-// Layout (client pixels; all on the container, painted in this order):
+// Layout (client pixels at 1x, from resources/MeterLayout.h; all on the
+// container, painted in this order):
 //   DIBImageContainer  0,0    454x187  background picture, centred
 //   LeftMeter          7,91   166x97   needle strip, frame = Position 0..62
 //   Knob               351,111 28x26   the mode indicator, opacity 200
@@ -30,6 +31,12 @@
 // automation, a program), so that what it shows and what the needles follow
 // agree. A press places it at once.
 //
+// Scale: the window opens at 1x; SetUiScale lays it out again at the nearest
+// of 1x, 1.5x and 2x (resources/PictureScale.h): client size, every control's
+// place and size, the lamp's two places and the pictures at that scale (the
+// 1.5x ones made from the 2x ones), keeping the look, the needles and the
+// lamp where they were.
+//
 // Threads: everything here runs on the editor's thread (the host's window
 // thread). The levels and the mode are read from the module without locks;
 // each is a single atomic.
@@ -38,6 +45,7 @@
 #include "gui/Form.h"
 #include "quorlin/editor/DIBControls.h"
 #include "quorlin/editor/DIBTimer.h"
+#include "resources/PictureScale.h"
 
 namespace nimbrel::quorlin {
 
@@ -87,8 +95,15 @@ public:
   // The owning module; not owned, never freed here.
   TPMModule *Module = nullptr;
 
+  // Lays the window out at the scale nearest `factor` (see above); throws
+  // as the constructor does when the pictures cannot be had.
+  void SetUiScale(double factor) override;
+  resources::TPictureScale PictureScale() const { return scale_; }
+
 private:
   void SetupMeter(TDIBKnob &meter, const char *name, int left);
+  void Place(resources::TPictureScale scale);
+  resources::TPictureScale scale_ = resources::kScale100;
   void ShowMode();
   void Press(int indicatorTop, float mode);
 };
