@@ -9,24 +9,32 @@ namespace nimbrel::gui {
 namespace {
 
 // The weights by which the source pixels of one axis make each new pixel: the
-// overlap of [i x r, (i + 1) x r) with each source pixel, r = source / new.
+// overlap of [i x r, (i + 1) x r) with each source pixel (r source pixels per
+// new one), over the part of it inside the source.
 struct TTap {
   int first = 0;
   std::vector<float> weights;
 };
 
-std::vector<TTap> Taps(int source, int target) {
+std::vector<TTap> Taps(int source, int target, double r) {
   std::vector<TTap> taps(static_cast<std::size_t>(target));
-  const double r = static_cast<double>(source) / target;
   for (int i = 0; i < target; ++i) {
-    const double a = i * r, b = (i + 1) * r;
+    const double a = i * r, b = std::min((i + 1) * r, static_cast<double>(source));
     TTap &t = taps[static_cast<std::size_t>(i)];
-    t.first = static_cast<int>(std::floor(a));
+    t.first = std::min(source - 1, static_cast<int>(std::floor(a)));
     const int last = std::min(source - 1, static_cast<int>(std::ceil(b)) - 1);
+    double total = 0;
     for (int s = t.first; s <= last; ++s) {
-      const double overlap = std::min(b, s + 1.0) - std::max(a, static_cast<double>(s));
-      t.weights.push_back(static_cast<float>(overlap / r));
+      const double overlap = std::max(0.0, std::min(b, s + 1.0) - std::max(a, static_cast<double>(s)));
+      t.weights.push_back(static_cast<float>(overlap));
+      total += overlap;
     }
+    if (total <= 0) { // wholly past the edge: the edge pixel
+      t.weights.assign(1, 1.0f);
+      continue;
+    }
+    for (float &w : t.weights)
+      w = static_cast<float>(w / total);
   }
   return taps;
 }
@@ -41,9 +49,12 @@ TBitmap32 ReducePicture(const TBitmap32 &source, const TReduction &how) {
   if (how.frames < 1 || how.frameWidth < 1 || how.height < 1 || source.Empty() || source.Width() % how.frames != 0)
     return {};
   const int sourceFrame = source.Width() / how.frames;
-  if (how.frameWidth > sourceFrame || how.height > source.Height())
+  if (how.frameWidth > sourceFrame || how.height > source.Height() || !(how.factor >= 0) || how.factor > 1)
     return {};
-  const std::vector<TTap> across = Taps(sourceFrame, how.frameWidth), down = Taps(source.Height(), how.height);
+  const double acrossRatio = how.factor > 0 ? 1 / how.factor : static_cast<double>(sourceFrame) / how.frameWidth;
+  const double downRatio = how.factor > 0 ? 1 / how.factor : static_cast<double>(source.Height()) / how.height;
+  const std::vector<TTap> across = Taps(sourceFrame, how.frameWidth, acrossRatio),
+                          down = Taps(source.Height(), how.height, downRatio);
 
   TBitmap32 out(how.frameWidth * how.frames, how.height);
   // Rows first (each source row reduced across), then columns.
@@ -114,7 +125,7 @@ TEntry &EntryFor(const TSharedBitmap &source, const TReduction &how) {
   std::lock_guard lock(gTableMutex);
   for (TEntry &e : Table())
     if (e.source == source && e.how.frames == how.frames && e.how.frameWidth == how.frameWidth &&
-        e.how.height == how.height && e.how.masked == how.masked)
+        e.how.height == how.height && e.how.masked == how.masked && e.how.factor == how.factor)
       return e;
   TEntry &e = Table().emplace_back();
   e.source = source;

@@ -20,6 +20,12 @@ struct TReduction {
   int frameWidth = 0;  // width of one new frame
   int height = 0;      // height of the result
   bool masked = false; // keep the masked pictures' rule
+  // New pixels per source pixel, measured from each frame's origin (0.75 from
+  // 2x to 1.5x): what lies at x in the source lies at x times this in the
+  // result, as in a picture drawn at the new scale. 0: the new size over the
+  // source's, each way. Where a new pixel reaches past the source's edge, the
+  // part inside counts alone.
+  double factor = 0;
 };
 
 // `source` (straight alpha, 0xAARRGGBB) reduced as `how` says; the source's

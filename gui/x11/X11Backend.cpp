@@ -102,7 +102,17 @@ struct TX11Backend::TImpl {
   int depth = 0;
   int redShift = 16, greenShift = 8, blueShift = 0;
   bool windowGone = false;
+  // The connection was asked for (by DesktopScale or Attach): one attempt
+  // only, so a display that failed once is not waited for again.
+  bool connectionTried = false;
   XImage *image = nullptr;
+
+  void Connect() {
+    if (display || connectionTried || !xlib::Xlib())
+      return;
+    connectionTried = true;
+    display = X().OpenDisplay(nullptr);
+  }
   std::vector<std::uint32_t> pixels;
 
   void FreeImage() {
@@ -149,6 +159,7 @@ struct TX11Backend::TImpl {
     display = nullptr;
     window = 0;
     gc = nullptr;
+    connectionTried = false;
   }
 };
 
@@ -159,8 +170,7 @@ unsigned long TX11Backend::WindowId() const { return impl_->window; }
 
 double TX11Backend::DesktopScale(void *) {
   TImpl &m = *impl_;
-  if (!m.display && xlib::Xlib())
-    m.display = X().OpenDisplay(nullptr); // kept for Attach
+  m.Connect(); // kept for Attach
   if (m.display)
     if (const char *database = X().ResourceManagerString(m.display))
       if (const std::optional<double> dpi = XftDpiOf(database))
@@ -178,10 +188,11 @@ bool TX11Backend::Attach(void *parent) {
     m.Close();
     return false;
   }
-  if (!m.display)
-    m.display = X().OpenDisplay(nullptr);
-  if (!m.display)
+  m.Connect();
+  if (!m.display) {
+    m.connectionTried = false;
     return false;
+  }
   bool ok = false;
   {
     TErrorTrap trap(m.display);

@@ -53,9 +53,12 @@ void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale) {
     gui::TBitmap32 bitmap;
     if (scale == resources::kScale150) {
       const gui::TSharedBitmap larger = Embedded(resources::ScaledPictureName(spec.name, resources::kScale200));
-      bitmap.AssignPixels(gui::SharedReducedPicture(
-          larger,
-          {.frames = spec.frames, .frameWidth = scale.Px(spec.frameWidth), .height = height, .masked = spec.masked}));
+      bitmap.AssignPixels(
+          gui::SharedReducedPicture(larger, {.frames = spec.frames,
+                                             .frameWidth = scale.Px(spec.frameWidth),
+                                             .height = height,
+                                             .masked = spec.masked,
+                                             .factor = scale.Factor() / resources::kScale200.Factor()}));
     } else {
       bitmap.AssignPixels(Embedded(resources::ScaledPictureName(spec.name, scale)));
     }

@@ -84,8 +84,12 @@ gui::TSharedBitmap LoadPicture(std::string_view name, resources::TPictureScale s
   const gui::TSharedBitmap larger = LoadPicture(resources::ScaledPictureName(name, resources::kScale200));
   if (!larger)
     return nullptr;
-  const gui::TSharedBitmap made = gui::SharedReducedPicture(
-      larger, {.frames = frames, .frameWidth = scale.Px(frameWidth), .height = scale.Px(height), .masked = false});
+  const gui::TSharedBitmap made =
+      gui::SharedReducedPicture(larger, {.frames = frames,
+                                         .frameWidth = scale.Px(frameWidth),
+                                         .height = scale.Px(height),
+                                         .masked = false,
+                                         .factor = scale.Factor() / resources::kScale200.Factor()});
   return made->Empty() ? nullptr : made;
 }
 
