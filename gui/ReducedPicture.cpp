@@ -1,6 +1,8 @@
 #include "gui/ReducedPicture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -10,38 +12,50 @@ namespace {
 
 // The weights by which the source pixels of one axis make each new pixel: the
 // overlap of [i x r, (i + 1) x r) with each source pixel (r source pixels per
-// new one), over the part of it inside the source.
-struct TTap {
-  int first = 0;
-  std::vector<float> weights;
+// new one), over the part of it inside the source, in 256ths that add up to
+// 256 exactly. Every new pixel has `span` weights (zeros where it takes
+// fewer), starting at its first source pixel, kept in one flat table.
+struct TTaps {
+  int span = 1;
+  std::vector<int> first;
+  std::vector<std::uint32_t> weights; // span per new pixel
 };
 
-std::vector<TTap> Taps(int source, int target, double r) {
-  std::vector<TTap> taps(static_cast<std::size_t>(target));
+TTaps Taps(int source, int target, double r) {
+  TTaps taps;
+  taps.span = static_cast<int>(std::ceil(r)) + 1;
+  taps.first.resize(static_cast<std::size_t>(target));
+  taps.weights.assign(static_cast<std::size_t>(target) * static_cast<std::size_t>(taps.span), 0);
+  std::vector<double> overlap(static_cast<std::size_t>(taps.span));
   for (int i = 0; i < target; ++i) {
     const double a = i * r, b = std::min((i + 1) * r, static_cast<double>(source));
-    TTap &t = taps[static_cast<std::size_t>(i)];
-    t.first = std::min(source - 1, static_cast<int>(std::floor(a)));
-    const int last = std::min(source - 1, static_cast<int>(std::ceil(b)) - 1);
+    const int first = std::min(source - 1, static_cast<int>(std::floor(a)));
+    taps.first[static_cast<std::size_t>(i)] = first;
     double total = 0;
-    for (int s = t.first; s <= last; ++s) {
-      const double overlap = std::max(0.0, std::min(b, s + 1.0) - std::max(a, static_cast<double>(s)));
-      t.weights.push_back(static_cast<float>(overlap));
-      total += overlap;
+    for (int k = 0; k < taps.span; ++k) {
+      const int s = first + k;
+      overlap[static_cast<std::size_t>(k)] =
+          s < source ? std::max(0.0, std::min(b, s + 1.0) - std::max(a, static_cast<double>(s))) : 0.0;
+      total += overlap[static_cast<std::size_t>(k)];
     }
+    std::uint32_t *w = taps.weights.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(taps.span);
     if (total <= 0) { // wholly past the edge: the edge pixel
-      t.weights.assign(1, 1.0f);
+      w[0] = 256;
       continue;
     }
-    for (float &w : t.weights)
-      w = static_cast<float>(w / total);
+    // Rounded so that the weights add up to 256 exactly: the largest takes the rest.
+    std::uint32_t sum = 0;
+    int largest = 0;
+    for (int k = 0; k < taps.span; ++k) {
+      w[k] = static_cast<std::uint32_t>(overlap[static_cast<std::size_t>(k)] / total * 256.0 + 0.5);
+      sum += w[k];
+      if (overlap[static_cast<std::size_t>(k)] > overlap[static_cast<std::size_t>(largest)])
+        largest = k;
+    }
+    w[largest] = w[largest] + 256 - sum;
   }
   return taps;
 }
-
-struct TPremultiplied {
-  float a = 0, r = 0, g = 0, b = 0;
-};
 
 } // namespace
 
@@ -53,50 +67,79 @@ TBitmap32 ReducePicture(const TBitmap32 &source, const TReduction &how) {
     return {};
   const double acrossRatio = how.factor > 0 ? 1 / how.factor : static_cast<double>(sourceFrame) / how.frameWidth;
   const double downRatio = how.factor > 0 ? 1 / how.factor : static_cast<double>(source.Height()) / how.height;
-  const std::vector<TTap> across = Taps(sourceFrame, how.frameWidth, acrossRatio),
-                          down = Taps(source.Height(), how.height, downRatio);
+  const TTaps across = Taps(sourceFrame, how.frameWidth, acrossRatio);
+  const TTaps down = Taps(source.Height(), how.height, downRatio);
 
-  TBitmap32 out(how.frameWidth * how.frames, how.height);
-  // Rows first (each source row reduced across), then columns.
-  std::vector<TPremultiplied> rows(static_cast<std::size_t>(source.Height()) * out.Width());
-  for (int y = 0; y < source.Height(); ++y) {
+  // Premultiplied colour (channel x alpha, at most 65025) summed with weights
+  // in 256ths each way stays below 2^32. A source row is premultiplied once,
+  // then reduced across into a ring of as many rows as one new row takes.
+  const int width = how.frameWidth * how.frames;
+  const std::size_t ringRows = static_cast<std::size_t>(down.span);
+  std::vector<std::uint32_t> ring(ringRows * static_cast<std::size_t>(width) * 4);
+  std::vector<int> ringRow(ringRows, -1);
+  // One pixel of room past each frame's end: the zero weights there read it.
+  std::vector<std::uint32_t> premultiplied((static_cast<std::size_t>(source.Width()) + 4) * 4, 0);
+  const auto reducedRow = [&](int y) -> const std::uint32_t * {
+    const std::size_t slot = static_cast<std::size_t>(y) % ringRows;
+    std::uint32_t *row = ring.data() + slot * static_cast<std::size_t>(width) * 4;
+    if (ringRow[slot] == y)
+      return row;
+    ringRow[slot] = y;
     const TColor32 *line = source.ScanLine(y);
-    TPremultiplied *dst = rows.data() + static_cast<std::size_t>(y) * out.Width();
+    for (int x = 0; x < source.Width(); ++x) {
+      const TColor32 c = line[x];
+      const std::uint32_t a = c >> 24;
+      std::uint32_t *p = premultiplied.data() + static_cast<std::size_t>(x) * 4;
+      p[0] = a * 255;
+      p[1] = ((c >> 16) & 0xFF) * a;
+      p[2] = ((c >> 8) & 0xFF) * a;
+      p[3] = (c & 0xFF) * a;
+    }
+    const int span = across.span;
     for (int f = 0; f < how.frames; ++f)
       for (int x = 0; x < how.frameWidth; ++x) {
-        const TTap &t = across[static_cast<std::size_t>(x)];
-        TPremultiplied sum;
-        for (std::size_t k = 0; k < t.weights.size(); ++k) {
-          const TColor32 c = line[f * sourceFrame + t.first + static_cast<int>(k)];
-          const float w = t.weights[k], alpha = static_cast<float>(c >> 24) * w;
-          sum.a += alpha;
-          sum.r += static_cast<float>((c >> 16) & 0xFF) * alpha;
-          sum.g += static_cast<float>((c >> 8) & 0xFF) * alpha;
-          sum.b += static_cast<float>(c & 0xFF) * alpha;
-        }
-        dst[f * how.frameWidth + x] = sum;
+        const std::size_t i = static_cast<std::size_t>(x);
+        const int first = across.first[i];
+        const std::uint32_t *w = across.weights.data() + i * static_cast<std::size_t>(span);
+        const std::uint32_t *p = premultiplied.data() + static_cast<std::size_t>(f * sourceFrame + first) * 4;
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        const int taken = std::min(span, sourceFrame - first); // never past the frame
+        for (int k = 0; k < taken; ++k, p += 4)
+          for (int c = 0; c < 4; ++c)
+            sum[c] += p[c] * w[k];
+        std::uint32_t *out = row + static_cast<std::size_t>(f * how.frameWidth + x) * 4;
+        for (int c = 0; c < 4; ++c)
+          out[c] = (sum[c] + 128) >> 8;
       }
-  }
-  const auto channel = [](float v) {
-    return static_cast<TColor32>(std::lround(std::fmin(std::fmax(v, 0.0f), 255.0f)));
+    return row;
   };
+
+  TBitmap32 out(width, how.height);
+  std::vector<const std::uint32_t *> rows(ringRows);
   for (int y = 0; y < how.height; ++y) {
-    const TTap &t = down[static_cast<std::size_t>(y)];
+    const std::size_t i = static_cast<std::size_t>(y);
+    const int first = down.first[i];
+    const std::uint32_t *w = down.weights.data() + i * ringRows;
+    const int taken = std::min(down.span, source.Height() - first);
+    for (int k = 0; k < taken; ++k)
+      rows[static_cast<std::size_t>(k)] = reducedRow(first + k);
     TColor32 *line = out.ScanLine(y);
-    for (int x = 0; x < out.Width(); ++x) {
-      TPremultiplied sum;
-      for (std::size_t k = 0; k < t.weights.size(); ++k) {
-        const TPremultiplied &p = rows[static_cast<std::size_t>(t.first + static_cast<int>(k)) * out.Width() + x];
-        const float w = t.weights[k];
-        sum.a += p.a * w;
-        sum.r += p.r * w;
-        sum.g += p.g * w;
-        sum.b += p.b * w;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t sum[4] = {0, 0, 0, 0};
+      for (int k = 0; k < taken; ++k) {
+        const std::uint32_t *p = rows[static_cast<std::size_t>(k)] + static_cast<std::size_t>(x) * 4;
+        for (int c = 0; c < 4; ++c)
+          sum[c] += p[c] * w[k];
       }
-      const TColor32 a = channel(sum.a);
+      // sum[0] is alpha x 255 x 256; the colours are channel x alpha x 256.
+      const std::uint32_t alpha = (sum[0] + 255u * 128u) / (255u * 256u);
       TColor32 pixel = 0;
-      if (a > 0 && sum.a > 0) {
-        pixel = (a << 24) | (channel(sum.r / sum.a) << 16) | (channel(sum.g / sum.a) << 8) | channel(sum.b / sum.a);
+      if (alpha > 0) {
+        const float scale = 255.0f / static_cast<float>(sum[0]);
+        const auto channel = [&](std::uint32_t v) {
+          return std::min<TColor32>(255u, static_cast<TColor32>(static_cast<float>(v) * scale + 0.5f));
+        };
+        pixel = (alpha << 24) | (channel(sum[1]) << 16) | (channel(sum[2]) << 8) | channel(sum[3]);
         if (how.masked && (pixel & 0x00FFFFFFu) == 0)
           pixel |= 0x00010101u; // visible but black: the darkest grey that is not the key
       }

@@ -19,13 +19,16 @@ resources::TPictureRect LampAt(int top) { return {layout::kLampLeft, top, layout
 
 } // namespace
 
-TFmRMSMeter::TFmRMSMeter() {
+TFmRMSMeter::TFmRMSMeter(bool picturesWithScale) {
   Name = "FmRMSMeter";
   Caption = "RMSMeter";
   SetColor(gui::clBtnFace);
   SetClientSize(kMeterClientWidth, kMeterClientHeight);
 
-  LoadMeterImages(DIBImageList);
+  if (!picturesWithScale) {
+    LoadMeterImages(DIBImageList);
+    laidOut_ = true;
+  }
 
   DIBImageContainer.Name = "DIBImageContainer";
   DIBImageContainer.SetAlign(gui::TAlign::alClient);
@@ -95,10 +98,11 @@ void TFmRMSMeter::AttachModule(TPMModule *module) {
 
 void TFmRMSMeter::SetUiScale(double factor) {
   const resources::TPictureScale scale = resources::NearestPictureScale(factor);
-  if (scale == scale_)
+  if (scale == scale_ && laidOut_)
     return;
   LoadMeterImages(DIBImageList, scale); // throws before anything moved
   Place(scale);
+  laidOut_ = true;
 }
 
 void TFmRMSMeter::Place(resources::TPictureScale scale) {

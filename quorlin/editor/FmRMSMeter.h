@@ -61,9 +61,12 @@ inline constexpr int kMeterTimerInterval = 40;
 
 class TFmRMSMeter : public gui::TForm {
 public:
-  // Loads the pictures from the plug-in's resources; throws when they cannot
-  // be had (see MeterImages.h).
-  TFmRMSMeter();
+  // Loads the 1x pictures from the plug-in's resources; throws when they
+  // cannot be had (see MeterImages.h). With `picturesWithScale` the pictures
+  // wait for the first SetUiScale instead, which then throws so (the
+  // plug-in's window, given its scale before it is shown: an editor opened at
+  // 2x decodes no 1x picture).
+  explicit TFmRMSMeter(bool picturesWithScale = false);
   ~TFmRMSMeter() override;
 
   // Ties the window to its module and shows the indicator beside the module's
@@ -104,6 +107,7 @@ private:
   void SetupMeter(TDIBKnob &meter, const char *name, int left);
   void Place(resources::TPictureScale scale);
   resources::TPictureScale scale_ = resources::kScale100;
+  bool laidOut_ = false; // the pictures of scale_ are in the list
   void ShowMode();
   void Press(int indicatorTop, float mode);
 };

@@ -129,7 +129,7 @@ constexpr std::int32_t kAnyInt32Max = std::numeric_limits<std::int32_t>::max();
 
 } // namespace
 
-TFmTwirlix::TFmTwirlix() {
+TFmTwirlix::TFmTwirlix(bool picturesWithScale) : picturesWithScale_(picturesWithScale) {
   Name = "FmTwirlix";
   Caption = "Twirlix";
   SetClientSize(kClientWidth, kClientHeight);
@@ -186,17 +186,23 @@ TFmTwirlix::TFmTwirlix() {
   FormCreate();
 }
 
-void TFmTwirlix::FormCreate() { LoadPictures(resources::kScale100); }
+void TFmTwirlix::FormCreate() {
+  if (picturesWithScale_)
+    return;
+  LoadPictures(resources::kScale100);
+  laidOut_ = true;
+}
 
 void TFmTwirlix::SetUiScale(double factor) {
   const resources::TPictureScale scale = resources::NearestPictureScale(factor);
-  if (scale == scale_)
+  if (scale == scale_ && laidOut_)
     return;
   Layout(scale);
 }
 
 void TFmTwirlix::Layout(resources::TPictureScale scale) {
   scale_ = scale;
+  laidOut_ = true;
   SetClientSize(scale.Px(kClientWidth), scale.Px(kClientHeight));
   SetFont(DisplayFont(kLabelColour, scale));
   Background.SetBounds(0, 0, scale.Px(kClientWidth), scale.Px(kClientHeight));

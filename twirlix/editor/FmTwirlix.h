@@ -59,8 +59,11 @@ public:
   static constexpr int kClientWidth = 454;
   static constexpr int kClientHeight = 237;
 
-  // Lays out the controls and runs FormCreate.
-  TFmTwirlix();
+  // Lays out the controls at 1x and runs FormCreate, which loads the 1x
+  // pictures; with `picturesWithScale` the pictures wait for the first
+  // SetUiScale instead (the plug-in's window, which is given its scale before
+  // it is shown: an editor opened at 2x decodes no 1x picture).
+  explicit TFmTwirlix(bool picturesWithScale = false);
 
   gui::TImage32 Background{this};
   gui::TLabel LbType{&Background};
@@ -103,6 +106,8 @@ private:
   void Layout(resources::TPictureScale scale);
   void LoadPictures(resources::TPictureScale scale);
   resources::TPictureScale scale_ = resources::kScale100;
+  bool picturesWithScale_ = false; // FormCreate leaves the pictures to SetUiScale
+  bool laidOut_ = false;           // the pictures of scale_ are loaded
   void SetDialSilently(float position);
   void SendParameter(std::int32_t index, float value);
 };
