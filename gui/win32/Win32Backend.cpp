@@ -88,11 +88,11 @@ bool AnyButtonHeld(WPARAM wParam) { return (wParam & (MK_LBUTTON | MK_RBUTTON | 
 // The per-monitor DPI calls of Windows 10 (1607 and later), looked up at run
 // time so that the DLLs still load on older systems.
 using TDpiContext = HANDLE;
-const TDpiContext kPerMonitorAwareV2 = reinterpret_cast<TDpiContext>(static_cast<INT_PTR>(-4));
 constexpr UINT kWmDpiChanged = 0x02E0, kWmDpiChangedAfterParent = 0x02E3;
 
 struct TDpiCalls {
   TDpiContext(WINAPI *setThreadContext)(TDpiContext) = nullptr;
+  TDpiContext(WINAPI *windowContext)(HWND) = nullptr;
   UINT(WINAPI *dpiForWindow)(HWND) = nullptr;
 };
 
@@ -102,6 +102,8 @@ const TDpiCalls &DpiCalls() {
     if (HMODULE user = ::GetModuleHandleA("user32.dll")) {
       c.setThreadContext = reinterpret_cast<decltype(c.setThreadContext)>(
           reinterpret_cast<void (*)()>(::GetProcAddress(user, "SetThreadDpiAwarenessContext")));
+      c.windowContext = reinterpret_cast<decltype(c.windowContext)>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(user, "GetWindowDpiAwarenessContext")));
       c.dpiForWindow = reinterpret_cast<decltype(c.dpiForWindow)>(
           reinterpret_cast<void (*)()>(::GetProcAddress(user, "GetDpiForWindow")));
     }
@@ -123,20 +125,31 @@ UINT DpiOf(HWND window) {
   return dpi;
 }
 
-// The calling thread's DPI awareness is per-monitor (v2) while this lives.
-class TPerMonitorAwareness {
+// While this lives, the calling thread has the DPI awareness of `parent`'s
+// window: per-monitor (v2) under a per-monitor aware host window, whatever
+// context the host's thread has. (A child of another awareness than its
+// top-level window is refused unless the host allowed mixed hosting, so the
+// window always takes its parent's; under a host Windows stretches, that
+// means 96 DPI and 1x.) Without the calls: nothing.
+class TParentAwareness {
 public:
-  TPerMonitorAwareness()
-      : previous_(DpiCalls().setThreadContext ? DpiCalls().setThreadContext(kPerMonitorAwareV2) : nullptr) {}
-  ~TPerMonitorAwareness() {
+  explicit TParentAwareness(HWND parent) {
+    const TDpiCalls &calls = DpiCalls();
+    if (!calls.setThreadContext)
+      return;
+    const TDpiContext wanted = calls.windowContext ? calls.windowContext(parent) : nullptr;
+    if (wanted)
+      previous_ = calls.setThreadContext(wanted);
+  }
+  ~TParentAwareness() {
     if (previous_)
       DpiCalls().setThreadContext(previous_);
   }
-  TPerMonitorAwareness(const TPerMonitorAwareness &) = delete;
-  TPerMonitorAwareness &operator=(const TPerMonitorAwareness &) = delete;
+  TParentAwareness(const TParentAwareness &) = delete;
+  TParentAwareness &operator=(const TParentAwareness &) = delete;
 
 private:
-  TDpiContext previous_;
+  TDpiContext previous_ = nullptr;
 };
 
 } // namespace
@@ -327,7 +340,7 @@ bool TWin32Backend::Attach(void *parent) {
   const int w = std::max(1, m.form.Width()), h = std::max(1, m.form.Height());
   HWND window = nullptr;
   {
-    const TPerMonitorAwareness awareness;
+    const TParentAwareness awareness(parentWindow);
     window = ::CreateWindowExA(0, TWindowClass::Instance().Name(), m.form.Caption.c_str(),
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, w, h, parentWindow, nullptr,
                                OwnInstance(), &m);

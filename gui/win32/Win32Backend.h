@@ -24,10 +24,14 @@
 // or no window can be made. A parent destroyed under us destroys our window
 // too; the backend notices and shows nothing more.
 //
-// Screen density: the window is made under the per-monitor (v2) DPI
-// awareness context of its thread (set around CreateWindowEx and put back
-// after), so where the host's window allows it, Windows does not stretch our
-// pixels: we draw at the monitor's scale ourselves. The desktop's scale is
+// Screen density: the window is made under the DPI awareness context of the
+// host's window, set on the thread around CreateWindowEx and put back after
+// (a host's thread may have another context than its windows). Under a
+// per-monitor aware host window it is per-monitor (v2) aware: Windows does not
+// stretch our pixels, we draw at the monitor's scale ourselves. (Windows
+// refuses a child of another awareness than its top-level window unless the
+// host allowed mixed hosting; under a host it stretches as a whole the window
+// takes 96 DPI and draws at 1x.) The desktop's scale is
 // the DPI of the host's window (GetDpiForWindow, which is the monitor's for a
 // per-monitor aware host and 96 for a host Windows stretches as a whole),
 // over 96; on systems without these calls, the screen's DPI. When the window
