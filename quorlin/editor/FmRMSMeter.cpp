@@ -26,7 +26,7 @@ TFmRMSMeter::TFmRMSMeter(bool picturesWithScale) {
   SetClientSize(kMeterClientWidth, kMeterClientHeight);
 
   if (!picturesWithScale) {
-    LoadMeterImages(DIBImageList);
+    LoadMeterImages(DIBImageList, scale_, lookB_);
     laidOut_ = true;
   }
 
@@ -100,7 +100,7 @@ void TFmRMSMeter::SetUiScale(double factor) {
   const resources::TPictureScale scale = resources::NearestPictureScale(factor);
   if (scale == scale_ && laidOut_)
     return;
-  LoadMeterImages(DIBImageList, scale); // throws before anything moved
+  LoadMeterImages(DIBImageList, scale, lookB_); // throws before anything moved
   Place(scale);
   laidOut_ = true;
 }
@@ -158,6 +158,10 @@ void TFmRMSMeter::MouseUp(gui::TControl &, gui::TMouseButton, gui::TShiftState, 
 
 void TFmRMSMeter::DIBStyleClick(gui::TControl &) {
   const bool lookA = DIBStyle.ImageIndex() == kImageStyleWhite;
+  if (lookA && !lookB_) {
+    LoadMeterImages(DIBImageList, scale_, true); // throws before anything changed
+    lookB_ = true;
+  }
   DIBStyle.SetImageIndex(lookA ? kImageStyleOld : kImageStyleWhite);
   DIBImageContainer.SetImageIndex(lookA ? kImageBackgroundOld : kImageBackground);
   RightMeter.SetImageIndex(lookA ? kImageYellow : kImageOld);

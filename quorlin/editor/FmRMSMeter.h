@@ -19,6 +19,9 @@
 // Looks: A (every new window) = background 0, strips 4, switch face 6;
 //        B                     = background 1, strips 3, switch face 5.
 // A click on the style switch toggles them; the needles keep their positions.
+// Look B's pictures are decoded when B is first chosen (a window that is
+// never switched decodes half the pictures); when they cannot be had, the
+// click changes nothing.
 //
 // Presses: any button on IPeak or IRMS dims the indicator (opacity 100), moves
 // it beside the area (top 111 or 141) and sets the module's Mode to 0.0 or 1.0
@@ -108,6 +111,7 @@ private:
   void Place(resources::TPictureScale scale);
   resources::TPictureScale scale_ = resources::kScale100;
   bool laidOut_ = false; // the pictures of scale_ are in the list
+  bool lookB_ = false;   // look B's pictures are among them (loaded when first chosen)
   void ShowMode();
   void Press(int indicatorTop, float mode);
 };

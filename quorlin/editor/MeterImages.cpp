@@ -22,16 +22,17 @@ struct TPictureSpec {
   int frameWidth;
   int height;
   bool masked;
+  bool lookB = false;
 };
 
 // In list order (TMeterImage).
 constexpr TPictureSpec kPictures[] = {
     {resources::kMeterBackground, 1, layout::kClientWidth, layout::kClientHeight, false},
-    {resources::kMeterBackgroundOld, 1, layout::kClientWidth, layout::kClientHeight, false},
+    {resources::kMeterBackgroundOld, 1, layout::kClientWidth, layout::kClientHeight, false, true},
     {resources::kMeterBobble, 1, layout::kBobbleSize, layout::kBobbleSize, true},
-    {resources::kMeterNeedlesYellow, 63, kNeedleFrameWidth, kNeedleFrameHeight, true},
+    {resources::kMeterNeedlesYellow, 63, kNeedleFrameWidth, kNeedleFrameHeight, true, true},
     {resources::kMeterNeedlesOld, 63, kNeedleFrameWidth, kNeedleFrameHeight, true},
-    {resources::kMeterStyleOld, 1, layout::kStyleOldWidth, layout::kStyleOldHeight, true},
+    {resources::kMeterStyleOld, 1, layout::kStyleOldWidth, layout::kStyleOldHeight, true, true},
     {resources::kMeterStyleWhite, 1, layout::kStyleWhiteWidth, layout::kStyleWhiteHeight, true},
 };
 
@@ -45,10 +46,14 @@ gui::TSharedBitmap Embedded(const std::string &name) {
 
 } // namespace
 
-void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale) {
+void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale, bool withLookB) {
   list.Clear();
   for (const TPictureSpec &spec : kPictures) {
     const std::string name(spec.name);
+    if (spec.lookB && !withLookB) {
+      list.Add(name, gui::TBitmap32(), spec.masked); // its place, empty
+      continue;
+    }
     const int width = spec.frames * scale.Px(spec.frameWidth), height = scale.Px(spec.height);
     gui::TBitmap32 bitmap;
     if (scale == resources::kScale150) {

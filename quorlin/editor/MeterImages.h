@@ -25,8 +25,12 @@ inline constexpr int kNeedleFrameHeight = resources::meter_layout::kNeedleFrameH
 // plug-in's resources, decoded once per process and shared by every window;
 // all but the backgrounds are masked. The plug-in carries them at 1x and 2x;
 // at 1.5x each is made from its 2x picture (gui/ReducedPicture.h, once per
-// process). Throws std::runtime_error when a picture is missing, cannot be
-// decoded or has the wrong size: a window without its pictures is not made.
-void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale = resources::kScale100);
+// process). Without `withLookB` look B's three pictures (kImageBackgroundOld,
+// kImageYellow, kImageStyleOld) are left empty in their places, for a window
+// that shows look A and loads B when it is first chosen. Throws
+// std::runtime_error when a picture is missing, cannot be decoded or has the
+// wrong size: a window without its pictures is not made.
+void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale = resources::kScale100,
+                     bool withLookB = true);
 
 } // namespace nimbrel::quorlin
