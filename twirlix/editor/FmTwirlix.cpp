@@ -195,8 +195,13 @@ void TFmTwirlix::FormCreate() {
 
 void TFmTwirlix::SetUiScale(double factor) {
   const resources::TPictureScale scale = resources::NearestPictureScale(factor);
-  if (scale == scale_ && laidOut_)
+  if (scale == scale_) {
+    if (!laidOut_) { // laid out at this scale already, by the constructor: only the pictures wait
+      LoadPictures(scale);
+      laidOut_ = true;
+    }
     return;
+  }
   Layout(scale);
 }
 
