@@ -36,6 +36,11 @@ public:
 
   std::string Caption;
   void SetClientSize(int width, int height) { SetBounds(0, 0, width, height); }
+  // Draw at `factor` (1 = 100 %; gui/UiScale.h says where it comes from): a
+  // form that has its pictures at several scales lays itself out at the
+  // nearest and may change its client size. The form's own default draws at
+  // one scale and ignores it.
+  virtual void SetUiScale(double factor) { (void)factor; }
   int DoubleClickMs = 500;
 
   // Input from the backend.

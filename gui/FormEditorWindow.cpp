@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/HeadlessBackend.h"
+#include "gui/UiScale.h"
 #include "plugin/HeadlessEditor.h"
 
 namespace nimbrel::gui {
@@ -29,14 +30,43 @@ bool TFormEditorWindow::AttachToParent(void *parent, bool headless) {
       backend = std::make_unique<THeadlessBackend>(*form_);
     else if (parent)
       backend = CreateNativeBackend(*form_);
-    if (!backend || !backend->Attach(parent))
+    if (!backend)
       return false;
+    desktopScale_ = backend->DesktopScale(parent);
+    ApplyScale();
+    if (!backend->Attach(parent))
+      return false;
+    backend->OnDesktopScaleChanged = [this](double scale) {
+      desktopScale_ = scale;
+      ApplyScale();
+    };
     backend_ = std::move(backend);
     form_->AttachWindow(backend_.get());
     return true;
   } catch (...) {
     return false;
   }
+}
+
+void TFormEditorWindow::SetHostScale(double scale) {
+  hostScale_ = scale;
+  if (backend_)
+    ApplyScale();
+}
+
+void TFormEditorWindow::ApplyScale() {
+  uiScale_ = ChooseUiScale(hostScale_, desktopScale_);
+  const int width = form_->Width(), height = form_->Height();
+  form_->SetUiScale(uiScale_);
+  if (form_->Width() == width && form_->Height() == height)
+    return;
+  form_->InvalidateRect(form_->ClientRect());
+  if (!backend_)
+    return;
+  // The window takes its new size with the first picture at it, now.
+  const TRect dirty = form_->Render();
+  if (!dirty.IsEmpty())
+    backend_->Present(form_->Buffer(), dirty);
 }
 
 void TFormEditorWindow::RequestRepaint() { form_->InvalidateRect(form_->ClientRect()); }

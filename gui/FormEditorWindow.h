@@ -5,7 +5,11 @@
 // * AttachToParent picks the backend: headless when asked (tests, snapshots),
 //   otherwise the platform's (an X11 child window inside the host's window).
 //   A null parent on a real display, no display, or a window that cannot be
-//   made answers false.
+//   made answers false. Before the window is made, the form is given its
+//   scale (TForm::SetUiScale) as gui/UiScale.h chooses it from the host's
+//   (SetHostScale) and the backend's desktop scale; a new host scale, or a
+//   new desktop scale the backend reports while open, is applied the same
+//   way, and a window whose size changed is shown at its new size at once.
 // * Idle (the host's editor-idle call) lets the form take up what changed
 //   elsewhere (TForm::OnSync), serves window events and due timers, and shows
 //   what was repainted.
@@ -42,6 +46,9 @@ public:
   int ClientWidth() const final { return form_->Width(); }
   int ClientHeight() const final { return form_->Height(); }
   bool AttachToParent(void *parent, bool headless) final;
+  void SetHostScale(double scale) final;
+  // The factor the form was last given (1 before the first).
+  double UiScale() const { return uiScale_; }
   std::uintptr_t NativeHandle() const final { return backend_ ? backend_->NativeHandle() : 0; }
   void RequestRepaint() final;
   void Idle() final;
@@ -49,12 +56,16 @@ public:
 
 private:
   void Detach();
+  void ApplyScale();
   std::intptr_t Render(void *ptr);
   std::intptr_t Mouse(void *ptr);
   std::intptr_t Advance(std::intptr_t ms);
 
   std::unique_ptr<TForm> form_;
   std::unique_ptr<TWindowBackend> backend_;
+  double hostScale_ = 0.0;
+  double desktopScale_ = 0.0;
+  double uiScale_ = 1.0;
 };
 
 } // namespace nimbrel::gui

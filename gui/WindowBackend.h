@@ -6,6 +6,7 @@
 // form, lives while the form is shown and is driven from the editor's thread
 // only: it has no threads of its own.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "gui/Bitmap32.h"
@@ -33,6 +34,17 @@ public:
   // The backend's own native window (an X11 Window id, an HWND), 0 when it
   // has none (not attached, headless).
   virtual std::uintptr_t NativeHandle() const { return 0; }
+  // The desktop's scale for a window inside `parent` (a factor, 1 = 96 DPI),
+  // or 0 when the system names none; asked before Attach, so that the form
+  // is laid out at its scale before its window is made. Headless: 0.
+  virtual double DesktopScale(void *parent) {
+    (void)parent;
+    return 0.0;
+  }
+  // Set by the window's owner: raised when the desktop's scale changes under
+  // the open window (it moved to a monitor of another density), with the new
+  // factor.
+  std::function<void(double)> OnDesktopScaleChanged;
 };
 
 // The platform's window backend for `form`, or null on a platform without one.

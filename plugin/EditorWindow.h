@@ -25,6 +25,14 @@ public:
   // 0 headless or without one.
   virtual std::uintptr_t NativeHandle() const { return 0; }
 
+  // The scale the host gives (a factor, 1 = 100 %; 0: none given). Called
+  // before AttachToParent and again whenever the host gives another; the
+  // window chooses its scale from it, the desktop's and the user's override
+  // (gui/UiScale.h) and, while attached, takes a new one at once (its
+  // ClientWidth and ClientHeight then tell the new size). Windows that draw
+  // at one scale only ignore it.
+  virtual void SetHostScale(double scale) { (void)scale; }
+
   // Mark the whole window for repainting at the next chance.
   virtual void RequestRepaint() = 0;
 

@@ -17,13 +17,25 @@ public:
   // What the host shows of the plug-in changed as a whole (a program
   // selection): names, values and displays.
   virtual void UpdateDisplay() = 0;
+  // The open editor's size changed while open (a new scale: the host's
+  // TVSTModule::SetEditorScale, or the desktop's when the window moved to a
+  // monitor of another density): the host is asked to make its window
+  // `width` x `height` pixels, where the format has such a request (VST 2:
+  // the size-window callback; LV2: ui:resize when offered). Answer whether
+  // the host did. Formats without one keep the default.
+  virtual bool ResizeEditor(std::int32_t width, std::int32_t height) {
+    (void)width;
+    (void)height;
+    return false;
+  }
 };
 
 // A notice kept until its thread holds no lock of ours.
 struct THostNotice {
-  enum TKind : std::uint8_t { kAutomate, kUpdateDisplay } kind;
-  std::int32_t index = 0;
+  enum TKind : std::uint8_t { kAutomate, kUpdateDisplay, kResizeEditor } kind;
+  std::int32_t index = 0; // kResizeEditor: the width
   float value = 0.0f;
+  std::int32_t height = 0; // kResizeEditor
 };
 
 } // namespace nimbrel::plugin

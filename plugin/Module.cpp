@@ -109,6 +109,8 @@ void TVSTModule::NotifyHost(const THostNotice &notice) {
   try {
     if (notice.kind == THostNotice::kAutomate)
       host->AutomateParameter(notice.index, notice.value);
+    else if (notice.kind == THostNotice::kResizeEditor)
+      host->ResizeEditor(notice.index, notice.height);
     else
       host->UpdateDisplay();
   } catch (...) {

@@ -252,6 +252,20 @@ public:
   bool EditorSize(int &width, int &height);
   // The open editor's own native window (X11 Window id, HWND), 0 without one.
   std::uintptr_t EditorNativeHandle();
+  // The scale a host adapter gives the editor: a factor of its pixels (1 =
+  // 100 %, 1.5, 2; the editor draws at the nearest of 1, 1.5 and 2). 0, and
+  // anything that is no positive finite number, means none given: the
+  // desktop's scale applies (X11: Xft.dpi, else GDK_SCALE; Windows: the
+  // monitor's DPI), else 1; NIMBREL_UI_SCALE in the environment overrides
+  // them all (gui/UiScale.h holds the order). Kept for every later open.
+  // With an editor open, the window takes the new scale at once; when its size
+  // changes, EditorSize tells the new one, the host is asked to resize its
+  // window (IHost::ResizeEditor, once this thread holds no lock of ours), and
+  // the answer is true. A format calls it whenever its host tells a scale
+  // (LV2's ui:scaleFactor option, a content-scale call), before or after the
+  // editor opens, on the editor's thread.
+  bool SetEditorScale(double scale);
+  double EditorScale() const { return editorScale_.load(std::memory_order_acquire); }
   // The headless protocol (plugin/HeadlessEditor.h): the next OpenEditor
   // opens on the headless backend; the other requests go to the open window.
   void SelectHeadless();
@@ -302,6 +316,9 @@ private:
   // A notice to the host now; none when no host is attached. Never throws.
   void NotifyHost(const THostNotice &notice);
   void CloseEditorLocked(bool raiseOnEditClose);
+  // After the open window may have changed its size: asks the host to follow
+  // when it did. Under the editor lock; the notice waits until the lock goes.
+  bool ReportEditorSize(TThreadRecords::TScope &scope);
   void RaiseLifecycle(const TNotifyEvent &event) noexcept;
 
   using TScope = TThreadRecords::TScope;
@@ -341,6 +358,10 @@ private:
   std::atomic<std::int32_t> blockSize_{1024};
 
   std::unique_ptr<IEditorWindow> editorForm_;
+  // The size the host was last told of (at open, or through ResizeEditor);
+  // a window whose size differs at an idle call has changed its scale.
+  int editorWidth_ = 0, editorHeight_ = 0;
+  std::atomic<double> editorScale_{0.0};
   std::atomic<bool> repaintMark_{false};
   std::atomic<std::thread::id> editorThread_{};
   bool headlessNext_ = false;

@@ -9,11 +9,20 @@
 // once by the ordinary close path, OnEditClose included, so whatever the open
 // handler started (timers, measuring) is undone, and the open fails.
 //
+// The editor's scale: the host's (SetEditorScale) reaches the window before
+// it is placed and again whenever the host gives another; the window chooses
+// its scale (gui/UiScale.h). Whenever the open window's size differs from
+// the one the host knows (a new scale from the host, or from the desktop when
+// the window moved to another monitor, noticed at the next idle call), the
+// host is asked to resize its window to it (IHost::ResizeEditor).
+//
 // Every editor request holds the editor lock for its whole length (opening
 // decodes pictures for tens of milliseconds); no audio entry and no parameter
 // application takes it. Open, idle and the headless requests make the
 // calling thread the editor's thread, the one whose parameter sets the window
 // shows at once (TVSTModule::ShowAcceptedOnEditorThread).
+#include <cmath>
+
 #include "plugin/Module.h"
 
 namespace nimbrel::plugin {
@@ -42,6 +51,7 @@ bool TVSTModule::OpenEditor(void *parent) {
   editorForm_ = std::move(gui);
   bool placed = false;
   try {
+    editorForm_->SetHostScale(editorScale_.load(std::memory_order_acquire));
     placed = editorForm_->AttachToParent(headless ? nullptr : parent, headless);
   } catch (...) {
     placed = false;
@@ -50,6 +60,9 @@ bool TVSTModule::OpenEditor(void *parent) {
     CloseEditorLocked(true);
     return false;
   }
+  // The host asks the window's size after the open request: no notice.
+  editorWidth_ = editorForm_->ClientWidth();
+  editorHeight_ = editorForm_->ClientHeight();
   // A fresh window is painted whole: an older repaint mark is spent.
   repaintMark_.store(false, std::memory_order_release);
   editorForm_->RequestRepaint();
@@ -87,6 +100,36 @@ bool TVSTModule::EditorIdle() {
   if (repaintMark_.exchange(false, std::memory_order_acq_rel))
     editorForm_->RequestRepaint();
   editorForm_->Idle();
+  ReportEditorSize(scope);
+  return true;
+}
+
+bool TVSTModule::SetEditorScale(double scale) {
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    scale = 0.0;
+  TScope scope(threads_);
+  const TScope::TLock<std::recursive_mutex> lock(scope, editorLock_);
+  editorScale_.store(scale, std::memory_order_release);
+  if (!editorForm_)
+    return false;
+  editorThread_.store(std::this_thread::get_id(), std::memory_order_release);
+  try {
+    editorForm_->SetHostScale(scale);
+  } catch (...) {
+    // The window keeps the scale it had.
+  }
+  return ReportEditorSize(scope);
+}
+
+bool TVSTModule::ReportEditorSize(TScope &scope) {
+  if (!editorForm_)
+    return false;
+  const int width = editorForm_->ClientWidth(), height = editorForm_->ClientHeight();
+  if (width == editorWidth_ && height == editorHeight_)
+    return false;
+  editorWidth_ = width;
+  editorHeight_ = height;
+  scope.NotifyHost({THostNotice::kResizeEditor, width, 0.0f, height});
   return true;
 }
 

@@ -1,17 +1,34 @@
 #pragma once
 // Where the spin editor's printed fields and press areas lie on its background
-// picture ("TWIRLIX", 454 x 237), in picture pixels, which are also the
+// picture ("TWIRLIX", 454 x 237 at 1x), in picture pixels, which are also the
 // editor's client pixels. The artwork generator draws from these figures and
-// the editor takes its press areas from them, so what a musician sees and
-// what reacts to a press cannot drift apart.
+// the editor takes its press areas and the places of its controls from them,
+// so what a musician sees and what reacts to a press cannot drift apart. At
+// another scale every figure here goes through the one rule of
+// PictureScale.h, in the artwork and in the editor alike.
+#include "resources/PictureScale.h"
+
 namespace nimbrel::resources::spin_layout {
 
-struct TPictureRect {
-  int Left, Top, Width, Height;
-  constexpr int Right() const { return Left + Width - 1; }  // inclusive
-  constexpr int Bottom() const { return Top + Height - 1; } // inclusive
-  constexpr bool Contains(int x, int y) const { return x >= Left && x <= Right() && y >= Top && y <= Bottom(); }
-};
+using resources::TPictureRect;
+
+// The editor's client area, the size of the background picture.
+inline constexpr int kClientWidth = 454;
+inline constexpr int kClientHeight = 237;
+
+// Where the editor writes its three labels (top-left corners; the labels are
+// sized to their text) and the labels' font height in pixels.
+inline constexpr int kTypeLabelLeft = 60, kTypeLabelTop = 19;
+inline constexpr int kColourLabelLeft = 76, kColourLabelTop = 57;
+inline constexpr int kHzLabelLeft = 357, kHzLabelTop = 29;
+inline constexpr int kLabelFontHeight = 9;
+
+// The LFO-speed dial: its control at 223,19, one frame of the strip
+// ("STITCH", frames of kDialFrameSize square) in its top 127 rows. Turning it
+// follows the pointer's angle round the control's centre, so its drag and
+// hover scale with its bounds.
+inline constexpr TPictureRect kDialArea{223, 19, 127, 129};
+inline constexpr int kDialFrameSize = 127;
 
 // The type and colour fields: inset displays (edge line included) in which the
 // editor writes the process type and the coefficient count. A press anywhere

@@ -75,6 +75,10 @@ void TVst2Effect::AutomateParameter(std::int32_t index, float normalized) {
 
 void TVst2Effect::UpdateDisplay() { CallHost(audioMasterUpdateDisplay); }
 
+bool TVst2Effect::ResizeEditor(std::int32_t width, std::int32_t height) {
+  return CallHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 AEffect *CreateEffect(plugin::TModulePtr module, THostCallback host, TConnectMode mode) noexcept {
   if (!module)
     return nullptr;

@@ -58,6 +58,9 @@ public:
   // plugin::IHost
   void AutomateParameter(std::int32_t index, float normalized) override;
   void UpdateDisplay() override;
+  // The host's size-window callback (audioMasterSizeWindow: index the width,
+  // value the height); true when the host answers that it resized.
+  bool ResizeEditor(std::int32_t width, std::int32_t height) override;
 
 private:
   VstIntPtr TextRequest(VstInt32 opcode, VstInt32 index, void *ptr);

@@ -11,11 +11,14 @@
 // them alike. Reported: best and median of the cold opens, of the warm opens,
 // of the closes and of load (dlopen, entry, open request) over all rounds.
 // With --automate a second host thread sets parameters without pause while
-// the editor opens and closes, as a host playing automation does.
+// the editor opens and closes, as a host playing automation does. With --dpi
+// the server's resource database says Xft.dpi: N, as a desktop at another
+// scale does (192: the editors open at 2x), and the host's window grows with it.
 //
-//   bench_editor_open [--rounds N] [--automate] [--plugins DIR]...
+//   bench_editor_open [--rounds N] [--automate] [--dpi N] [--plugins DIR]...
 //
 // DIR holds Twirlix.so and Quorlin.so (default: this build's plug-in folder).
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -41,6 +44,7 @@ namespace nimbrel::bench {
 namespace {
 
 constexpr int kOpens = 6;
+int gDpi = 0; // Xft.dpi in the server's resource database; 0: none
 const char *const kPlugins[] = {"Twirlix.so", "Quorlin.so"};
 
 using TClock = std::chrono::steady_clock;
@@ -83,7 +87,8 @@ bool MeasureInChild(const std::string &path, bool automate, int fd) {
   Display *dpy = XOpenDisplay(nullptr);
   if (!dpy)
     return false;
-  const Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 500, 300, 0, 0, 0);
+  const unsigned grow = gDpi > 96 ? static_cast<unsigned>((gDpi + 95) / 96) : 1u;
+  const Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 500 * grow, 300 * grow, 0, 0, 0);
   XMapWindow(dpy, parent);
   XSync(dpy, False);
   void *handle = reinterpret_cast<void *>(static_cast<std::uintptr_t>(parent));
@@ -177,12 +182,14 @@ int main(int argc, char **argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--automate"))
       automate = true;
+    else if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
+      gDpi = std::max(0, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--plugins") && i + 1 < argc)
       folders.emplace_back(argv[++i]);
     else if (!std::strncmp(argv[i], "--benchmark", 11))
       continue; // `./run bench` hands Google Benchmark's flags to every benchmark
     else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--automate] [--plugins DIR]...\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--automate] [--dpi N] [--plugins DIR]...\n", argv[0]);
       return 2;
     }
   }
@@ -193,6 +200,19 @@ int main(int argc, char **argv) {
   if (server.CurrentState() != nimbrel::test::x11test::TXvfbSession::TState::kRunning) {
     std::fprintf(stderr, "no display: %s\n", server.Problem().c_str());
     return 1;
+  }
+  if (gDpi > 0) {
+    // A property of the root window outlives the connection that set it.
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+      std::fprintf(stderr, "no display to set Xft.dpi on\n");
+      return 1;
+    }
+    const std::string database = "Xft.dpi:\t" + std::to_string(gDpi) + "\n";
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(database.data()), static_cast<int>(database.size()));
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
   }
 
   // Every (folder, plug-in) pair once per round, in an order that rotates.
@@ -217,8 +237,9 @@ int main(int argc, char **argv) {
     }
 
   std::printf("editor open (open, one idle, XSync) on Xvfb, %d rounds of one process each, "
-              "%d opens per process%s; ms, best / median\n",
-              rounds, kOpens, automate ? ", a host thread automating meanwhile" : "");
+              "%d opens per process%s%s; ms, best / median\n",
+              rounds, kOpens, automate ? ", a host thread automating meanwhile" : "",
+              gDpi > 0 ? (", Xft.dpi " + std::to_string(gDpi)).c_str() : "");
   std::printf("%-60s %15s %15s %15s %15s\n", "plug-in", "load+construct", "cold open", "warm open", "close");
   for (const std::string &path : paths) {
     const TFigures &f = figures[path];

@@ -85,12 +85,81 @@ TShiftState ShiftOf(WPARAM wParam) {
 
 bool AnyButtonHeld(WPARAM wParam) { return (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0; }
 
+// The per-monitor DPI calls of Windows 10 (1607 and later), looked up at run
+// time so that the DLLs still load on older systems.
+using TDpiContext = HANDLE;
+constexpr UINT kWmDpiChanged = 0x02E0, kWmDpiChangedAfterParent = 0x02E3;
+
+struct TDpiCalls {
+  TDpiContext(WINAPI *setThreadContext)(TDpiContext) = nullptr;
+  TDpiContext(WINAPI *windowContext)(HWND) = nullptr;
+  UINT(WINAPI *dpiForWindow)(HWND) = nullptr;
+};
+
+const TDpiCalls &DpiCalls() {
+  static const TDpiCalls calls = [] {
+    TDpiCalls c;
+    if (HMODULE user = ::GetModuleHandleA("user32.dll")) {
+      c.setThreadContext = reinterpret_cast<decltype(c.setThreadContext)>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(user, "SetThreadDpiAwarenessContext")));
+      c.windowContext = reinterpret_cast<decltype(c.windowContext)>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(user, "GetWindowDpiAwarenessContext")));
+      c.dpiForWindow = reinterpret_cast<decltype(c.dpiForWindow)>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(user, "GetDpiForWindow")));
+    }
+    return c;
+  }();
+  return calls;
+}
+
+// The DPI of `window` as Windows has it, or the screen's.
+UINT DpiOf(HWND window) {
+  if (DpiCalls().dpiForWindow && window)
+    if (const UINT dpi = DpiCalls().dpiForWindow(window))
+      return dpi;
+  UINT dpi = 0;
+  if (HDC screen = ::GetDC(nullptr)) {
+    dpi = static_cast<UINT>(::GetDeviceCaps(screen, LOGPIXELSX));
+    ::ReleaseDC(nullptr, screen);
+  }
+  return dpi;
+}
+
+// While this lives, the calling thread has the DPI awareness of `parent`'s
+// window: per-monitor (v2) under a per-monitor aware host window, whatever
+// context the host's thread has. (A child of another awareness than its
+// top-level window is refused unless the host allowed mixed hosting, so the
+// window always takes its parent's; under a host Windows stretches, that
+// means 96 DPI and 1x.) Without the calls: nothing.
+class TParentAwareness {
+public:
+  explicit TParentAwareness(HWND parent) {
+    const TDpiCalls &calls = DpiCalls();
+    if (!calls.setThreadContext)
+      return;
+    const TDpiContext wanted = calls.windowContext ? calls.windowContext(parent) : nullptr;
+    if (wanted)
+      previous_ = calls.setThreadContext(wanted);
+  }
+  ~TParentAwareness() {
+    if (previous_)
+      DpiCalls().setThreadContext(previous_);
+  }
+  TParentAwareness(const TParentAwareness &) = delete;
+  TParentAwareness &operator=(const TParentAwareness &) = delete;
+
+private:
+  TDpiContext previous_ = nullptr;
+};
+
 } // namespace
 
 struct TWin32Backend::TImpl {
-  explicit TImpl(TForm &f) : form(f) {}
+  explicit TImpl(TWin32Backend &b, TForm &f) : backend(b), form(f) {}
+  TWin32Backend &backend;
   TForm &form;
   HWND window = nullptr;
+  UINT dpi = 0; // the window's, as last reported
   bool classHeld = false;
   bool tracking = false; // WM_MOUSELEAVE requested
 
@@ -192,6 +261,16 @@ struct TWin32Backend::TImpl {
       return 0;
     case WM_CAPTURECHANGED:
       return 0;
+    case kWmDpiChanged:
+    case kWmDpiChangedAfterParent: {
+      const UINT now = message == kWmDpiChanged ? LOWORD(wParam) : DpiOf(window);
+      if (now != 0 && now != dpi) {
+        dpi = now;
+        if (backend.OnDesktopScaleChanged)
+          backend.OnDesktopScaleChanged(now / 96.0);
+      }
+      return 0;
+    }
     case WM_NCDESTROY:
       ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       Destroyed();
@@ -227,7 +306,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-TWin32Backend::TWin32Backend(TForm &form) : impl_(std::make_unique<TImpl>(form)) {}
+TWin32Backend::TWin32Backend(TForm &form) : impl_(std::make_unique<TImpl>(*this, form)) {}
 
 TWin32Backend::~TWin32Backend() {
   TImpl &m = *impl_;
@@ -259,9 +338,13 @@ bool TWin32Backend::Attach(void *parent) {
     m.classHeld = true;
   }
   const int w = std::max(1, m.form.Width()), h = std::max(1, m.form.Height());
-  HWND window = ::CreateWindowExA(0, TWindowClass::Instance().Name(), m.form.Caption.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, w, h, parentWindow, nullptr,
-                                  OwnInstance(), &m);
+  HWND window = nullptr;
+  {
+    const TParentAwareness awareness(parentWindow);
+    window = ::CreateWindowExA(0, TWindowClass::Instance().Name(), m.form.Caption.c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, w, h, parentWindow, nullptr,
+                               OwnInstance(), &m);
+  }
   if (window == nullptr || ::SetTimer(window, kTimerId, kTimerPeriodMs, nullptr) == 0) {
     if (window) {
       ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -273,7 +356,14 @@ bool TWin32Backend::Attach(void *parent) {
     return false;
   }
   m.window = window;
+  m.dpi = DpiOf(window);
   return true;
+}
+
+double TWin32Backend::DesktopScale(void *parent) {
+  HWND parentWindow = static_cast<HWND>(parent);
+  const UINT dpi = DpiOf(parentWindow && ::IsWindow(parentWindow) ? parentWindow : nullptr);
+  return dpi > 0 ? dpi / 96.0 : 0.0;
 }
 
 std::int64_t TWin32Backend::NowMs() const {

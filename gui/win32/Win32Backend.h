@@ -24,6 +24,20 @@
 // or no window can be made. A parent destroyed under us destroys our window
 // too; the backend notices and shows nothing more.
 //
+// Screen density: the window is made under the DPI awareness context of the
+// host's window, set on the thread around CreateWindowEx and put back after
+// (a host's thread may have another context than its windows). Under a
+// per-monitor aware host window it is per-monitor (v2) aware: Windows does not
+// stretch our pixels, we draw at the monitor's scale ourselves. (Windows
+// refuses a child of another awareness than its top-level window unless the
+// host allowed mixed hosting; under a host it stretches as a whole the window
+// takes 96 DPI and draws at 1x.) The desktop's scale is
+// the DPI of the host's window (GetDpiForWindow, which is the monitor's for a
+// per-monitor aware host and 96 for a host Windows stretches as a whole),
+// over 96; on systems without these calls, the screen's DPI. When the window
+// moves to a monitor of another density (WM_DPICHANGED, or its child form
+// after the parent's), the new scale is reported (OnDesktopScaleChanged).
+//
 // This header is free of Windows types; the window handle is a void pointer.
 #include <memory>
 
@@ -37,6 +51,7 @@ public:
   ~TWin32Backend() override;
 
   bool Attach(void *parent) override;
+  double DesktopScale(void *parent) override;
   std::int64_t NowMs() const override;
   void PumpEvents() override;
   void Present(const TBitmap32 &frame, const TRect &dirty) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/Form.h"
+#include "gui/UiScale.h"
 #include "gui/x11/Xlib.h"
 
 namespace nimbrel::gui {
@@ -101,7 +102,17 @@ struct TX11Backend::TImpl {
   int depth = 0;
   int redShift = 16, greenShift = 8, blueShift = 0;
   bool windowGone = false;
+  // The connection was asked for (by DesktopScale or Attach): one attempt
+  // only, so a display that failed once is not waited for again.
+  bool connectionTried = false;
   XImage *image = nullptr;
+
+  void Connect() {
+    if (display || connectionTried || !xlib::Xlib())
+      return;
+    connectionTried = true;
+    display = X().OpenDisplay(nullptr);
+  }
   std::vector<std::uint32_t> pixels;
 
   void FreeImage() {
@@ -148,6 +159,7 @@ struct TX11Backend::TImpl {
     display = nullptr;
     window = 0;
     gc = nullptr;
+    connectionTried = false;
   }
 };
 
@@ -156,16 +168,31 @@ TX11Backend::~TX11Backend() { impl_->Close(); }
 
 unsigned long TX11Backend::WindowId() const { return impl_->window; }
 
+double TX11Backend::DesktopScale(void *) {
+  TImpl &m = *impl_;
+  m.Connect(); // kept for Attach
+  if (m.display)
+    if (const char *database = X().ResourceManagerString(m.display))
+      if (const std::optional<double> dpi = XftDpiOf(database))
+        return *dpi / 96.0;
+  return GdkScale();
+}
+
 bool TX11Backend::Attach(void *parent) {
   TImpl &m = *impl_;
-  m.Close();
+  if (m.window)
+    m.Close();
   m.windowGone = false;
   const Window parentWindow = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
-  if (!parentWindow || !xlib::Xlib())
+  if (!parentWindow || !xlib::Xlib()) {
+    m.Close();
     return false;
-  m.display = X().OpenDisplay(nullptr);
-  if (!m.display)
+  }
+  m.Connect();
+  if (!m.display) {
+    m.connectionTried = false;
     return false;
+  }
   bool ok = false;
   {
     TErrorTrap trap(m.display);

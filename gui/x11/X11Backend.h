@@ -13,6 +13,11 @@
 // the process. Destroying the backend destroys the window and closes the
 // connection. MIT-SHM is not used: the frames are small.
 //
+// The desktop's scale is the server's Xft.dpi resource (the resource
+// database the desktop sets on the root window, as XResourceManagerString
+// gives it when the connection opens) over 96, else GDK_SCALE; the
+// connection opened to read it is the one the window is then made on.
+//
 // This header is free of X11 types; the window id is an unsigned long.
 #include <memory>
 
@@ -26,6 +31,7 @@ public:
   ~TX11Backend() override;
 
   bool Attach(void *parent) override;
+  double DesktopScale(void *parent) override;
   std::int64_t NowMs() const override;
   void PumpEvents() override;
   void Present(const TBitmap32 &frame, const TRect &dirty) override;

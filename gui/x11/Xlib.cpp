@@ -41,6 +41,7 @@ public:
     take(x_.CheckTypedWindowEvent, "XCheckTypedWindowEvent");
     take(x_.QueryTree, "XQueryTree");
     take(x_.Free, "XFree");
+    take(x_.ResourceManagerString, "XResourceManagerString");
     complete_ = all;
   }
   ~TLoadedXlib() {

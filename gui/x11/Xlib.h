@@ -34,6 +34,7 @@ struct TXlib {
   decltype(&::XCheckTypedWindowEvent) CheckTypedWindowEvent;
   decltype(&::XQueryTree) QueryTree; // the LV2 UI finds the window the editor added
   decltype(&::XFree) Free;
+  decltype(&::XResourceManagerString) ResourceManagerString; // the desktop's Xft.dpi
 };
 
 // The functions, or null when libX11 (or one of them) cannot be found.

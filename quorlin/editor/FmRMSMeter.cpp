@@ -3,25 +3,32 @@
 #include "quorlin/QuorlinModule.h"
 #include "quorlin/editor/MeterImages.h"
 #include "quorlin/editor/NeedleScale.h"
+#include "resources/MeterLayout.h"
 
 namespace nimbrel::quorlin {
 
 namespace {
 
-void PlaceImage(TDIBImage &image, const char *name, int left, int top, int width, int height) {
-  image.Name = name;
-  image.SetBounds(left, top, width, height);
+namespace layout = resources::meter_layout;
+
+void PlaceAt(gui::TControl &control, const resources::TPictureRect &r) {
+  control.SetBounds(r.Left, r.Top, r.Width, r.Height);
 }
+
+resources::TPictureRect LampAt(int top) { return {layout::kLampLeft, top, layout::kLampWidth, layout::kLampHeight}; }
 
 } // namespace
 
-TFmRMSMeter::TFmRMSMeter() {
+TFmRMSMeter::TFmRMSMeter(bool picturesWithScale) {
   Name = "FmRMSMeter";
   Caption = "RMSMeter";
   SetColor(gui::clBtnFace);
   SetClientSize(kMeterClientWidth, kMeterClientHeight);
 
-  LoadMeterImages(DIBImageList);
+  if (!picturesWithScale) {
+    LoadMeterImages(DIBImageList, scale_, lookB_);
+    laidOut_ = true;
+  }
 
   DIBImageContainer.Name = "DIBImageContainer";
   DIBImageContainer.SetAlign(gui::TAlign::alClient);
@@ -29,17 +36,19 @@ TFmRMSMeter::TFmRMSMeter() {
   DIBImageContainer.SetImageList(&DIBImageList);
   DIBImageContainer.SetImageIndex(kImageBackground);
 
-  SetupMeter(LeftMeter, "LeftMeter", 7);
+  SetupMeter(LeftMeter, "LeftMeter", layout::kLeftMeter.Left);
 
-  PlaceImage(Knob, "Knob", 351, kIndicatorTopPeak, 28, 26);
+  Knob.Name = "Knob";
+  PlaceAt(Knob, LampAt(kIndicatorTopPeak));
   Knob.SetImageList(&DIBImageList);
   Knob.SetImageIndex(kImageBobble);
   Knob.SetCenter(false);
   Knob.SetOpacity(kIndicatorOpacity);
 
-  SetupMeter(RightMeter, "RightMeter", 172);
+  SetupMeter(RightMeter, "RightMeter", layout::kRightMeter.Left);
 
-  PlaceImage(IPeak, "IPeak", 356, 115, 73, 23);
+  IPeak.Name = "IPeak";
+  PlaceAt(IPeak, layout::kPeakArea);
   IPeak.SetImageList(&DIBImageList);
   IPeak.OnMouseDown = [this](gui::TControl &s, gui::TMouseButton b, gui::TShiftState sh, int x, int y) {
     IPeakMouseDown(s, b, sh, x, y);
@@ -48,14 +57,16 @@ TFmRMSMeter::TFmRMSMeter() {
     MouseUp(s, b, sh, x, y);
   };
 
-  PlaceImage(IRMS, "IRMS", 356, 145, 72, 24);
+  IRMS.Name = "IRMS";
+  PlaceAt(IRMS, layout::kRMSArea);
   IRMS.SetImageList(&DIBImageList);
   IRMS.OnMouseDown = [this](gui::TControl &s, gui::TMouseButton b, gui::TShiftState sh, int x, int y) {
     IRMSMouseDown(s, b, sh, x, y);
   };
   IRMS.OnMouseUp = IPeak.OnMouseUp;
 
-  PlaceImage(DIBStyle, "DIBStyle", 352, 84, 85, 22);
+  DIBStyle.Name = "DIBStyle";
+  PlaceAt(DIBStyle, layout::kStyleSwitch);
   DIBStyle.SetImageList(&DIBImageList);
   DIBStyle.SetImageIndex(kImageStyleWhite);
   DIBStyle.SetCenter(true);
@@ -70,7 +81,7 @@ TFmRMSMeter::~TFmRMSMeter() = default;
 
 void TFmRMSMeter::SetupMeter(TDIBKnob &meter, const char *name, int left) {
   meter.Name = name;
-  meter.SetBounds(left, 91, 166, 97);
+  meter.SetBounds(left, layout::kLeftMeter.Top, layout::kLeftMeter.Width, layout::kLeftMeter.Height);
   meter.SetImageList(&DIBImageList);
   meter.SetImageIndex(kImageOld);
   meter.SetNumGlyphs(kNeedlePositions);
@@ -85,9 +96,31 @@ void TFmRMSMeter::AttachModule(TPMModule *module) {
   ShowMode();
 }
 
+void TFmRMSMeter::SetUiScale(double factor) {
+  const resources::TPictureScale scale = resources::NearestPictureScale(factor);
+  if (scale == scale_ && laidOut_)
+    return;
+  LoadMeterImages(DIBImageList, scale, lookB_); // throws before anything moved
+  Place(scale);
+  laidOut_ = true;
+}
+
+void TFmRMSMeter::Place(resources::TPictureScale scale) {
+  const bool atRMS = Knob.Top() == scale_.Px(kIndicatorTopRMS);
+  scale_ = scale;
+  SetClientSize(scale.Px(layout::kClientWidth), scale.Px(layout::kClientHeight));
+  PlaceAt(LeftMeter, scale.Rect(layout::kLeftMeter));
+  PlaceAt(RightMeter, scale.Rect(layout::kRightMeter));
+  PlaceAt(Knob, scale.Rect(LampAt(atRMS ? kIndicatorTopRMS : kIndicatorTopPeak)));
+  PlaceAt(IPeak, scale.Rect(layout::kPeakArea));
+  PlaceAt(IRMS, scale.Rect(layout::kRMSArea));
+  PlaceAt(DIBStyle, scale.Rect(layout::kStyleSwitch));
+  Invalidate();
+}
+
 void TFmRMSMeter::ShowMode() {
   if (Module)
-    Knob.SetTop(Module->RMSMode() ? kIndicatorTopRMS : kIndicatorTopPeak);
+    Knob.SetTop(scale_.Px(Module->RMSMode() ? kIndicatorTopRMS : kIndicatorTopPeak));
 }
 
 void TFmRMSMeter::DIBTimerTimer(TDIBTimer &) {
@@ -104,7 +137,7 @@ void TFmRMSMeter::DIBTimerTimer(TDIBTimer &) {
 
 void TFmRMSMeter::Press(int indicatorTop, float mode) {
   Knob.SetOpacity(kIndicatorOpacityPressed);
-  Knob.SetTop(indicatorTop);
+  Knob.SetTop(scale_.Px(indicatorTop));
   // The window is tied to its module before it can receive input; the check
   // only keeps a window made without one (tests, previews) harmless.
   if (Module)
@@ -125,6 +158,10 @@ void TFmRMSMeter::MouseUp(gui::TControl &, gui::TMouseButton, gui::TShiftState, 
 
 void TFmRMSMeter::DIBStyleClick(gui::TControl &) {
   const bool lookA = DIBStyle.ImageIndex() == kImageStyleWhite;
+  if (lookA && !lookB_) {
+    LoadMeterImages(DIBImageList, scale_, true); // throws before anything changed
+    lookB_ = true;
+  }
   DIBStyle.SetImageIndex(lookA ? kImageStyleOld : kImageStyleWhite);
   DIBImageContainer.SetImageIndex(lookA ? kImageBackgroundOld : kImageBackground);
   RightMeter.SetImageIndex(lookA ? kImageYellow : kImageOld);

@@ -5,7 +5,8 @@
 // sets each needle to the frame of its strip that the needle scale gives
 // (NeedleScale.h); the needles have no ballistics of their own.
 //
-// Layout (client pixels; all on the container, painted in this order):
+// Layout (client pixels at 1x, from resources/MeterLayout.h; all on the
+// container, painted in this order):
 //   DIBImageContainer  0,0    454x187  background picture, centred
 //   LeftMeter          7,91   166x97   needle strip, frame = Position 0..62
 //   Knob               351,111 28x26   the mode indicator, opacity 200
@@ -18,6 +19,9 @@
 // Looks: A (every new window) = background 0, strips 4, switch face 6;
 //        B                     = background 1, strips 3, switch face 5.
 // A click on the style switch toggles them; the needles keep their positions.
+// Look B's pictures are decoded when B is first chosen (a window that is
+// never switched decodes half the pictures); when they cannot be had, the
+// click changes nothing.
 //
 // Presses: any button on IPeak or IRMS dims the indicator (opacity 100), moves
 // it beside the area (top 111 or 141) and sets the module's Mode to 0.0 or 1.0
@@ -30,6 +34,12 @@
 // automation, a program), so that what it shows and what the needles follow
 // agree. A press places it at once.
 //
+// Scale: the window opens at 1x; SetUiScale lays it out again at the nearest
+// of 1x, 1.5x and 2x (resources/PictureScale.h): client size, every control's
+// place and size, the lamp's two places and the pictures at that scale (the
+// 1.5x ones made from the 2x ones), keeping the look, the needles and the
+// lamp where they were.
+//
 // Threads: everything here runs on the editor's thread (the host's window
 // thread). The levels and the mode are read from the module without locks;
 // each is a single atomic.
@@ -38,6 +48,7 @@
 #include "gui/Form.h"
 #include "quorlin/editor/DIBControls.h"
 #include "quorlin/editor/DIBTimer.h"
+#include "resources/PictureScale.h"
 
 namespace nimbrel::quorlin {
 
@@ -53,9 +64,12 @@ inline constexpr int kMeterTimerInterval = 40;
 
 class TFmRMSMeter : public gui::TForm {
 public:
-  // Loads the pictures from the plug-in's resources; throws when they cannot
-  // be had (see MeterImages.h).
-  TFmRMSMeter();
+  // Loads the 1x pictures from the plug-in's resources; throws when they
+  // cannot be had (see MeterImages.h). With `picturesWithScale` the pictures
+  // wait for the first SetUiScale instead, which then throws so (the
+  // plug-in's window, given its scale before it is shown: an editor opened at
+  // 2x decodes no 1x picture).
+  explicit TFmRMSMeter(bool picturesWithScale = false);
   ~TFmRMSMeter() override;
 
   // Ties the window to its module and shows the indicator beside the module's
@@ -87,8 +101,17 @@ public:
   // The owning module; not owned, never freed here.
   TPMModule *Module = nullptr;
 
+  // Lays the window out at the scale nearest `factor` (see above); throws
+  // as the constructor does when the pictures cannot be had.
+  void SetUiScale(double factor) override;
+  resources::TPictureScale PictureScale() const { return scale_; }
+
 private:
   void SetupMeter(TDIBKnob &meter, const char *name, int left);
+  void Place(resources::TPictureScale scale);
+  resources::TPictureScale scale_ = resources::kScale100;
+  bool laidOut_ = false; // the pictures of scale_ are in the list
+  bool lookB_ = false;   // look B's pictures are among them (loaded when first chosen)
   void ShowMode();
   void Press(int indicatorTop, float mode);
 };

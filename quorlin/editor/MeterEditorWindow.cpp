@@ -3,7 +3,7 @@
 namespace nimbrel::quorlin {
 
 TMeterEditorWindow::TMeterEditorWindow()
-    : gui::TFormEditorWindow(std::make_unique<TFmRMSMeter>()), form_(*FormAs<TFmRMSMeter>()) {}
+    : gui::TFormEditorWindow(std::make_unique<TFmRMSMeter>(true)), form_(*FormAs<TFmRMSMeter>()) {}
 
 std::unique_ptr<plugin::IEditorWindow> CreateMeterEditor(TPMModule &module) {
   auto window = std::make_unique<TMeterEditorWindow>();

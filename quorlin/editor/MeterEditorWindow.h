@@ -13,8 +13,9 @@ class TPMModule;
 
 class TMeterEditorWindow final : public gui::TFormEditorWindow {
 public:
-  // Makes the form, not yet tied to a module; throws when its pictures cannot
-  // be had.
+  // Makes the form, not yet tied to a module. Its pictures come with the
+  // scale it is given before it is placed: placing fails when they cannot be
+  // had (the open request then fails).
   TMeterEditorWindow();
 
   TFmRMSMeter &Form() { return form_; }
@@ -24,8 +25,8 @@ private:
 };
 
 // The editor library's factory, which the plug-in's entry hands to the
-// module: a window tied to `module`, its refresh timer running. Throws when
-// the window's pictures cannot be had.
+// module: a window tied to `module`, its refresh timer running (its pictures
+// as above).
 std::unique_ptr<plugin::IEditorWindow> CreateMeterEditor(TPMModule &module);
 
 } // namespace nimbrel::quorlin

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "gui/ReducedPicture.h"
 #include "gui/SharedPng.h"
 #include "platform/Resources.h"
 #include "resources/ResourceNames.h"
@@ -12,36 +13,61 @@ namespace nimbrel::quorlin {
 
 namespace {
 
+namespace layout = resources::meter_layout;
+
+// At 1x: `frames` frames of frameWidth x height side by side.
 struct TPictureSpec {
   std::string_view name;
-  int width;
+  int frames;
+  int frameWidth;
   int height;
   bool masked;
+  bool lookB = false;
 };
 
 // In list order (TMeterImage).
 constexpr TPictureSpec kPictures[] = {
-    {resources::kMeterBackground, 454, 187, false},
-    {resources::kMeterBackgroundOld, 454, 187, false},
-    {resources::kMeterBobble, 32, 32, true},
-    {resources::kMeterNeedlesYellow, 63 * kNeedleFrameWidth, kNeedleFrameHeight, true},
-    {resources::kMeterNeedlesOld, 63 * kNeedleFrameWidth, kNeedleFrameHeight, true},
-    {resources::kMeterStyleOld, 48, 16, true},
-    {resources::kMeterStyleWhite, 61, 17, true},
+    {resources::kMeterBackground, 1, layout::kClientWidth, layout::kClientHeight, false},
+    {resources::kMeterBackgroundOld, 1, layout::kClientWidth, layout::kClientHeight, false, true},
+    {resources::kMeterBobble, 1, layout::kBobbleSize, layout::kBobbleSize, true},
+    {resources::kMeterNeedlesYellow, 63, kNeedleFrameWidth, kNeedleFrameHeight, true, true},
+    {resources::kMeterNeedlesOld, 63, kNeedleFrameWidth, kNeedleFrameHeight, true},
+    {resources::kMeterStyleOld, 1, layout::kStyleOldWidth, layout::kStyleOldHeight, true, true},
+    {resources::kMeterStyleWhite, 1, layout::kStyleWhiteWidth, layout::kStyleWhiteHeight, true},
 };
+
+// The embedded picture `name`, decoded once per process.
+gui::TSharedBitmap Embedded(const std::string &name) {
+  const auto bytes = platform::FindResource(resources::kPictureType, name);
+  if (!bytes)
+    throw std::runtime_error("picture " + name + " is missing");
+  return gui::SharedPng(*bytes); // decoded by the first window, then shared
+}
 
 } // namespace
 
-void LoadMeterImages(TDIBImageList &list) {
+void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale, bool withLookB) {
   list.Clear();
   for (const TPictureSpec &spec : kPictures) {
     const std::string name(spec.name);
-    const auto bytes = platform::FindResource(resources::kPictureType, spec.name);
-    if (!bytes)
-      throw std::runtime_error("picture " + name + " is missing");
+    if (spec.lookB && !withLookB) {
+      list.Add(name, gui::TBitmap32(), spec.masked); // its place, empty
+      continue;
+    }
+    const int width = spec.frames * scale.Px(spec.frameWidth), height = scale.Px(spec.height);
     gui::TBitmap32 bitmap;
-    bitmap.AssignPixels(gui::SharedPng(*bytes)); // decoded by the first window, then shared
-    if (bitmap.Width() != spec.width || bitmap.Height() != spec.height)
+    if (scale == resources::kScale150) {
+      const gui::TSharedBitmap larger = Embedded(resources::ScaledPictureName(spec.name, resources::kScale200));
+      bitmap.AssignPixels(
+          gui::SharedReducedPicture(larger, {.frames = spec.frames,
+                                             .frameWidth = scale.Px(spec.frameWidth),
+                                             .height = height,
+                                             .masked = spec.masked,
+                                             .factor = scale.Factor() / resources::kScale200.Factor()}));
+    } else {
+      bitmap.AssignPixels(Embedded(resources::ScaledPictureName(spec.name, scale)));
+    }
+    if (bitmap.Width() != width || bitmap.Height() != height)
       throw std::runtime_error("picture " + name + " has the wrong size");
     list.Add(name, std::move(bitmap), spec.masked);
   }

@@ -2,6 +2,8 @@
 // The meter window's image list: the plug-in's seven embedded pictures, in
 // the order the window's controls refer to them by index.
 #include "quorlin/editor/DIBControls.h"
+#include "resources/MeterLayout.h"
+#include "resources/PictureScale.h"
 
 namespace nimbrel::quorlin {
 
@@ -16,14 +18,19 @@ enum TMeterImage : int {
   kImageStyleWhite = 6,    // look A's style switch face
 };
 
-inline constexpr int kNeedleFrameWidth = 170;
-inline constexpr int kNeedleFrameHeight = 95;
+inline constexpr int kNeedleFrameWidth = resources::meter_layout::kNeedleFrameWidth;
+inline constexpr int kNeedleFrameHeight = resources::meter_layout::kNeedleFrameHeight;
 
-// Fills `list` (cleared first) with the seven pictures from the plug-in's
-// resources, decoded once per process and shared by every window; all but the
-// backgrounds are masked. Throws std::runtime_error when a picture is missing,
-// cannot be decoded or has the wrong size: a window without its pictures is
-// not made.
-void LoadMeterImages(TDIBImageList &list);
+// Fills `list` (cleared first) with the seven pictures at `scale` from the
+// plug-in's resources, decoded once per process and shared by every window;
+// all but the backgrounds are masked. The plug-in carries them at 1x and 2x;
+// at 1.5x each is made from its 2x picture (gui/ReducedPicture.h, once per
+// process). Without `withLookB` look B's three pictures (kImageBackgroundOld,
+// kImageYellow, kImageStyleOld) are left empty in their places, for a window
+// that shows look A and loads B when it is first chosen. Throws
+// std::runtime_error when a picture is missing, cannot be decoded or has the
+// wrong size: a window without its pictures is not made.
+void LoadMeterImages(TDIBImageList &list, resources::TPictureScale scale = resources::kScale100,
+                     bool withLookB = true);
 
 } // namespace nimbrel::quorlin

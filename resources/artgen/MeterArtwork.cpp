@@ -2,13 +2,14 @@
 // each a background, a needle strip and a style switch face, plus the mode
 // lamp that both share.
 //
-// Where the editor puts things (window pixels): the two meters at 7,91 and
-// 172,91, each showing the left 166 columns of a 170 x 95 needle frame; the
-// style switch in 352,84 85x22; the Peak and RMS click areas at 356,115 73x23
-// and 356,145 72x24; the mode lamp image (32 x 32, seen through a 28 x 26
-// window) at 351,111 or 351,141.
+// Where the editor puts things comes from resources/MeterLayout.h (window
+// pixels at 1x): the two meters, each showing the left 166 columns of a
+// 170 x 95 needle frame; the style switch; the Peak and RMS click areas; the
+// mode lamp image (32 x 32, seen through a 28 x 26 window) beside either.
+// Every picture is drawn at each scale from the same shapes, in 1x units.
 #include "MeterArtwork.h"
 
+#include "resources/MeterLayout.h"
 #include "resources/Vendor.h"
 
 #include <array>
@@ -18,10 +19,27 @@
 namespace nimbrel::artgen {
 namespace {
 
-constexpr int kWidth = 454, kHeight = 187;
-constexpr int kFrameWidth = 170, kFrameHeight = 95, kFrames = 63, kVisibleWidth = 166;
-constexpr double kMeterLeft[2] = {7, 172};
-constexpr double kMeterTop = 91;
+namespace layout = resources::meter_layout;
+using resources::TPictureScale;
+
+constexpr int kWidth = layout::kClientWidth, kHeight = layout::kClientHeight;
+constexpr int kFrameWidth = layout::kNeedleFrameWidth, kFrameHeight = layout::kNeedleFrameHeight, kFrames = 63,
+              kVisibleWidth = layout::kLeftMeter.Width;
+constexpr double kMeterLeft[2] = {layout::kLeftMeter.Left, layout::kRightMeter.Left};
+constexpr double kMeterTop = layout::kLeftMeter.Top;
+
+// A surface of `width` x `height` pixels at 1x, made at `scale`, and its
+// context drawing in 1x units (no transformation at 1x, so the 1x pictures
+// are the ones they always were).
+cairo_surface_t *ScaledSurface(cairo_format_t format, int width, int height, TPictureScale scale) {
+  return cairo_image_surface_create(format, scale.Px(width), scale.Px(height));
+}
+cairo_t *ScaledContext(cairo_surface_t *surface, TPictureScale scale) {
+  cairo_t *cr = cairo_create(surface);
+  if (!scale.IsOne())
+    cairo_scale(cr, scale.Factor(), scale.Factor());
+  return cr;
+}
 
 // Needle geometry in frame pixels: the pivot lies below the frame, centred on
 // the visible columns; the needle sweeps +-kSweep degrees from upright.
@@ -181,9 +199,10 @@ void Screw(cairo_t *cr, double x, double y, double slot) {
   cairo_stroke(cr);
 }
 
-void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, const std::string &path) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  cairo_t *cr = cairo_create(surface);
+void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, const std::string &path,
+                      TPictureScale scale) {
+  cairo_surface_t *surface = ScaledSurface(CAIRO_FORMAT_RGB24, kWidth, kHeight, scale);
+  cairo_t *cr = ScaledContext(surface, scale);
   SetLinearSource(cr, 0, 0, 0, kHeight, {{0, look.panelTop}, {1, look.panelBottom}});
   cairo_paint(cr);
   if (vintage) {
@@ -267,13 +286,17 @@ void RenderBackground(const TFonts &fonts, const TLook &look, bool vintage, cons
   cairo_surface_destroy(surface);
 }
 
-void RenderNeedles(const TLook &look, const std::string &path) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameWidth * kFrames, kFrameHeight);
-  cairo_t *cr = cairo_create(surface);
+void RenderNeedles(const TLook &look, const std::string &path, TPictureScale scale) {
+  // Frames of whole pixels at every scale (kFrameWidth x factor is whole at
+  // each), drawn in 1x units.
+  const int frameWidth = scale.Px(kFrameWidth), frameHeight = scale.Px(kFrameHeight);
+  const double f = scale.Factor();
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frameWidth * kFrames, frameHeight);
+  cairo_t *cr = ScaledContext(surface, scale);
   for (int k = 0; k < kFrames; ++k) {
-    const double left = k * kFrameWidth;
+    const double left = k * frameWidth / f;
     cairo_save(cr);
-    cairo_rectangle(cr, left, 0, kFrameWidth, kFrameHeight);
+    cairo_rectangle(cr, left, 0, frameWidth / f, frameHeight / f);
     cairo_clip(cr);
     Needle(cr, left + kPivotX, kPivotY, FrameAngle(k), look);
     // The pivot's cover hides the needle's root, as it does on the face.
@@ -286,9 +309,9 @@ void RenderNeedles(const TLook &look, const std::string &path) {
   cairo_surface_destroy(surface);
 }
 
-void RenderBobble(const std::string &path) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-  cairo_t *cr = cairo_create(surface);
+void RenderBobble(const std::string &path, TPictureScale scale) {
+  cairo_surface_t *surface = ScaledSurface(CAIRO_FORMAT_ARGB32, layout::kBobbleSize, layout::kBobbleSize, scale);
+  cairo_t *cr = ScaledContext(surface, scale);
   const double cx = 14, cy = 13; // the lamp shows through a 28 x 26 window
   cairo_arc(cr, cx, cy, 10.3, 0, 2 * M_PI);
   SetLinearSource(cr, cx - 10, cy - 10, cx + 10, cy + 10, {{0, Hex(0xf2f2f2)}, {1, Hex(0x55524e)}});
@@ -311,9 +334,10 @@ void RenderBobble(const std::string &path) {
 }
 
 void RenderStyleFace(const TFonts &fonts, int w, int h, const TColour &top, const TColour &bottom,
-                     const TColour &edge, const TColour &ink, const std::string &text, const std::string &path) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t *cr = cairo_create(surface);
+                     const TColour &edge, const TColour &ink, const std::string &text, const std::string &path,
+                     TPictureScale scale) {
+  cairo_surface_t *surface = ScaledSurface(CAIRO_FORMAT_ARGB32, w, h, scale);
+  cairo_t *cr = ScaledContext(surface, scale);
   RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, (h - 1) / 2.0);
   SetLinearSource(cr, 0, 0, 0, h, {{0, top}, {1, bottom}});
   cairo_fill_preserve(cr);
@@ -331,16 +355,19 @@ void RenderStyleFace(const TFonts &fonts, int w, int h, const TColour &top, cons
 
 } // namespace
 
-void RenderMeterArtwork(const TFonts &fonts, const std::string &folder) {
-  RenderBackground(fonts, kModern, false, folder + "/Background.png");
-  RenderBackground(fonts, kVintage, true, folder + "/BackgroundOld.png");
-  RenderNeedles(kModern, folder + "/Old.png");
-  RenderNeedles(kVintage, folder + "/Yellow.png");
-  RenderBobble(folder + "/Bobble.png");
-  RenderStyleFace(fonts, 48, 16, Hex(0xf3d27a), Hex(0xc9962f), Hex(0x5a3a14), Hex(0x3b2714), "VINTAGE",
-                  folder + "/StyleOld.png");
-  RenderStyleFace(fonts, 61, 17, Hex(0xffffff), Hex(0xd9dbe0), Hex(0x80868f), Hex(0x25272c), "MODERN",
-                  folder + "/StyleWhite.png");
+void RenderMeterArtwork(const TFonts &fonts, const std::string &folder, TPictureScale scale) {
+  const auto path = [&](const char *name) {
+    return folder + "/" + resources::ScaledPictureName(name, scale) + ".png";
+  };
+  RenderBackground(fonts, kModern, false, path("Background"), scale);
+  RenderBackground(fonts, kVintage, true, path("BackgroundOld"), scale);
+  RenderNeedles(kModern, path("Old"), scale);
+  RenderNeedles(kVintage, path("Yellow"), scale);
+  RenderBobble(path("Bobble"), scale);
+  RenderStyleFace(fonts, layout::kStyleOldWidth, layout::kStyleOldHeight, Hex(0xf3d27a), Hex(0xc9962f), Hex(0x5a3a14),
+                  Hex(0x3b2714), "VINTAGE", path("StyleOld"), scale);
+  RenderStyleFace(fonts, layout::kStyleWhiteWidth, layout::kStyleWhiteHeight, Hex(0xffffff), Hex(0xd9dbe0),
+                  Hex(0x80868f), Hex(0x25272c), "MODERN", path("StyleWhite"), scale);
 }
 
 } // namespace nimbrel::artgen

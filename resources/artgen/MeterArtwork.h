@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "resources/PictureScale.h"
+
 namespace nimbrel::artgen {
 
 // Writes Background, BackgroundOld, Bobble, Yellow, Old, StyleOld and
-// StyleWhite (.png) into `folder`.
-void RenderMeterArtwork(const TFonts &fonts, const std::string &folder);
+// StyleWhite at `scale` into `folder`, each named with the scale's suffix
+// (resources::ScaledPictureName) and ".png".
+void RenderMeterArtwork(const TFonts &fonts, const std::string &folder, resources::TPictureScale scale);
 
 } // namespace nimbrel::artgen

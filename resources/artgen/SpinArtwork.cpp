@@ -19,10 +19,11 @@ namespace {
 using resources::spin_layout::TPictureRect;
 namespace layout = resources::spin_layout;
 
-constexpr int kWidth = 454, kHeight = 237;
+constexpr int kWidth = layout::kClientWidth, kHeight = layout::kClientHeight;
 
 // The dial's place and geometry on the background.
-constexpr double kDialLeft = 223, kDialTop = 19, kDialSize = 127;
+constexpr double kDialLeft = layout::kDialArea.Left, kDialTop = layout::kDialArea.Top,
+                 kDialSize = layout::kDialFrameSize;
 constexpr double kDialCx = kDialLeft + kDialSize / 2, kDialCy = kDialTop + kDialSize / 2;
 
 // Dial frames: 63, pointer from 200 degrees over the top to 160.
@@ -367,9 +368,13 @@ void Knob(cairo_t *cr, double cx, double cy, double angle) {
 
 } // namespace
 
-void RenderSpinBackground(const TFonts &fonts, const std::string &path) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+void RenderSpinBackground(const TFonts &fonts, const std::string &path, resources::TPictureScale scale) {
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, scale.Px(kWidth), scale.Px(kHeight));
   cairo_t *cr = cairo_create(surface);
+  // The same shapes in 1x units; at 1x no transformation at all, so the 1x
+  // picture is the one it always was.
+  if (!scale.IsOne())
+    cairo_scale(cr, scale.Factor(), scale.Factor());
   Backdrop(cr, surface);
   TypeAndColourFields(fonts, cr);
   SpeedCaption(fonts, cr);
@@ -382,16 +387,21 @@ void RenderSpinBackground(const TFonts &fonts, const std::string &path) {
   cairo_surface_destroy(surface);
 }
 
-void RenderSpinDialStrip(const std::string &path) {
-  const int frame = static_cast<int>(kDialSize);
+void RenderSpinDialStrip(const std::string &path, resources::TPictureScale scale) {
+  // Frames of whole pixels at every scale; in 1x units (what the shapes are
+  // drawn in) a frame is `frame / f` wide, exactly 127 at 1x.
+  const int frame = scale.Px(layout::kDialFrameSize);
+  const double f = scale.Factor();
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame * kFrames, frame);
   cairo_t *cr = cairo_create(surface);
+  if (!scale.IsOne())
+    cairo_scale(cr, f, f);
   for (int k = 0; k < kFrames; ++k) {
     cairo_save(cr);
-    cairo_rectangle(cr, k * frame, 0, frame, frame);
+    cairo_rectangle(cr, k * frame / f, 0, frame / f, frame / f);
     cairo_clip(cr);
     const double angle = kStartAngle + kRangeAngle * (k + 0.5) / kFrames;
-    Knob(cr, k * frame + frame / 2.0, frame / 2.0, angle);
+    Knob(cr, (k * frame + frame / 2.0) / f, frame / 2.0 / f, angle);
     cairo_restore(cr);
   }
   cairo_destroy(cr);

@@ -129,40 +129,46 @@ TBox MeasuredField(const TRgba &img, const resources::spin_layout::TPictureRect 
 // The type and colour fields are printed exactly where the editor takes
 // presses for them, and their step marks lie in their press boxes: the back
 // mark points left (more print in its box's right half, the triangle's base),
-// the forward mark right.
+// the forward mark right. At 1x and, scaled by the one rule, at 2x.
 TEST(SpinBackground, FieldsAndStepMarksArePrintedWhereTheyArePressed) {
   namespace layout = resources::spin_layout;
-  const TRgba bg = Decode("TWIRLIX");
-  ASSERT_EQ(bg.width, 454);
-  for (const auto &[name, field] :
-       {std::pair{"type field", layout::kTypeField}, std::pair{"colour field", layout::kColourField}}) {
-    SCOPED_TRACE(name);
-    const TBox measured = MeasuredField(bg, field);
-    EXPECT_EQ(measured.x0, field.Left);
-    EXPECT_EQ(measured.x1, field.Right());
-    EXPECT_EQ(measured.y0, field.Top);
-    EXPECT_EQ(measured.y1, field.Bottom());
+  for (const auto &[picture, scale] :
+       {std::pair{"TWIRLIX", resources::kScale100}, std::pair{"TWIRLIX_200", resources::kScale200}}) {
+    SCOPED_TRACE(picture);
+    const TRgba bg = Decode(picture);
+    ASSERT_EQ(bg.width, scale.Px(454));
+    for (const auto &[name, unscaled] :
+         {std::pair{"type field", layout::kTypeField}, std::pair{"colour field", layout::kColourField}}) {
+      SCOPED_TRACE(name);
+      const layout::TPictureRect field = scale.Rect(unscaled);
+      const TBox measured = MeasuredField(bg, field);
+      EXPECT_EQ(measured.x0, field.Left);
+      EXPECT_EQ(measured.x1, field.Right());
+      EXPECT_EQ(measured.y0, field.Top);
+      EXPECT_EQ(measured.y1, field.Bottom());
 
-    const layout::TPictureRect back = layout::StepBackMark(field), forward = layout::StepForwardMark(field);
-    int left[2] = {0, 0}, right[2] = {0, 0}, elsewhere = 0;
-    for (int y = field.Top; y <= field.Bottom(); ++y)
-      for (int x = field.Left; x <= field.Right(); ++x) {
-        if (Luminance(bg.At(x, y)) <= 120)
-          continue;
-        const layout::TPictureRect *boxes[2] = {&back, &forward};
-        bool inMark = false;
-        for (int m = 0; m < 2; ++m)
-          if (boxes[m]->Contains(x, y)) {
-            inMark = true;
-            (2 * x < 2 * boxes[m]->Left + boxes[m]->Width - 1 ? left[m] : right[m]) += 1;
-          }
-        elsewhere += inMark ? 0 : 1;
-      }
-    EXPECT_EQ(elsewhere, 0) << "print in the field outside its step marks";
-    EXPECT_GT(left[0] + right[0], 10) << "no back mark";
-    EXPECT_GT(left[1] + right[1], 10) << "no forward mark";
-    EXPECT_GT(right[0], left[0]) << "the back mark does not point left";
-    EXPECT_GT(left[1], right[1]) << "the forward mark does not point right";
+      const layout::TPictureRect back = scale.Rect(layout::StepBackMark(unscaled)),
+                                 forward = scale.Rect(layout::StepForwardMark(unscaled));
+      int left[2] = {0, 0}, right[2] = {0, 0}, elsewhere = 0;
+      for (int y = field.Top; y <= field.Bottom(); ++y)
+        for (int x = field.Left; x <= field.Right(); ++x) {
+          if (Luminance(bg.At(x, y)) <= 120)
+            continue;
+          const layout::TPictureRect *boxes[2] = {&back, &forward};
+          bool inMark = false;
+          for (int m = 0; m < 2; ++m)
+            if (boxes[m]->Contains(x, y)) {
+              inMark = true;
+              (2 * x < 2 * boxes[m]->Left + boxes[m]->Width - 1 ? left[m] : right[m]) += 1;
+            }
+          elsewhere += inMark ? 0 : 1;
+        }
+      EXPECT_EQ(elsewhere, 0) << "print in the field outside its step marks";
+      EXPECT_GT(left[0] + right[0], 10) << "no back mark";
+      EXPECT_GT(left[1] + right[1], 10) << "no forward mark";
+      EXPECT_GT(right[0], left[0]) << "the back mark does not point left";
+      EXPECT_GT(left[1], right[1]) << "the forward mark does not point right";
+    }
   }
 }
 

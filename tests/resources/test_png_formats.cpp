@@ -23,9 +23,25 @@ struct TFormat {
 };
 
 const TFormat kFormats[] = {
-    {"TWIRLIX", 454, 237, kRgb},       {"STITCH", 8001, 127, kRgba}, {"Background", 454, 187, kRgb},
-    {"BackgroundOld", 454, 187, kRgb}, {"Bobble", 32, 32, kRgba},    {"Yellow", 10710, 95, kRgba},
-    {"Old", 10710, 95, kRgba},         {"StyleOld", 48, 16, kRgba},  {"StyleWhite", 61, 17, kRgba},
+    {"TWIRLIX", 454, 237, kRgb},
+    {"STITCH", 8001, 127, kRgba},
+    {"Background", 454, 187, kRgb},
+    {"BackgroundOld", 454, 187, kRgb},
+    {"Bobble", 32, 32, kRgba},
+    {"Yellow", 10710, 95, kRgba},
+    {"Old", 10710, 95, kRgba},
+    {"StyleOld", 48, 16, kRgba},
+    {"StyleWhite", 61, 17, kRgba},
+    // At 2x: every figure twice (the 1.5x pictures are made from these).
+    {"TWIRLIX_200", 908, 474, kRgb},
+    {"STITCH_200", 16002, 254, kRgba},
+    {"Background_200", 908, 374, kRgb},
+    {"BackgroundOld_200", 908, 374, kRgb},
+    {"Bobble_200", 64, 64, kRgba},
+    {"Yellow_200", 21420, 190, kRgba},
+    {"Old_200", 21420, 190, kRgba},
+    {"StyleOld_200", 96, 32, kRgba},
+    {"StyleWhite_200", 122, 34, kRgba},
 };
 
 TEST(PictureFormat, HeadersAsTheEditorsExpect) {
@@ -51,7 +67,8 @@ TEST(PictureFormat, HeadersAsTheEditorsExpect) {
 }
 
 TEST(PictureFormat, MaskedPicturesUseBlackOnlyWhereTransparent) {
-  for (std::string_view name : {"Bobble", "Yellow", "Old", "StyleOld", "StyleWhite"}) {
+  for (std::string_view name : {"Bobble", "Yellow", "Old", "StyleOld", "StyleWhite", "Bobble_200", "Yellow_200",
+                                "Old_200", "StyleOld_200", "StyleWhite_200"}) {
     SCOPED_TRACE(std::string(name));
     const TRgba img = Decode(name);
     ASSERT_GT(img.width, 0);

@@ -57,7 +57,8 @@ void TXvfbSession::Start() {
     problem_ = "no pipe for Xvfb's display number";
     return;
   }
-  server_ = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"}, fds[1]);
+  // A screen that holds an editor at 2x (908 x 474), screenshots included.
+  server_ = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"}, fds[1]);
   close(fds[1]); // only the server holds the writing end now: its exit ends the read
   const std::string number = server_ > 0 ? ReadDisplayNumber(fds[0]) : std::string();
   close(fds[0]);

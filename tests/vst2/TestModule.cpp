@@ -3,8 +3,10 @@
 #include "vst2/Vst2Effect.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 namespace nimbrel::test {
 
@@ -90,8 +92,21 @@ bool TTestEditor::AttachToParent(void *parent, bool headless) {
   Log().push_back(std::string("attach ") + (parent ? "parent" : "null") + (headless ? " headless" : ""));
   return !Options().attachFails;
 }
+void TTestEditor::SetHostScale(double scale) {
+  const double factor = scale > 0 ? scale : 1.0;
+  width_ = static_cast<int>(std::lround(454 * factor));
+  height_ = static_cast<int>(std::lround(237 * factor));
+}
+std::pair<int, int> &TTestEditor::IdleSize() {
+  static std::pair<int, int> size{0, 0};
+  return size;
+}
 void TTestEditor::RequestRepaint() { Log().push_back("repaint"); }
-void TTestEditor::Idle() { Log().push_back("idle"); }
+void TTestEditor::Idle() {
+  Log().push_back("idle");
+  if (IdleSize() != std::pair{0, 0})
+    std::tie(width_, height_) = IdleSize();
+}
 std::intptr_t TTestEditor::HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) {
   Log().push_back("headless " + std::to_string(request) + " " + std::to_string(value) + (ptr ? " ptr" : ""));
   return 7;
@@ -210,6 +225,7 @@ void TModuleTest::SetUp() {
       Log().push_back("host " + std::to_string(call.opcode) + " " + std::to_string(call.index) + " " + Fmt(call.opt));
   });
   TTestEditor::Alive() = 0;
+  TTestEditor::IdleSize() = {0, 0};
   Overlaps() = 0;
   Gate().Reset();
 }

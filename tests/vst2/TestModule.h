@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -73,18 +74,25 @@ TRecordingHost &Host();
 bool &LogHostCalls();
 inline std::vector<host::TCallbackRecord> HostCalls() { return Host().Calls().Records(); }
 
-// The editor window the test module opens.
+// The editor window the test module opens: 454 x 237 times the host's scale
+// (1 without one), or the size IdleSize() gives it at an idle call.
 class TTestEditor : public plugin::IEditorWindow {
 public:
   TTestEditor();
   ~TTestEditor() override;
-  int ClientWidth() const override { return 454; }
-  int ClientHeight() const override { return 237; }
+  int ClientWidth() const override { return width_; }
+  int ClientHeight() const override { return height_; }
+  void SetHostScale(double scale) override;
+  // While not {0, 0}: the size the window takes by itself at each idle call.
+  static std::pair<int, int> &IdleSize();
   bool AttachToParent(void *parent, bool headless) override;
   void RequestRepaint() override;
   void Idle() override;
   std::intptr_t HeadlessRequest(std::int32_t request, std::intptr_t value, void *ptr) override;
   static int &Alive();
+
+private:
+  int width_ = 454, height_ = 237;
 };
 
 // Through the entry glue, its calls going to Host() (`host` is what the module

@@ -1,6 +1,8 @@
 // The editor lifecycle and the headless protocol, with a recording window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestModule.h"
 #include "vst2/HeadlessDispatch.h"
 
@@ -115,6 +117,67 @@ TEST_F(Editor, HeadlessSelectMarksOnlyTheNextOpen) {
   ClearLog();
   ASSERT_EQ(OpenEditor(), 1);
   EXPECT_EQ(Log()[2], "attach parent");
+}
+
+// --- The host's scale -------------------------------------------------------------
+
+// The host's scale (the core's SetEditorScale) reaches the window before it is
+// placed and whenever the host gives another while it is open; a size change
+// while open is carried to the host as its size-window request, once.
+TEST_F(Editor, TheHostsScaleSizesTheWindowAndAChangeWhileOpenAsksTheHostToResize) {
+  vst2::ERect *rect = nullptr;
+  EXPECT_FALSE(Module().SetEditorScale(2.0)) << "no editor is open";
+  EXPECT_EQ(Module().EditorScale(), 2.0);
+  ASSERT_EQ(OpenEditor(), 1);
+  ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->right, 908);
+  EXPECT_EQ(rect->bottom, 474);
+  EXPECT_EQ(Host().Calls().Count(vst2::audioMasterSizeWindow), 0u) << "the host asks the size after opening";
+
+  EXPECT_TRUE(Module().SetEditorScale(1.5));
+  ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->right, 681);
+  EXPECT_EQ(rect->bottom, 356);
+  const auto resizes = Host().Calls().Records(vst2::audioMasterSizeWindow);
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_EQ(resizes[0].index, 681);
+  EXPECT_EQ(resizes[0].value, 356);
+
+  EXPECT_FALSE(Module().SetEditorScale(1.5)) << "the same scale again changes nothing";
+  Dispatch(effect, vst2::effEditIdle);
+  EXPECT_EQ(Host().Calls().Count(vst2::audioMasterSizeWindow), 1u);
+
+  // No number, none or below zero: none given.
+  for (const double none : {std::nan(""), 0.0, -2.0, HUGE_VAL}) {
+    SCOPED_TRACE(none);
+    ASSERT_TRUE(Module().SetEditorScale(1.5) || Module().EditorScale() == 1.5);
+    EXPECT_TRUE(Module().SetEditorScale(none));
+    EXPECT_EQ(Module().EditorScale(), 0.0);
+    ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right, 454);
+    EXPECT_EQ(rect->bottom, 237);
+  }
+
+  // The scale is kept for the next open.
+  EXPECT_TRUE(Module().SetEditorScale(2.0));
+  Dispatch(effect, vst2::effEditClose);
+  ASSERT_EQ(OpenEditor(), 1);
+  ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->right, 908);
+}
+
+// A window that changes its size by itself (the desktop's scale changed under
+// it) is noticed at the next idle call, and the host is asked to follow.
+TEST_F(Editor, AWindowThatResizesItselfIsReportedAtTheNextIdle) {
+  ASSERT_EQ(OpenEditor(), 1);
+  TTestEditor::IdleSize() = {681, 356};
+  Dispatch(effect, vst2::effEditIdle);
+  TTestEditor::IdleSize() = {0, 0};
+  Dispatch(effect, vst2::effEditIdle);
+  const auto resizes = Host().Calls().Records(vst2::audioMasterSizeWindow);
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_EQ(resizes[0].index, 681);
+  EXPECT_EQ(resizes[0].value, 356);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/Extended.h"
 #include "gui/Png.h"
+#include "gui/ReducedPicture.h"
 #include "gui/SharedPng.h"
 #include "platform/Locale.h"
 #include "platform/Random.h"
@@ -30,33 +31,33 @@ constexpr std::int32_t kRandomTypeCount = 9; // the random pick never gives "old
 constexpr std::array<std::int32_t, 5> kColourCounts = {1, 4, 8, 16, 32};
 constexpr std::int32_t kColourCount = static_cast<std::int32_t>(kColourCounts.size());
 
-// Label text: the display font, 9 px, R237 G234 B253.
+// Label text: the display font, 9 px at 1x, R237 G234 B253.
 constexpr gui::TColor32 kLabelColour = gui::Color32(237, 234, 253);
-constexpr int kFontHeight = 9;
 
 constexpr int kDialFrames = 63;
 constexpr float kDialMax = 1300.0f;
 
 namespace layout = resources::spin_layout;
 
-// The button a press at x, y on the background acts as on `field`'s label:
-// nothing outside the field, the step marks as a right (back) and a left
-// (forward) press whatever the button, the rest of the field as pressed.
-std::optional<gui::TMouseButton> FieldPress(const layout::TPictureRect &field, gui::TMouseButton button, int x,
-                                            int y) {
-  if (!field.Contains(x, y))
+// The button a press at x, y (client pixels at `scale`) on the background acts
+// as on `field`'s label: nothing outside the field, the step marks as a right
+// (back) and a left (forward) press whatever the button, the rest of the
+// field as pressed.
+std::optional<gui::TMouseButton> FieldPress(const layout::TPictureRect &field, resources::TPictureScale scale,
+                                            gui::TMouseButton button, int x, int y) {
+  if (!scale.Rect(field).Contains(x, y))
     return std::nullopt;
-  if (layout::StepBackMark(field).Contains(x, y))
+  if (scale.Rect(layout::StepBackMark(field)).Contains(x, y))
     return gui::TMouseButton::mbRight;
-  if (layout::StepForwardMark(field).Contains(x, y))
+  if (scale.Rect(layout::StepForwardMark(field)).Contains(x, y))
     return gui::TMouseButton::mbLeft;
   return button;
 }
 
-gui::TFont DisplayFont(gui::TColor32 colour) {
+gui::TFont DisplayFont(gui::TColor32 colour, resources::TPictureScale scale) {
   gui::TFont f;
   f.Name = std::string(resources::kDisplayFontFamily);
-  f.Height = kFontHeight;
+  f.Height = scale.Px(layout::kLabelFontHeight);
   f.Color = colour;
   return f;
 }
@@ -72,6 +73,24 @@ gui::TSharedBitmap LoadPicture(std::string_view name) {
   } catch (const gui::EPngError &) {
     return nullptr;
   }
+}
+
+// The picture `name` at `scale`: embedded at 1x and 2x; at 1.5x made from the
+// 2x one (`frames` frames side by side, each `frameWidth` x `height` at 1x).
+gui::TSharedBitmap LoadPicture(std::string_view name, resources::TPictureScale scale, int frames, int frameWidth,
+                               int height) {
+  if (scale != resources::kScale150)
+    return LoadPicture(resources::ScaledPictureName(name, scale));
+  const gui::TSharedBitmap larger = LoadPicture(resources::ScaledPictureName(name, resources::kScale200));
+  if (!larger)
+    return nullptr;
+  const gui::TSharedBitmap made =
+      gui::SharedReducedPicture(larger, {.frames = frames,
+                                         .frameWidth = scale.Px(frameWidth),
+                                         .height = scale.Px(height),
+                                         .masked = false,
+                                         .factor = scale.Factor() / resources::kScale200.Factor()});
+  return made->Empty() ? nullptr : made;
 }
 
 std::string TypeName(std::int32_t m) {
@@ -110,12 +129,12 @@ constexpr std::int32_t kAnyInt32Max = std::numeric_limits<std::int32_t>::max();
 
 } // namespace
 
-TFmTwirlix::TFmTwirlix() {
+TFmTwirlix::TFmTwirlix(bool picturesWithScale) : picturesWithScale_(picturesWithScale) {
   Name = "FmTwirlix";
   Caption = "Twirlix";
   SetClientSize(kClientWidth, kClientHeight);
   SetColor(gui::clBtnFace); // hidden behind the picture
-  SetFont(DisplayFont(kLabelColour));
+  SetFont(DisplayFont(kLabelColour, resources::kScale100));
 
   Background.Name = "Background";
   Background.SetBounds(0, 0, kClientWidth, kClientHeight);
@@ -130,8 +149,9 @@ TFmTwirlix::TFmTwirlix() {
     const char *caption;
   };
   for (const TLabelLayout &l :
-       {TLabelLayout{LbType, "LbType", 60, 19, "type"}, TLabelLayout{LbColour, "LbColour", 76, 57, "colour"},
-        TLabelLayout{LbShowHz, "LbShowHz", 357, 29, ""}}) {
+       {TLabelLayout{LbType, "LbType", layout::kTypeLabelLeft, layout::kTypeLabelTop, "type"},
+        TLabelLayout{LbColour, "LbColour", layout::kColourLabelLeft, layout::kColourLabelTop, "colour"},
+        TLabelLayout{LbShowHz, "LbShowHz", layout::kHzLabelLeft, layout::kHzLabelTop, ""}}) {
     l.label.Name = l.name;
     l.label.SetTransparent(true);
     l.label.SetBounds(l.left, l.top, 0, 0); // sized to the text
@@ -139,7 +159,8 @@ TFmTwirlix::TFmTwirlix() {
   }
 
   LFOSpeed.Name = "LFOSpeed";
-  LFOSpeed.SetBounds(223, 19, 127, 129);
+  LFOSpeed.SetBounds(layout::kDialArea.Left, layout::kDialArea.Top, layout::kDialArea.Width,
+                     layout::kDialArea.Height);
   LFOSpeed.SetTransparent(true);
   LFOSpeed.SetMax(kDialMax);
   LFOSpeed.SetMin(0.0f);
@@ -148,7 +169,7 @@ TFmTwirlix::TFmTwirlix() {
   LFOSpeed.PointerAngles().SetStart(200);
   LFOSpeed.PointerAngles().SetRange(320);
   LFOSpeed.PointerAngles().SetResolution(320);
-  LFOSpeed.SetFont(DisplayFont(gui::clWindowText));
+  LFOSpeed.SetFont(DisplayFont(gui::clWindowText, resources::kScale100));
 
   // Event bindings, once the layout stands.
   Background.OnMouseDown = [this](gui::TControl &s, gui::TMouseButton b, gui::TShiftState sh, int x, int y) {
@@ -166,20 +187,63 @@ TFmTwirlix::TFmTwirlix() {
 }
 
 void TFmTwirlix::FormCreate() {
-  const gui::TSharedBitmap background = LoadPicture(resources::kSpinBackground);
+  if (picturesWithScale_)
+    return;
+  LoadPictures(resources::kScale100);
+  laidOut_ = true;
+}
+
+void TFmTwirlix::SetUiScale(double factor) {
+  const resources::TPictureScale scale = resources::NearestPictureScale(factor);
+  if (scale == scale_) {
+    if (!laidOut_) { // laid out at this scale already, by the constructor: only the pictures wait
+      LoadPictures(scale);
+      laidOut_ = true;
+    }
+    return;
+  }
+  Layout(scale);
+}
+
+void TFmTwirlix::Layout(resources::TPictureScale scale) {
+  scale_ = scale;
+  laidOut_ = true;
+  SetClientSize(scale.Px(kClientWidth), scale.Px(kClientHeight));
+  SetFont(DisplayFont(kLabelColour, scale));
+  Background.SetBounds(0, 0, scale.Px(kClientWidth), scale.Px(kClientHeight));
+  LbType.SetBounds(scale.Px(layout::kTypeLabelLeft), scale.Px(layout::kTypeLabelTop), LbType.Width(),
+                   LbType.Height());
+  LbColour.SetBounds(scale.Px(layout::kColourLabelLeft), scale.Px(layout::kColourLabelTop), LbColour.Width(),
+                     LbColour.Height());
+  LbShowHz.SetBounds(scale.Px(layout::kHzLabelLeft), scale.Px(layout::kHzLabelTop), LbShowHz.Width(),
+                     LbShowHz.Height());
+  const layout::TPictureRect dial = scale.Rect(layout::kDialArea);
+  LFOSpeed.SetBounds(dial.Left, dial.Top, dial.Width, dial.Height);
+  LFOSpeed.SetFont(DisplayFont(gui::clWindowText, scale));
+  LoadPictures(scale);
+  Invalidate();
+}
+
+void TFmTwirlix::LoadPictures(resources::TPictureScale scale) {
+  const gui::TSharedBitmap background =
+      LoadPicture(resources::kSpinBackground, scale, 1, layout::kClientWidth, layout::kClientHeight);
   if (!background)
     return;
   Background.Bitmap().AssignPixels(background); // RGB pictures decode fully opaque
   Background.Changed();
 
-  const gui::TSharedBitmap strip = LoadPicture(resources::kSpinDialStrip);
+  const gui::TSharedBitmap strip =
+      LoadPicture(resources::kSpinDialStrip, scale, kDialFrames, layout::kDialFrameSize, layout::kDialFrameSize);
   if (!strip)
     return;
   // Pixels only: the strip keeps its blend mode and bilinear resampler, and
   // the dial is not resized before NumGlyphs says how wide a frame is.
   LFOSpeed.DialBitmap().AssignPixels(strip);
   LFOSpeed.SetNumGlyphs(kDialFrames);
+  const bool sized = LFOSpeed.AutoSize();
   LFOSpeed.SetAutoSize(true);
+  if (sized)
+    LFOSpeed.SizeToFrame(); // a new scale: one frame of the new strip
   LFOSpeed.Invalidate();
 }
 
@@ -214,15 +278,15 @@ void TFmTwirlix::LbColourMouseDown(gui::TControl &, gui::TMouseButton button, gu
 void TFmTwirlix::BackgroundMouseDown(gui::TControl &, gui::TMouseButton button, gui::TShiftState shift, int x,
                                      int y) {
   // The fields: a press anywhere on the printed field is a press on its label.
-  if (const auto press = FieldPress(layout::kTypeField, button, x, y))
+  if (const auto press = FieldPress(layout::kTypeField, scale_, button, x, y))
     LbTypeMouseDown(LbType, *press, shift, x - LbType.Left(), y - LbType.Top());
-  if (const auto press = FieldPress(layout::kColourField, button, x, y))
+  if (const auto press = FieldPress(layout::kColourField, scale_, button, x, y))
     LbColourMouseDown(LbColour, *press, shift, x - LbColour.Left(), y - LbColour.Top());
-  if (layout::kWebAddressArea.Contains(x, y)) {
+  if (scale_.Rect(layout::kWebAddressArea).Contains(x, y)) {
     // The result is not examined: a browser that does not start changes nothing here.
     platform::OpenWebAddress(resources::kVendorWebAddress);
   }
-  if (layout::kRandomTypeArea.Contains(x, y)) {
+  if (scale_.Rect(layout::kRandomTypeArea).Contains(x, y)) {
     std::int32_t r = 0;
     do
       r = 1 + platform::Random(kRandomTypeCount);

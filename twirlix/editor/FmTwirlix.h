@@ -32,6 +32,14 @@
 //    left press) with any button, so stepping back needs no right button.
 //  - The web page goes through the platform's opener (platform/WebBrowser.h:
 //    on Linux xdg-open, started without a shell).
+//  - Scale: the form opens at 1x, as it always did. SetUiScale lays it out
+//    again at the nearest of 1x, 1.5x and 2x: the client size, the labels'
+//    places and font height, the dial's place, the pictures at that scale and
+//    every press area, all from resources/SpinLayout.h through the one rule
+//    of resources/PictureScale.h. The plug-in carries its pictures at 1x and
+//    2x; the 1.5x ones are made from the 2x ones (gui/ReducedPicture.h), once
+//    per process. The dial turns by the pointer's angle round its centre, so
+//    its drag and hover follow its scaled bounds.
 #include <cstdint>
 #include <string>
 
@@ -39,6 +47,7 @@
 #include "gui/Form.h"
 #include "gui/Image32.h"
 #include "gui/Label.h"
+#include "resources/PictureScale.h"
 
 namespace nimbrel::twirlix {
 
@@ -46,11 +55,15 @@ class TTwirlixModule;
 
 class TFmTwirlix : public gui::TForm {
 public:
+  // At 1x.
   static constexpr int kClientWidth = 454;
   static constexpr int kClientHeight = 237;
 
-  // Lays out the controls and runs FormCreate.
-  TFmTwirlix();
+  // Lays out the controls at 1x and runs FormCreate, which loads the 1x
+  // pictures; with `picturesWithScale` the pictures wait for the first
+  // SetUiScale instead (the plug-in's window, which is given its scale before
+  // it is shown: an editor opened at 2x decodes no 1x picture).
+  explicit TFmTwirlix(bool picturesWithScale = false);
 
   gui::TImage32 Background{this};
   gui::TLabel LbType{&Background};
@@ -85,7 +98,16 @@ public:
   // The dial position that shows LFO speed x.
   static float DialPositionFor(float x);
 
+  // Lays the form out at the scale nearest `factor` (see above).
+  void SetUiScale(double factor) override;
+  resources::TPictureScale PictureScale() const { return scale_; }
+
 private:
+  void Layout(resources::TPictureScale scale);
+  void LoadPictures(resources::TPictureScale scale);
+  resources::TPictureScale scale_ = resources::kScale100;
+  bool picturesWithScale_ = false; // FormCreate leaves the pictures to SetUiScale
+  bool laidOut_ = false;           // the pictures of scale_ are loaded
   void SetDialSilently(float position);
   void SendParameter(std::int32_t index, float value);
 };

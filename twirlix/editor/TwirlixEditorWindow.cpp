@@ -5,7 +5,7 @@
 namespace nimbrel::twirlix {
 
 TTwirlixEditorWindow::TTwirlixEditorWindow(TTwirlixModule &module)
-    : gui::TFormEditorWindow(std::make_unique<TFmTwirlix>()), module_(module), form_(*FormAs<TFmTwirlix>()) {
+    : gui::TFormEditorWindow(std::make_unique<TFmTwirlix>(true)), module_(module), form_(*FormAs<TFmTwirlix>()) {
   form_.Module = &module_;
   // What was accepted before the window opened counts as taken: the window
   // opens on the module's values (read after the generations, so a change

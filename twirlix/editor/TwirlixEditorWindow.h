@@ -28,7 +28,8 @@ namespace nimbrel::twirlix {
 
 class TTwirlixEditorWindow final : public gui::TFormEditorWindow {
 public:
-  // Builds the form (FormCreate included), sets its Module and shows the
+  // Builds the form (FormCreate included; its pictures come with the scale
+  // the window is given before it is placed), sets its Module and shows the
   // module's current state.
   explicit TTwirlixEditorWindow(TTwirlixModule &module);
 
