@@ -793,14 +793,42 @@ IPlugView *TVst3Plugin::createView(FIDString name) {
   if (viewOpen_.exchange(true))
     return nullptr;
   try {
-    return new TVst3View(*this);
+    view_ = new TVst3View(*this);
+    return view_;
   } catch (...) {
     viewOpen_.store(false);
     return nullptr;
   }
 }
 
-void TVst3Plugin::ViewClosed() { viewOpen_.store(false); }
+void TVst3Plugin::ViewClosed() {
+  view_ = nullptr;
+  viewOpen_.store(false);
+}
+
+void TVst3Plugin::SetEditorScale(double scale) {
+  {
+    const std::lock_guard<std::mutex> lock(uiLock_);
+    editorWidth_ = editorHeight_ = 0; // measured again at the new scale
+  }
+  const nimbrel::TPrecisionGuard precision;
+  module_->SetEditorScale(scale);
+}
+
+// The open editor took a new size (a new scale): the view's frame resizes the
+// host's window; the size the view reports is the new one from now on.
+bool TVst3Plugin::ResizeEditor(std::int32_t width, std::int32_t height) {
+  {
+    const std::lock_guard<std::mutex> lock(uiLock_);
+    editorWidth_ = width;
+    editorHeight_ = height;
+  }
+  IPlugFrame *frame = view_ != nullptr ? view_->Frame() : nullptr;
+  if (frame == nullptr)
+    return false;
+  ViewRect size{0, 0, width, height};
+  return frame->resizeView(view_, &size) == kResultOk;
+}
 
 bool TVst3Plugin::EditorSize(int &width, int &height) {
   const nimbrel::TPrecisionGuard precision;

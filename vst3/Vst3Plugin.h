@@ -155,6 +155,10 @@ public:
   bool EditorSize(int &width, int &height);
   // The view is gone; another may be made.
   void ViewClosed();
+  // The host's content scale (the view's setContentScaleFactor): the module's
+  // editor scale; the size is measured again, and an open view asks its frame
+  // to resize (ResizeEditor).
+  void SetEditorScale(double scale);
   // What waits for the UI thread: the host's display refresh after a
   // program selection made on the audio thread.
   void ServeUiThread();
@@ -196,6 +200,7 @@ private:
   // plugin::IHost: the editor's changes go to the component handler.
   void AutomateParameter(std::int32_t index, float normalized) override;
   void UpdateDisplay() override;
+  bool ResizeEditor(std::int32_t width, std::int32_t height) override;
 
   const TVst3Edition &edition_;
   std::atomic<uint32> refCount_{1};
@@ -209,6 +214,7 @@ private:
   std::atomic<bool> processing_{false};
   std::atomic<bool> restartPending_{false};
   std::atomic<bool> viewOpen_{false};
+  TVst3View *view_ = nullptr; // the view made last, while it lives (UI thread)
   std::atomic<std::thread::id> audioThread_{};
   std::atomic<bool> inProcess_{false};
   std::atomic<std::thread::id> applyingThread_{};

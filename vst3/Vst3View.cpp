@@ -1,6 +1,7 @@
 // The plug-in view (Vst3View.h).
 #include "vst3/Vst3View.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/FpuGuard.h"
@@ -169,6 +170,15 @@ tresult TVst3View::checkSizeConstraint(ViewRect *rect) {
   return kResultTrue;
 }
 
-tresult TVst3View::setContentScaleFactor(ScaleFactor) { return kResultFalse; }
+tresult TVst3View::setContentScaleFactor(ScaleFactor factor) {
+  if (!std::isfinite(factor) || factor <= 0.0f)
+    return kInvalidArgument;
+  try {
+    plugin_.SetEditorScale(factor);
+  } catch (...) {
+    return kResultFalse;
+  }
+  return kResultOk;
+}
 
 } // namespace nimbrel::vst3

@@ -10,10 +10,13 @@
 // without a run loop gets an editor that draws when opened and is otherwise
 // still. On Windows the editor's window keeps its own timer.
 //
-// Size: fixed. getSize answers the editor's size before and after it opens;
-// canResize says no; checkSizeConstraint hands back the fixed size; onSize
-// accepts the fixed size and refuses any other. The content scale factor is
-// refused (the editor draws at its own size). Keys and the wheel go to the
+// Size: fixed at a scale. getSize answers the editor's size before and after
+// it opens; canResize says no (the host cannot drag it to another size);
+// checkSizeConstraint hands back the size; onSize accepts it and refuses any
+// other. The host's content scale factor (1, 1.5, 2, or between: the nearest
+// is drawn) goes to the core's editor scale: before the view opens it sets
+// the size it opens at; while open, the editor redraws at the new scale and
+// the view asks its frame to resize the host's window (resizeView). Keys and the wheel go to the
 // editor's window directly, so the view's key and wheel calls answer that
 // they were not handled.
 //
@@ -55,6 +58,9 @@ public:
   tresult NIMBREL_VST3CALL setContentScaleFactor(ScaleFactor factor) override;
 
   void NIMBREL_VST3CALL onTimer() override;
+
+  // The host's frame (set by setFrame; null before), for resize requests.
+  IPlugFrame *Frame() const { return frame_; }
 
 private:
   ~TVst3View();

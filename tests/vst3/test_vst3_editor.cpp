@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -94,7 +95,23 @@ TEST_P(Vst3Editor, OpensInTheHostWindowIdlesFromTheRunLoopAndCloses) {
   EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
   auto scale = Query<IPlugViewContentScaleSupport>(view, IPlugViewContentScaleSupport_iid);
   ASSERT_TRUE(scale);
-  EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultFalse);
+  // The host's content scale: twice the size, the host's window asked to
+  // follow, the editor drawn at it; a scale that is no number refused; and
+  // back to the first picture.
+  ASSERT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+  ASSERT_EQ(frame.resizes.size(), 1u);
+  EXPECT_EQ(frame.resizes[0].getWidth(), 2 * size.getWidth());
+  EXPECT_EQ(frame.resizes[0].getHeight(), 2 * size.getHeight());
+  ViewRect twice{};
+  ASSERT_EQ(view->getSize(&twice), kResultOk);
+  EXPECT_EQ(twice.getWidth(), 2 * size.getWidth());
+  EXPECT_EQ(twice.getHeight(), 2 * size.getHeight());
+  EXPECT_EQ(Shot(frame).Width(), 2 * size.getWidth());
+  EXPECT_EQ(scale->setContentScaleFactor(std::nanf("")), kInvalidArgument);
+  ASSERT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
+  ASSERT_EQ(frame.resizes.size(), 2u);
+  EXPECT_EQ(frame.resizes[1].getWidth(), size.getWidth());
+  EXPECT_EQ(x11test::CountRgbDifferences(x11test::PixelsOf(first), x11test::PixelsOf(Shot(frame))), 0);
   scale.Reset();
 
   // The host's change, set on the controller while not processing, shown.
