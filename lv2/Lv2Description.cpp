@@ -214,12 +214,14 @@ std::string PluginTurtle(const TPluginDescription &d) {
   // offers it, else an editor of its own that speaks to the instance through
   // the ports (Lv2Ui.cpp), for which it asks to hear the output values. It
   // tells the host its size through ui:resize when offered, and needs it not
-  // (the feature is deprecated), and frames its port writes as gestures
-  // through ui:touch when offered.
+  // (the feature is deprecated), frames its port writes as gestures through
+  // ui:touch when offered, and draws at the host's ui:scaleFactor when given.
   if (!d.uiUri.empty()) {
     out << "\n<" << d.uiUri << ">\n    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-        << "    lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n";
+        << "    lv2:optionalFeature ui:resize , ui:touch , opts:options , urid:map ,\n"
+        << "        <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "    opts:supportedOption ui:scaleFactor ;\n";
     for (const TControlPort &c : d.outputValues)
       out << "    ui:portNotification [\n        ui:plugin <" << d.uri << "> ;\n        lv2:symbol "
           << Quoted(c.symbol) << " ;\n        ui:protocol ui:floatProtocol\n    ] ;\n";

@@ -27,11 +27,18 @@
 // Where the host offers ui:touch, each port write is framed as a gesture
 // (touched, written, released), so a host in touch-mode automation records it.
 //
+// The scale: the host's ui:scaleFactor option, where it gives one (with the
+// URID map to read it), becomes the core's editor scale before the editor
+// opens (TVSTModule::SetEditorScale; without it the desktop's applies).
+//
 // The widget handed to the host is the editor's own X11 window, which the
 // core gives (TVSTModule::EditorNativeHandle). The UI itself calls no X11
 // function: the editor's window backend takes libX11 when it first opens.
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -77,15 +84,17 @@ public:
   TLv2Ui(const TLv2Ui &) = delete;
   TLv2Ui &operator=(const TLv2Ui &) = delete;
 
-  // Opens the editor in `parent`; the editor's window, or 0 when none came.
-  virtual std::uintptr_t Open(void *parent, const LV2UI_Resize *resize) = 0;
+  // Opens the editor in `parent` at `scale` (0: none given); the editor's
+  // window, or 0 when none came.
+  virtual std::uintptr_t Open(void *parent, const LV2UI_Resize *resize, double scale) = 0;
   // 0 while the UI shows its editor, 1 once it has nothing more to show.
   virtual int Idle() = 0;
   virtual void PortEvent(std::uint32_t port, float value) = 0;
 
 protected:
-  static std::uintptr_t OpenIn(plugin::TVSTModule &module, void *parent, const LV2UI_Resize *resize) {
+  static std::uintptr_t OpenIn(plugin::TVSTModule &module, void *parent, const LV2UI_Resize *resize, double scale) {
     const nimbrel::TPrecisionGuard precision;
+    module.SetEditorScale(scale);
     if (!module.OpenEditor(parent))
       return 0;
     int width = 0, height = 0;
@@ -116,9 +125,9 @@ public:
     }
   }
 
-  std::uintptr_t Open(void *parent, const LV2UI_Resize *resize) override {
+  std::uintptr_t Open(void *parent, const LV2UI_Resize *resize, double scale) override {
     instance_.EditorOwner().store(this);
-    const std::uintptr_t window = OpenIn(instance_.Module(), parent, resize);
+    const std::uintptr_t window = OpenIn(instance_.Module(), parent, resize, scale);
     if (window == 0) {
       const void *mine = this;
       instance_.EditorOwner().compare_exchange_strong(mine, nullptr);
@@ -164,7 +173,9 @@ public:
     module_->AttachHost(nullptr);
   }
 
-  std::uintptr_t Open(void *parent, const LV2UI_Resize *resize) override { return OpenIn(*module_, parent, resize); }
+  std::uintptr_t Open(void *parent, const LV2UI_Resize *resize, double scale) override {
+    return OpenIn(*module_, parent, resize, scale);
+  }
 
   int Idle() override {
     IdleOf(*module_);
@@ -210,6 +221,24 @@ private:
   bool hearingHost_ = false;
 };
 
+// The host's ui:scaleFactor among the UI's features; 0 when it gives none.
+double ScaleFactor(const LV2_Feature *const *features) {
+  const auto *map = static_cast<const LV2_URID_Map *>(Feature(features, LV2_URID__map));
+  const auto *options = static_cast<const LV2_Options_Option *>(Feature(features, LV2_OPTIONS__options));
+  if (map == nullptr || map->map == nullptr || options == nullptr)
+    return 0.0;
+  const LV2_URID key = map->map(map->handle, LV2_UI__scaleFactor);
+  const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+  for (const LV2_Options_Option *o = options; o->key != 0 || o->value != nullptr; ++o) {
+    if (o->key == key && o->type == floatType && o->size == sizeof(float) && o->value != nullptr) {
+      float value;
+      std::memcpy(&value, o->value, sizeof value);
+      return value;
+    }
+  }
+  return 0.0;
+}
+
 int IdleCall(LV2UI_Handle ui) { return ui == nullptr ? 1 : static_cast<TLv2Ui *>(ui)->Idle(); }
 
 const LV2UI_Idle_Interface kIdleInterface{&IdleCall};
@@ -235,7 +264,7 @@ LV2UI_Handle UiInstantiate(const LV2UI_Descriptor *descriptor, const char *, con
         return nullptr;
       ui = std::make_unique<TStandInUi>(std::move(module), host);
     }
-    const std::uintptr_t window = ui->Open(const_cast<void *>(parent), resize);
+    const std::uintptr_t window = ui->Open(const_cast<void *>(parent), resize, ScaleFactor(features));
     if (window == 0)
       return nullptr;
     *widget = reinterpret_cast<LV2UI_Widget>(window);

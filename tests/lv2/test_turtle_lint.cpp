@@ -255,7 +255,9 @@ TEST_P(Lv2Lint, FeaturesAndOptionsAreTheOnesTheAdapterHandles) {
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__requiredFeature),
             (std::set<std::string>{LV2_UI__idleInterface, LV2_UI__parent}));
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__optionalFeature),
-            (std::set<std::string>{LV2_UI__resize, LV2_UI__touch, LV2_INSTANCE_ACCESS_URI}));
+            (std::set<std::string>{LV2_UI__resize, LV2_UI__touch, LV2_INSTANCE_ACCESS_URI, Cat(kOptions, "options"),
+                                   "http://lv2plug.in/ns/ext/urid#map"}));
+  EXPECT_EQ(Objects(World(), ui, Cat(kOptions, "supportedOption")), std::set<std::string>{LV2_UI__scaleFactor});
   EXPECT_EQ(Objects(World(), ui, LV2_CORE__extensionData), std::set<std::string>{LV2_UI__idleInterface});
   lilv_uis_free(uis);
 }

@@ -12,7 +12,9 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <algorithm>
@@ -235,6 +237,45 @@ TEST_P(Lv2UiFeatures, TellsItsSizeThroughResizeWhenOffered) {
   EXPECT_EQ(host_.width, static_cast<int>(width));
   EXPECT_EQ(host_.height, static_cast<int>(height));
   descriptor_->cleanup(ui);
+}
+
+// The host's ui:scaleFactor, told through the options with the URID map the
+// UI reads them by, draws the editor at that scale, on either path: at 2 the
+// window and the size told through ui:resize are twice those at 1.
+TEST_P(Lv2UiFeatures, DrawsAtTheHostsScaleFactor) {
+  lv2test::TUridMap urids;
+  const auto sizeAt = [&](float scale, bool instanceAccess) {
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, urids.Id(LV2_UI__scaleFactor), sizeof(float), urids.Id(LV2_ATOM__Float), &scale},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    LV2UI_Resize resize{&host_, &THostSide::Resize};
+    std::vector<LV2_Feature> extra{{LV2_OPTIONS__options, const_cast<LV2_Options_Option *>(options)},
+                                   {LV2_URID__map, urids.Feature()},
+                                   {LV2_UI__resize, &resize}};
+    if (instanceAccess)
+      extra.push_back(Feature(LV2_INSTANCE_ACCESS_URI));
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = Open(extra, widget);
+    EXPECT_NE(ui, nullptr);
+    if (ui == nullptr)
+      return std::pair<unsigned, unsigned>{0, 0};
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(dpy, static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget)), &root, &x, &y, &width, &height,
+                 &border, &depth);
+    EXPECT_EQ(host_.width, static_cast<int>(width));
+    EXPECT_EQ(host_.height, static_cast<int>(height));
+    descriptor_->cleanup(ui);
+    return std::pair<unsigned, unsigned>{width, height};
+  };
+  for (const bool instanceAccess : {false, true}) {
+    SCOPED_TRACE(instanceAccess ? "with instance access" : "stand-in");
+    const auto one = sizeAt(1.0f, instanceAccess), two = sizeAt(2.0f, instanceAccess);
+    ASSERT_GT(one.first, 100u);
+    EXPECT_EQ(two.first, 2 * one.first);
+    EXPECT_EQ(two.second, 2 * one.second);
+  }
 }
 
 // The instance set to values no editor starts with (and, for the meter,
