@@ -1,21 +1,13 @@
 #include "lv2/Lv2Instance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "core/FpuGuard.h"
 
 namespace nimbrel::lv2 {
-namespace {
-
-std::uint32_t Bits(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-} // namespace
 
 std::unique_ptr<TLv2Instance> TLv2Instance::Create(const TLv2Edition &edition, double sampleRate,
                                                    std::int32_t maxBlock, const TOptionUrids &urids) {
@@ -122,11 +114,11 @@ void TLv2Instance::ApplyControls() {
       continue;
     const float value = *port;
     const bool first = !seen_[at];
-    if (!first && Bits(value) == lastSeen_[at])
+    if (!first && std::bit_cast<std::uint32_t>(value) == lastSeen_[at])
       continue;
     seen_[at] = true;
-    lastSeen_[at] = Bits(value);
-    if (!first && Bits(module_->GetParameter(i)) == Bits(value))
+    lastSeen_[at] = std::bit_cast<std::uint32_t>(value);
+    if (!first && std::bit_cast<std::uint32_t>(module_->GetParameter(i)) == std::bit_cast<std::uint32_t>(value))
       continue; // the module holds it already (its editor made the change)
     // The module's notice about this very change is ours, not its editor's.
     applyingThread_.store(pthread_self(), std::memory_order_relaxed);

@@ -41,6 +41,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -54,12 +55,6 @@
 
 namespace nimbrel::lv2::detail {
 namespace {
-
-std::uint32_t Bits(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // What the host gives a UI to talk back with.
 struct THostLine {
@@ -193,7 +188,7 @@ public:
     try {
       if (port < parameters_) {
         const auto index = static_cast<std::int32_t>(port);
-        if (Bits(module_->GetParameter(index)) == Bits(value))
+        if (std::bit_cast<std::uint32_t>(module_->GetParameter(index)) == std::bit_cast<std::uint32_t>(value))
           return; // the echo of a write of ours, or nothing new
         hearingHost_ = true;
         module_->SetParameterFromHost(index, value);

@@ -3,6 +3,7 @@
 #include "vst3/Vst3Plugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,12 +17,6 @@
 
 namespace nimbrel::vst3 {
 namespace {
-
-std::uint32_t Bits(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
@@ -501,7 +496,7 @@ std::int32_t TVst3Plugin::ProgramOf(double normalized) const {
 }
 
 void TVst3Plugin::ApplyModuleValue(std::int32_t index, float units) {
-  if (Bits(units) == Bits(module_->GetParameter(index)))
+  if (std::bit_cast<std::uint32_t>(units) == std::bit_cast<std::uint32_t>(module_->GetParameter(index)))
     return; // the module holds it already (the echo of its editor's change)
   const nimbrel::TPrecisionGuard precision;
   try {
@@ -573,7 +568,7 @@ tresult TVst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo &info) {
 }
 
 std::string TVst3Plugin::DisplayOf(std::int32_t index, float units) {
-  if (Bits(units) == Bits(module_->GetParameter(index)))
+  if (std::bit_cast<std::uint32_t>(units) == std::bit_cast<std::uint32_t>(module_->GetParameter(index)))
     return module_->ParameterDisplay(index);
   if (!module_->ParameterProperties(index).OnCustomParameterDisplay)
     return plugin::FloatToText(units);

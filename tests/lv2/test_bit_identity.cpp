@@ -22,22 +22,6 @@ namespace {
 using lv2test::TInstance;
 using lv2test::TWorld;
 
-struct TSignal {
-  std::vector<float> left, right;
-};
-
-// Noise, a tone pair and a short burst of loud samples: enough to tell two
-// processing routes apart in every process type.
-TSignal TestSignal(int frames) {
-  TSignal s;
-  TNoise noise(7, 0.3f);
-  for (int i = 0; i < frames; ++i) {
-    const float t = static_cast<float>(i);
-    s.left.push_back(noise.Next() + 0.4f * std::sin(t * 0.031f));
-    s.right.push_back(noise.Next() - 0.3f * std::sin(t * 0.0071f) + (i % 5000 < 20 ? 0.9f : 0.0f));
-  }
-  return s;
-}
 
 std::string Text(float value) {
   char text[40];
@@ -52,10 +36,10 @@ std::unique_ptr<host::TPlugin> LoadVst(const char *name, float rate) {
   return plugin;
 }
 
-TSignal RenderVst(host::TPlugin &plugin, const TSignal &in, int block) {
+TStereoSignal RenderVst(host::TPlugin &plugin, const TStereoSignal &in, int block) {
   plugin.SetBlockSize(block);
   plugin.Resume();
-  TSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
+  TStereoSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
   host::TChannelBuffers i(2, block), o(2, block);
   for (std::size_t at = 0; at < in.left.size(); at += static_cast<std::size_t>(block)) {
     const std::size_t n = std::min(static_cast<std::size_t>(block), in.left.size() - at);
@@ -68,8 +52,8 @@ TSignal RenderVst(host::TPlugin &plugin, const TSignal &in, int block) {
   return out;
 }
 
-TSignal RenderLv2(TInstance &instance, const TSignal &in, int block) {
-  TSignal out;
+TStereoSignal RenderLv2(TInstance &instance, const TStereoSignal &in, int block) {
+  TStereoSignal out;
   instance.Render(in.left, in.right, block, out.left, out.right);
   return out;
 }
@@ -77,8 +61,10 @@ TSignal RenderLv2(TInstance &instance, const TSignal &in, int block) {
 bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
-bool SameBits(const TSignal &a, const TSignal &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
-bool Silent(const TSignal &s) {
+bool SameBits(const TStereoSignal &a, const TStereoSignal &b) {
+  return SameBits(a.left, b.left) && SameBits(a.right, b.right);
+}
+bool Silent(const TStereoSignal &s) {
   for (float x : s.left)
     if (x != 0.0f)
       return false;
@@ -97,12 +83,12 @@ void ExpectSameSpin(TWorld &world, const TSpinValues &v, float rate, int vstBloc
   SCOPED_TRACE("coefficients " + Text(v.coefficients) + ", type " + Text(v.processType) + ", LFO " +
                Text(v.lfoSpeed) + ", TBW " + Text(v.tbw) + ", rate " + Text(rate) + ", blocks " +
                std::to_string(vstBlock) + "/" + std::to_string(lv2Block));
-  const TSignal in = TestSignal(frames);
+  const TStereoSignal in = MixedStereoSignal(frames);
   auto vst = LoadVst("Twirlix", rate);
   const float values[] = {v.coefficients, v.processType, v.lfoSpeed, v.tbw};
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(vst->SetParameterFromText(i, Text(values[i])));
-  const TSignal expected = RenderVst(*vst, in, vstBlock);
+  const TStereoSignal expected = RenderVst(*vst, in, vstBlock);
 
   TInstance lv2(world, lv2test::kTwirlixUri, rate, 16384, maxBlock);
   lv2.Control("coefficients") = v.coefficients;
@@ -110,7 +96,7 @@ void ExpectSameSpin(TWorld &world, const TSpinValues &v, float rate, int vstBloc
   lv2.Control("lfo_speed") = v.lfoSpeed;
   lv2.Control("tbw") = v.tbw;
   lv2.Activate();
-  const TSignal got = RenderLv2(lv2, in, lv2Block);
+  const TStereoSignal got = RenderLv2(lv2, in, lv2Block);
   EXPECT_FALSE(Silent(expected));
   EXPECT_TRUE(SameBits(got, expected));
 }
@@ -147,7 +133,7 @@ TEST_F(Lv2BitIdentity, BlockSizesAndChunking) {
 }
 
 TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
-  const TSignal in = TestSignal(22050);
+  const TStereoSignal in = MixedStereoSignal(22050);
   const LilvPlugin *plugin = world_.Plugin(lv2test::kTwirlixUri);
   const auto presets = world_.Presets(plugin);
   auto probe = LoadVst("Twirlix", 44100.0f);
@@ -162,7 +148,7 @@ TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
     if (program == 0)
       vst->SetProgram(1);
     vst->SetProgram(program);
-    const TSignal expected = RenderVst(*vst, in, 512);
+    const TStereoSignal expected = RenderVst(*vst, in, 512);
 
     TInstance lv2(world_, lv2test::kTwirlixUri, 44100.0);
     lv2.ApplyPreset(presets.at(name));
@@ -173,15 +159,15 @@ TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
 }
 
 TEST_F(Lv2BitIdentity, MeterPassesAudioThroughInBothModes) {
-  const TSignal in = TestSignal(20000);
+  const TStereoSignal in = MixedStereoSignal(20000);
   for (float mode : {0.0f, 1.0f}) {
     auto vst = LoadVst("Quorlin", 44100.0f);
     ASSERT_TRUE(vst->SetParameterFromText(0, Text(mode)));
-    const TSignal expected = RenderVst(*vst, in, 512);
+    const TStereoSignal expected = RenderVst(*vst, in, 512);
     TInstance lv2(world_, lv2test::kQuorlinUri, 44100.0);
     lv2.Control("mode") = mode;
     lv2.Activate();
-    const TSignal got = RenderLv2(lv2, in, 300);
+    const TStereoSignal got = RenderLv2(lv2, in, 300);
     EXPECT_TRUE(SameBits(got, expected));
     EXPECT_TRUE(SameBits(got, in));
   }

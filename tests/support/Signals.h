@@ -4,6 +4,7 @@
 // may hand over (NaNs, infinities, denormals, signed zeros, huge values), each
 // with a name for test output; and the bit-for-bit comparison they call for.
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,23 @@ inline std::vector<float> Noise(std::size_t frames, std::uint32_t seed, float am
   for (float &s : v)
     s = noise.Next();
   return v;
+}
+
+// Noise, a tone pair and a short burst of loud samples on two channels:
+// enough to tell two processing routes apart in every process type (the
+// editions' bit-identity tests run it through both).
+struct TStereoSignal {
+  std::vector<float> left, right;
+};
+inline TStereoSignal MixedStereoSignal(int frames) {
+  TStereoSignal s;
+  TNoise noise(7, 0.3f);
+  for (int i = 0; i < frames; ++i) {
+    const float t = static_cast<float>(i);
+    s.left.push_back(noise.Next() + 0.4f * std::sin(t * 0.031f));
+    s.right.push_back(noise.Next() - 0.3f * std::sin(t * 0.0071f) + (i % 5000 < 20 ? 0.9f : 0.0f));
+  }
+  return s;
 }
 
 // One awkward sample value, kept as its bits: a signalling NaN passed around as

@@ -25,21 +25,6 @@ namespace {
 
 using namespace vst3host;
 
-struct TSignal {
-  std::vector<float> left, right;
-};
-
-// Noise, a tone pair and a short burst of loud samples (as the LV2 tests').
-TSignal TestSignal(int frames) {
-  TSignal s;
-  TNoise noise(7, 0.3f);
-  for (int i = 0; i < frames; ++i) {
-    const float t = static_cast<float>(i);
-    s.left.push_back(noise.Next() + 0.4f * std::sin(t * 0.031f));
-    s.right.push_back(noise.Next() - 0.3f * std::sin(t * 0.0071f) + (i % 5000 < 20 ? 0.9f : 0.0f));
-  }
-  return s;
-}
 
 std::string Text(float value) {
   char text[40];
@@ -50,8 +35,10 @@ std::string Text(float value) {
 bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
-bool SameBits(const TSignal &a, const TSignal &b) { return SameBits(a.left, b.left) && SameBits(a.right, b.right); }
-bool Silent(const TSignal &s) {
+bool SameBits(const TStereoSignal &a, const TStereoSignal &b) {
+  return SameBits(a.left, b.left) && SameBits(a.right, b.right);
+}
+bool Silent(const TStereoSignal &s) {
   for (float x : s.left)
     if (x != 0.0f)
       return false;
@@ -76,10 +63,11 @@ std::unique_ptr<host::TPlugin> LoadVst(const char *name, float rate) {
 
 // The VST 2 plug-in in blocks of `block`, each cut where a change falls, the
 // change made between the pieces.
-TSignal RenderVst(host::TPlugin &plugin, const TSignal &in, int block, const std::vector<TChange> &changes) {
+TStereoSignal RenderVst(host::TPlugin &plugin, const TStereoSignal &in, int block,
+                        const std::vector<TChange> &changes) {
   plugin.SetBlockSize(block);
   plugin.Resume();
-  TSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
+  TStereoSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
   host::TChannelBuffers i(2, block), o(2, block);
   std::size_t next = 0;
   const int total = static_cast<int>(in.left.size());
@@ -106,8 +94,8 @@ TSignal RenderVst(host::TPlugin &plugin, const TSignal &in, int block, const std
 
 // The VST 3 plug-in in blocks of `block` (the host announced `maxBlock`),
 // each change a point in its block's queue.
-TSignal RenderVst3(TInstance &plugin, const TSignal &in, int block, const std::vector<TChange> &changes) {
-  TSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
+TStereoSignal RenderVst3(TInstance &plugin, const TStereoSignal &in, int block, const std::vector<TChange> &changes) {
+  TStereoSignal out{std::vector<float>(in.left.size()), std::vector<float>(in.right.size())};
   const int total = static_cast<int>(in.left.size());
   std::size_t next = 0;
   for (int at = 0; at < total; at += block) {
@@ -148,7 +136,7 @@ protected:
     SCOPED_TRACE("coefficients " + Text(v.coefficients) + ", type " + Text(v.processType) + ", LFO " +
                  Text(v.lfoSpeed) + ", TBW " + Text(v.tbw) + ", rate " + Text(rate) + ", blocks " +
                  std::to_string(vstBlock) + "/" + std::to_string(vst3Block) + " of " + std::to_string(maxBlock));
-    const TSignal in = TestSignal(frames);
+    const TStereoSignal in = MixedStereoSignal(frames);
     const float values[] = {v.coefficients, v.processType, v.lfoSpeed, v.tbw};
     std::vector<TChange> all;
     for (int i = 0; i < 4; ++i)
@@ -156,10 +144,10 @@ protected:
     all.insert(all.end(), changes.begin(), changes.end());
 
     auto vst = LoadVst("Twirlix", rate);
-    const TSignal expected = RenderVst(*vst, in, vstBlock, all);
+    const TStereoSignal expected = RenderVst(*vst, in, vstBlock, all);
     TInstance vst3(twirlix_);
     vst3.Start(rate, maxBlock);
-    const TSignal got = RenderVst3(vst3, in, vst3Block, all);
+    const TStereoSignal got = RenderVst3(vst3, in, vst3Block, all);
     EXPECT_FALSE(Silent(expected));
     EXPECT_TRUE(SameBits(got, expected));
   }
@@ -204,7 +192,7 @@ TEST_F(Vst3BitIdentity, ChangesAtOffsetsInsideBlocks) {
 }
 
 TEST_F(Vst3BitIdentity, TheSixProgramsThroughTheProgramChange) {
-  const TSignal in = TestSignal(22050);
+  const TStereoSignal in = MixedStereoSignal(22050);
   auto probe = LoadVst("Twirlix", 44100.0f);
   TInstance names(twirlix_);
   ProgramListInfo list{};
@@ -219,7 +207,7 @@ TEST_F(Vst3BitIdentity, TheSixProgramsThroughTheProgramChange) {
     // are applied as a selection.
     const std::vector<TChange> select = {{0, -1, 0, program == 0 ? 1 : 0}, {0, -1, 0, program}};
     auto vst = LoadVst("Twirlix", 44100.0f);
-    const TSignal expected = RenderVst(*vst, in, 512, select);
+    const TStereoSignal expected = RenderVst(*vst, in, 512, select);
     TInstance vst3(twirlix_);
     vst3.Start(44100.0, 512);
     EXPECT_FALSE(Silent(expected));
@@ -228,14 +216,14 @@ TEST_F(Vst3BitIdentity, TheSixProgramsThroughTheProgramChange) {
 }
 
 TEST_F(Vst3BitIdentity, MeterPassesAudioThroughInBothModes) {
-  const TSignal in = TestSignal(20000);
+  const TStereoSignal in = MixedStereoSignal(20000);
   for (float mode : {0.0f, 1.0f}) {
     const std::vector<TChange> set = {{0, 0, mode}, {7000, 0, 1.0f - mode}};
     auto vst = LoadVst("Quorlin", 44100.0f);
-    const TSignal expected = RenderVst(*vst, in, 512, set);
+    const TStereoSignal expected = RenderVst(*vst, in, 512, set);
     TInstance vst3(quorlin_);
     vst3.Start(44100.0, 512);
-    const TSignal got = RenderVst3(vst3, in, 300, set);
+    const TStereoSignal got = RenderVst3(vst3, in, 300, set);
     EXPECT_TRUE(SameBits(got, expected));
     EXPECT_TRUE(SameBits(got, in));
   }
