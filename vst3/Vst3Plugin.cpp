@@ -371,37 +371,57 @@ void TVst3Plugin::ReportProgramValues(IParameterChanges *changes) {
   }
 }
 
+// The points in the order of their offsets. At one offset the parameters'
+// points come first and a program change last: a program applies whole, and
+// the values a host sends at that same offset (hosts send their controls as
+// they stand) do not break it up.
 void TVst3Plugin::ApplyPointsUpTo(std::int32_t frame) {
-  for (std::int32_t q = 0; q < cursorCount_; ++q) {
-    TCursor &c = cursors_[q];
-    while (c.point < c.count && c.offset <= frame) {
-      const double v = c.value;
-      if (std::isfinite(v)) {
-        const double value = Clamp01(v);
-        const TKind kind = c.slot < parameters_                          ? TKind::kModule
-                           : (hasProgramParam_ && c.slot == parameters_) ? TKind::kProgram
-                                                                         : TKind::kBypass;
-        normalized_[static_cast<std::size_t>(c.slot)].store(value, std::memory_order_relaxed);
-        if (kind == TKind::kModule)
-          ApplyModuleValue(c.slot, UnitsOf(c.slot, value));
-        else if (kind == TKind::kProgram) {
-          programApplied_ = ProgramOf(value);
-          ApplyProgram(programApplied_);
-          programAppliedAt_ = std::min(c.offset, lastFrame_);
-        } else
-          bypass_.store(value >= 0.5, std::memory_order_relaxed);
+  for (;;) {
+    std::int32_t at = INT32_MAX;
+    for (std::int32_t q = 0; q < cursorCount_; ++q)
+      if (cursors_[q].point < cursors_[q].count && cursors_[q].offset <= frame)
+        at = std::min(at, cursors_[q].offset);
+    if (at == INT32_MAX)
+      return;
+    for (const bool programs : {false, true})
+      for (std::int32_t q = 0; q < cursorCount_; ++q) {
+        TCursor &c = cursors_[q];
+        if ((hasProgramParam_ && c.slot == parameters_) != programs)
+          continue;
+        while (c.point < c.count && c.offset == at)
+          ApplyPoint(c);
       }
-      if (++c.point < c.count) {
-        int32 offset = 0;
-        double value = 0.0;
-        if (c.queue->getPoint(c.point, offset, value) != kResultOk) {
-          c.count = c.point; // a queue that fails is done
-          break;
-        }
-        c.offset = std::max(offset, 0);
-        c.value = value;
-      }
+  }
+}
+
+// Applies the cursor's point and moves it on to the next.
+void TVst3Plugin::ApplyPoint(TCursor &c) {
+  const double v = c.value;
+  if (std::isfinite(v)) {
+    const double value = Clamp01(v);
+    const TKind kind = c.slot < parameters_                          ? TKind::kModule
+                       : (hasProgramParam_ && c.slot == parameters_) ? TKind::kProgram
+                                                                     : TKind::kBypass;
+    normalized_[static_cast<std::size_t>(c.slot)].store(value, std::memory_order_relaxed);
+    if (kind == TKind::kModule) {
+      ApplyModuleValue(c.slot, UnitsOf(c.slot, value));
+    } else if (kind == TKind::kProgram) {
+      programApplied_ = ProgramOf(value);
+      ApplyProgram(programApplied_);
+      programAppliedAt_ = std::min(c.offset, lastFrame_);
+    } else {
+      bypass_.store(value >= 0.5, std::memory_order_relaxed);
     }
+  }
+  if (++c.point < c.count) {
+    int32 offset = 0;
+    double value = 0.0;
+    if (c.queue->getPoint(c.point, offset, value) != kResultOk) {
+      c.count = c.point; // a queue that fails is done
+      return;
+    }
+    c.offset = std::max(offset, 0);
+    c.value = value;
   }
 }
 

@@ -246,6 +246,7 @@ private:
     std::int32_t offset; // of the next point
     double value;        // of the next point
   };
+  void ApplyPoint(TCursor &cursor);
   TCursor cursors_[kMaxQueues]{};
   std::int32_t cursorCount_ = 0;
   // Where in the block a program was applied (-1: none), and the block's last frame.

@@ -270,7 +270,8 @@ void TInstance::Stop() {
 }
 
 tresult TInstance::Process(const float *left, const float *right, float *outLeft, float *outRight, int32 frames,
-                           IParameterChanges *changes, uint64 inputSilence, uint64 *outputSilence) {
+                           IParameterChanges *changes, uint64 inputSilence, uint64 *outputSilence,
+                           IParameterChanges *outputChanges) {
   float *ins[2] = {const_cast<float *>(left), const_cast<float *>(right)};
   float *outs[2] = {outLeft, outRight};
   AudioBusBuffers in{};
@@ -289,6 +290,7 @@ tresult TInstance::Process(const float *left, const float *right, float *outLeft
   data.inputs = &in;
   data.outputs = &out;
   data.inputParameterChanges = changes;
+  data.outputParameterChanges = outputChanges;
   const tresult result = processor_->process(data);
   if (outputSilence != nullptr)
     *outputSilence = out.silenceFlags;

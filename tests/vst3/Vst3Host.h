@@ -181,7 +181,8 @@ public:
 
   // One block of stereo audio; null pointers pass as the host gives them.
   tresult Process(const float *left, const float *right, float *outLeft, float *outRight, int32 frames,
-                  IParameterChanges *changes = nullptr, uint64 inputSilence = 0, uint64 *outputSilence = nullptr);
+                  IParameterChanges *changes = nullptr, uint64 inputSilence = 0, uint64 *outputSilence = nullptr,
+                  IParameterChanges *outputChanges = nullptr);
 
   // The parameter's id at list position `index`, and the position of an id.
   ParamID IdAt(int32 index);

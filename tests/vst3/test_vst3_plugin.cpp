@@ -367,6 +367,56 @@ TEST(Vst3TwirlixPrograms, ProgramListAndTheProgramChangeParameter) {
   EXPECT_EQ(program, 3);
 }
 
+// A program chosen while the host processes: the controller shows its values
+// at once; in the block, where the host also sends its controls' old values
+// at the same offset (queued before or after the program's), the program
+// applies whole; and the processor tells the host the program's values as
+// output changes at the program's offset.
+TEST(Vst3TwirlixPrograms, AProgramChosenWhileProcessingAppliesWholeAndIsReportedAsOutputChanges) {
+  for (const bool programQueuedFirst : {true, false}) {
+    SCOPED_TRACE(programQueuedFirst ? "program queued first" : "program queued last");
+    TModule module(BundlePath("Twirlix"));
+    TInstance p(module);
+    auto vst = LoadVst("Twirlix");
+    const int params = vst->NumParameters();
+    vst->SetProgram(5);
+    p.Start(44100.0, 256);
+    std::vector<ParamValue> old(static_cast<std::size_t>(params));
+    for (int i = 0; i < params; ++i)
+      old[static_cast<std::size_t>(i)] = p.Controller()->getParamNormalized(static_cast<ParamID>(i));
+
+    ASSERT_EQ(p.Controller()->setParamNormalized(kProgramId, 1.0), kResultOk); // program 5
+    for (int i = 0; i < params; ++i)
+      EXPECT_EQ(p.Display(i, p.Controller()->getParamNormalized(i)), vst->ParameterDisplay(i)) << "shown, " << i;
+
+    TParameterChanges changes, reported;
+    if (programQueuedFirst)
+      changes.Add(kProgramId, 40, 1.0);
+    for (int i = 0; i < params; ++i)
+      changes.Add(static_cast<ParamID>(i), 40, old[static_cast<std::size_t>(i)]);
+    if (!programQueuedFirst)
+      changes.Add(kProgramId, 40, 1.0);
+    std::vector<float> l(256, 0.1f), r(256, -0.1f), ol(256), orr(256);
+    ASSERT_EQ(p.Process(l.data(), r.data(), ol.data(), orr.data(), 256, &changes, 0, nullptr, &reported), kResultOk);
+
+    for (int i = 0; i < params; ++i)
+      EXPECT_EQ(p.Display(i, p.Controller()->getParamNormalized(i)), vst->ParameterDisplay(i)) << "applied, " << i;
+    ASSERT_EQ(reported.getParameterCount(), params);
+    for (int q = 0; q < params; ++q) {
+      IParamValueQueue *queue = reported.getParameterData(q);
+      ASSERT_NE(queue, nullptr);
+      const ParamID id = queue->getParameterId();
+      ASSERT_EQ(queue->getPointCount(), 1);
+      int32 offset = -1;
+      ParamValue value = -1.0;
+      ASSERT_EQ(queue->getPoint(0, offset, value), kResultOk);
+      EXPECT_EQ(offset, 40);
+      EXPECT_EQ(value, p.Controller()->getParamNormalized(id)) << "parameter " << id;
+    }
+    p.Stop();
+  }
+}
+
 TEST(Vst3QuorlinPrograms, OneProgramNeedsNoList) {
   TModule module(BundlePath("Quorlin"));
   TInstance p(module);
