@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/HostLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "tests/support/Signals.h"
 #include "vst2/VstAbi.h"
 
@@ -71,12 +70,14 @@ TEST(TwirlixPlugin, StressAutomationWhileProcessing) {
 // A thread that has not processed is a control thread: its set waits for the
 // applications of the threads that came before it, and no longer. So another
 // thread that changes TBW at 32 coefficients back to back (a design each)
-// cannot keep it out: of the storm's changes that begin after the new
-// thread's value is stored (from then on it is in line, or a few
-// instructions from it), at most the one that was already in line and the
-// one that comes in behind it begin before the new thread's set returns. (A
-// host's audio thread is such a thread before its first block; an unfair lock
-// kept it out for hundreds of designs, 30-130 ms.)
+// cannot keep it out. Counted: the storm's changes that begin after the new
+// thread's value is stored and before its set returns. In turn that is 2 at
+// most, plus what the storm gets done while the new thread, preempted between
+// its store and its place in line, does not run (a busy machine's time slice:
+// tens of designs; ThreadSanitizer's interleaving, about 30); an unfair lock
+// let the storm through for 1084-2284 (30-130 ms) in every run.
+constexpr long kOvertakingBound = 200;
+
 TEST(TwirlixPlugin, AThreadNewToTheModuleWaitsOnlyItsTurnBehindAStorm) {
   auto p = LoadTwirlix();
   vst2::AEffect *e = p->RawEffect();
@@ -110,14 +111,7 @@ TEST(TwirlixPlugin, AThreadNewToTheModuleWaitsOnlyItsTurnBehindAStorm) {
   }
   done = true;
   stormer.join();
-#ifdef NIMBREL_TEST_SANITIZED
-  // Under ThreadSanitizer the threads run in its own interleaving (a run of
-  // the whole program saw about 30 where the test alone sees 2): the races
-  // are its to find, the count is not.
-  (void)worst;
-#else
-  EXPECT_LE(worst, 2) << "storm changes began after a set on a new thread and before it returned";
-#endif
+  EXPECT_LE(worst, kOvertakingBound) << "storm changes began after a set on a new thread and before it returned";
 }
 
 } // namespace
