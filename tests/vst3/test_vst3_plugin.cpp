@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,12 +49,18 @@ std::string ReadFile(const std::string &path) {
   return s.str();
 }
 
-// The string value of "key": "value" in a JSON text (the first one).
+// The string value of "key": "value" in a JSON text (the first one; spaces
+// allowed after the colon).
 std::string JsonString(const std::string &json, const std::string &key) {
-  std::smatch m;
-  if (!std::regex_search(json, m, std::regex("\"" + key + "\": *\"([^\"]*)\"")))
+  const std::string quotedKey = "\"" + key + "\":";
+  std::size_t at = json.find(quotedKey);
+  if (at == std::string::npos)
     return "<missing>";
-  return m[1];
+  at = json.find_first_not_of(' ', at + quotedKey.size());
+  if (at == std::string::npos || json[at] != '"')
+    return "<missing>";
+  const std::size_t end = json.find('"', at + 1);
+  return end == std::string::npos ? "<missing>" : json.substr(at + 1, end - at - 1);
 }
 
 std::string Hex(const TInterfaceId &id) {
