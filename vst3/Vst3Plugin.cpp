@@ -362,9 +362,9 @@ tresult TVst3Plugin::process(ProcessData &data) {
 void TVst3Plugin::ReportProgramValues(IParameterChanges *changes) {
   if (programAppliedAt_ < 0 || changes == nullptr)
     return;
+  ShowProgram(programApplied_);
   for (std::int32_t i = 0; i < parameters_; ++i) {
-    const double value = NormalizedOf(i, module_->ProgramValue(programApplied_, i));
-    normalized_[static_cast<std::size_t>(i)].store(value, std::memory_order_relaxed);
+    const double value = normalized_[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
     int32 queueIndex = 0, pointIndex = 0;
     if (IParamValueQueue *queue = changes->addParameterData(static_cast<ParamID>(i), queueIndex))
       queue->addPoint(programAppliedAt_, value, pointIndex);

@@ -182,8 +182,8 @@ private:
   // the controller shows from the module.
   void ApplyModuleValue(std::int32_t index, float units);
   void ApplyProgram(std::int32_t program);
-  // The controller's side of a program chosen while the host processes: the
-  // program's stored values shown.
+  // A program's stored values shown (the controller's side of a program
+  // chosen while the host processes; the processor's, once it applied one).
   void ShowProgram(std::int32_t program);
   // The processor's side: the values a program gave in this block, as output
   // changes.

@@ -58,19 +58,6 @@ TStereoSignal RenderLv2(TInstance &instance, const TStereoSignal &in, int block)
   return out;
 }
 
-bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-bool SameBits(const TStereoSignal &a, const TStereoSignal &b) {
-  return SameBits(a.left, b.left) && SameBits(a.right, b.right);
-}
-bool Silent(const TStereoSignal &s) {
-  for (float x : s.left)
-    if (x != 0.0f)
-      return false;
-  return true;
-}
-
 struct TSpinValues {
   float coefficients, processType, lfoSpeed, tbw;
 };
@@ -97,7 +84,7 @@ void ExpectSameSpin(TWorld &world, const TSpinValues &v, float rate, int vstBloc
   lv2.Control("tbw") = v.tbw;
   lv2.Activate();
   const TStereoSignal got = RenderLv2(lv2, in, lv2Block);
-  EXPECT_FALSE(Silent(expected));
+  EXPECT_FALSE(LeftSilent(expected));
   EXPECT_TRUE(SameBits(got, expected));
 }
 
@@ -153,7 +140,7 @@ TEST_F(Lv2BitIdentity, TheSixProgramsAsPresets) {
     TInstance lv2(world_, lv2test::kTwirlixUri, 44100.0);
     lv2.ApplyPreset(presets.at(name));
     lv2.Activate();
-    EXPECT_FALSE(Silent(expected));
+    EXPECT_FALSE(LeftSilent(expected));
     EXPECT_TRUE(SameBits(RenderLv2(lv2, in, 512), expected));
   }
 }

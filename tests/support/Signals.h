@@ -150,5 +150,18 @@ inline std::vector<float> AwkwardNoise(std::size_t frames, std::uint32_t seed, s
 inline bool SameBits(const float *a, const float *b, std::size_t n) {
   return std::memcmp(a, b, n * sizeof(float)) == 0;
 }
+inline bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
+  return a.size() == b.size() && SameBits(a.data(), b.data(), a.size());
+}
+inline bool SameBits(const TStereoSignal &a, const TStereoSignal &b) {
+  return SameBits(a.left, b.left) && SameBits(a.right, b.right);
+}
+// Whether the left channel holds nothing but zeros (a render that made no sound).
+inline bool LeftSilent(const TStereoSignal &s) {
+  for (float x : s.left)
+    if (x != 0.0f)
+      return false;
+  return true;
+}
 
 } // namespace nimbrel::test

@@ -77,9 +77,7 @@ inline TStereo Render(vst2::AEffect *effect, const TStereo &in, int block) {
   return out;
 }
 
-inline bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
+using test::SameBits; // the vectors' (tests/support/Signals.h)
 inline bool SameBits(const TStereo &a, const TStereo &b) {
   return SameBits(a.left, b.left) && SameBits(a.right, b.right);
 }

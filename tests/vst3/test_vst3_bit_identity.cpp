@@ -32,19 +32,6 @@ std::string Text(float value) {
   return text;
 }
 
-bool SameBits(const std::vector<float> &a, const std::vector<float> &b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-bool SameBits(const TStereoSignal &a, const TStereoSignal &b) {
-  return SameBits(a.left, b.left) && SameBits(a.right, b.right);
-}
-bool Silent(const TStereoSignal &s) {
-  for (float x : s.left)
-    if (x != 0.0f)
-      return false;
-  return true;
-}
-
 // A change at `frame` of the stream: parameter `index` (of the module) to
 // `units`, or (index -1) program `program`.
 struct TChange {
@@ -148,7 +135,7 @@ protected:
     TInstance vst3(twirlix_);
     vst3.Start(rate, maxBlock);
     const TStereoSignal got = RenderVst3(vst3, in, vst3Block, all);
-    EXPECT_FALSE(Silent(expected));
+    EXPECT_FALSE(LeftSilent(expected));
     EXPECT_TRUE(SameBits(got, expected));
   }
 };
@@ -210,7 +197,7 @@ TEST_F(Vst3BitIdentity, TheSixProgramsThroughTheProgramChange) {
     const TStereoSignal expected = RenderVst(*vst, in, 512, select);
     TInstance vst3(twirlix_);
     vst3.Start(44100.0, 512);
-    EXPECT_FALSE(Silent(expected));
+    EXPECT_FALSE(LeftSilent(expected));
     EXPECT_TRUE(SameBits(RenderVst3(vst3, in, 512, select), expected));
   }
 }
